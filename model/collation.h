@@ -1,0 +1,24 @@
+#pragma once
+// The user locale's collation (ICU), for Windows-1251 bytes. Digits sort
+// before letters. A C/POSIX locale falls back to the root collation, whose
+// case-insensitive order really ignores case.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin {
+
+// Whole file lines, case-insensitive (<0, 0, >0).
+int CompareIgnoreCase(std::string_view a, std::string_view b);
+// Row keys, case-sensitive.
+int CompareCaseSensitive(std::string_view a, std::string_view b);
+
+// Positions 0..n-1 of `texts` in ascending case-insensitive order. Built on sort
+// keys, so a million lines cost one key each rather than n log n collations.
+std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts);
+// The same, case-sensitive and stable (equal texts keep their order).
+std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string_view>& texts);
+
+} // namespace tavorin

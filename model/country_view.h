@@ -1,0 +1,124 @@
+#pragma once
+// What the main window shows: the events of one country plus the "ALL" ones,
+// ordered by their keys, the list of known country codes, the record count and
+// the selected row. Owns the EventList and the unsaved-changes flag.
+
+#include "event_line.h"
+#include "event_list.h"
+#include "row_order.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin {
+
+// One row of the list: its key, its seven shown fields and the line it came from.
+// Stored as one compact text; a million rows fit comfortably.
+class EventRow {
+public:
+    EventRow(std::string_view key, const EventFields& fields, LineRef line);
+
+    std::string_view key() const;
+    std::string_view field(Field field) const;
+    EventFields fields() const;
+    LineRef line() const { return line_; }
+    void setLine(LineRef line) { line_ = line; }
+
+private:
+    std::string text_; // key, then the seven fields back to back
+    std::array<std::uint16_t, kFieldCount + 1> ends_{};
+    LineRef line_;
+};
+
+// Told of every change, so a view adapter can follow (the begin/end pairs
+// bracket the change, as item views expect). Every method has an empty default.
+class ViewObserver {
+public:
+    virtual ~ViewObserver() = default;
+    virtual void beginResetRows() {}
+    virtual void endResetRows() {}
+    virtual void beginInsertRow(std::size_t /*position*/) {}
+    virtual void endInsertRow() {}
+    virtual void beginRemoveRow(std::size_t /*position*/) {}
+    virtual void endRemoveRow() {}
+    // `to` is the position the row has once the move is done.
+    virtual void beginMoveRow(std::size_t /*from*/, std::size_t /*to*/) {}
+    virtual void endMoveRow() {}
+    virtual void rowChanged(std::size_t /*position*/) {}
+    virtual void selectionChanged() {}
+    virtual void countriesChanged() {}
+    virtual void recordCountShown(std::size_t /*count*/) {}
+    // ListChanged: the EventList changed in memory and the file does not hold it yet.
+    virtual void listChanged() {}
+};
+
+class CountryView {
+public:
+    explicit CountryView(std::filesystem::path file);
+
+    void setObserver(ViewObserver* observer) { observer_ = observer; }
+    const std::filesystem::path& file() const { return file_; }
+
+    // Re-reads the file and rebuilds rows, country list, count and selection.
+    // An empty country means the file's default country; month 0 selects nothing.
+    // On a conversion error the rows built so far stay (in order) and the count
+    // and country selection are not refreshed; on a read error the rows and
+    // countries stay as they were and the list is the empty, unsaveable one.
+    void LoadEvents(std::string_view country, std::int32_t startMonth);
+    // Appends `code` unless an identical (case-sensitive) entry is there.
+    void AddCountryCode(std::string_view code);
+    // Publishes the number of rows (observer's recordCountShown).
+    void ShowRecordCount();
+    // Writes the file (see tavorin::SaveEvents), keeps every row on its own
+    // record, clears Dirty. On failure nothing changes.
+    void SaveEvents(std::string_view selection);
+
+    bool dirty() const { return dirty_; }
+    // The user declined to save: the changes are dropped by the next load.
+    void discardChanges() { dirty_ = false; }
+
+    const EventList& list() const { return list_; }
+
+    std::size_t rowCount() const { return order_.size(); }
+    const EventRow& row(std::size_t position) const; // display order
+    std::optional<std::size_t> selectedRow() const { return selected_; }
+    void selectRow(std::optional<std::size_t> position);
+    // Set when a load picked the start month's row: the window scrolls it into view.
+    bool selectionNeedsScroll() const { return scrollToSelection_; }
+
+    const std::vector<std::string>& countries() const { return countries_; }
+    std::optional<std::size_t> selectedCountry() const { return selectedCountry_; }
+    // The count last published; none before the first completed load.
+    std::optional<std::size_t> shownRecordCount() const { return shownCount_; }
+
+    // Building blocks of the editing operations.
+    std::size_t insertRow(EventRow row);                        // at its sorted place
+    std::size_t replaceRow(std::size_t position, EventRow row); // moves only on a new key
+    void removeRow(std::size_t position);
+    EventList& mutableList() { return list_; }
+    void markChanged(); // Dirty := true, then ListChanged
+
+private:
+    std::size_t sortedPosition(std::string_view key) const;
+    ViewObserver& observer();
+
+    std::filesystem::path file_;
+    EventList list_;
+    std::vector<EventRow> rows_;   // storage; never reordered, holes reused
+    std::vector<std::uint32_t> freeRows_;
+    RowOrder order_;               // display order of row indices
+    std::optional<std::size_t> selected_;
+    bool scrollToSelection_ = false;
+    std::vector<std::string> countries_;
+    std::optional<std::size_t> selectedCountry_;
+    std::optional<std::size_t> shownCount_;
+    bool dirty_ = false;
+    ViewObserver* observer_ = nullptr;
+};
+
+} // namespace tavorin

@@ -1,0 +1,33 @@
+#pragma once
+// Every failure the model reports is a ModelError whose what() is the exact
+// text the user sees, in UTF-8. The window layer shows it in one place.
+
+#include <stdexcept>
+#include <string>
+
+namespace tavorin {
+
+class ModelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "'%s' is not a valid integer value"
+class ConversionError : public ModelError {
+public:
+    using ModelError::ModelError;
+};
+
+// "Cannot open file ..." / "Cannot create file ..." / "Stream write error" and the refused save.
+class FileError : public ModelError {
+public:
+    using ModelError::ModelError;
+};
+
+// "List index out of bounds (%d)"
+class ListIndexError : public ModelError {
+public:
+    using ModelError::ModelError;
+};
+
+} // namespace tavorin

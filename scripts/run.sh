@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the editor and starts it (arguments pass through).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/common.sh"
+bash "$ROOT/scripts/deps.sh" "${BUILD_PACKAGES[@]}"
+build_tree "$ROOT/build" -DTAVORIN_BUILD_TESTS=OFF
+exe="$ROOT/build/app/Tavorin"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display found. Built $exe; to start it without a desktop:"
+    echo "  apt-get install -y xvfb xauth && xvfb-run -a $exe"
+    exit 1
+fi
+exec "$exe" "$@"

@@ -1,0 +1,102 @@
+#include "message_box.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <deque>
+
+namespace tavorin::ui {
+namespace {
+
+struct Script {
+    bool on = false;
+    std::deque<bool> answers;
+    std::vector<MessageBox::Shown> shown;
+};
+
+Script& script() {
+    static Script instance;
+    return instance;
+}
+
+// Records the box in scripted mode; returns true when it must not be shown.
+bool scripted(MessageBox::Kind kind, const QString& title, const QString& text) {
+    if (!script().on)
+        return false;
+    script().shown.push_back({kind, title, text});
+    return true;
+}
+
+QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
+
+void runOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+              bool centreOnScreen) {
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    if (centreOnScreen) {
+        box.adjustSize();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            box.move(screen->geometry().center() - box.rect().center());
+    }
+    box.exec();
+}
+
+} // namespace
+
+bool MessageBox::askYesNo(QWidget* parent, const QString& title, const QString& text) {
+    if (scripted(Kind::Question, title, text)) {
+        if (script().answers.empty())
+            return false;
+        const bool yes = script().answers.front();
+        script().answers.pop_front();
+        return yes;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void MessageBox::showPlain(QWidget* parent, const QString& title, const QString& text) {
+    if (!scripted(Kind::Plain, title, text))
+        runOkBox(parent, QMessageBox::NoIcon, title, text, false);
+}
+
+void MessageBox::showSimpleMessage(const QString& text) {
+    if (!scripted(Kind::SimpleMessage, applicationTitle(), text))
+        runOkBox(nullptr, QMessageBox::NoIcon, applicationTitle(), text, true);
+}
+
+void MessageBox::showError(const QString& message) {
+    const QString text = WithFullStop(message);
+    if (!scripted(Kind::Error, applicationTitle(), text))
+        runOkBox(QApplication::activeWindow(), QMessageBox::Critical, applicationTitle(), text,
+                 false);
+}
+
+void MessageBox::setScripted(bool on) {
+    script().on = on;
+    script().answers.clear();
+    script().shown.clear();
+}
+
+void MessageBox::setNextAnswer(bool yes) { script().answers.push_back(yes); }
+
+const std::vector<MessageBox::Shown>& MessageBox::shown() { return script().shown; }
+
+void MessageBox::clearShown() { script().shown.clear(); }
+
+QString WithFullStop(const QString& message) {
+    if (message.isEmpty() || message.back().unicode() <= 0x2E)
+        return message;
+    return message + QLatin1Char('.');
+}
+
+} // namespace tavorin::ui
