@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tavorin {
@@ -22,6 +23,8 @@ namespace tavorin {
 class EventRow {
 public:
     EventRow(std::string_view key, const EventFields& fields, LineRef line);
+    // A row as a load builds it: key parts and fields straight from the line.
+    EventRow(const LineFields& parsed, LineRef line);
 
     std::string_view key() const;
     std::string_view field(Field field) const;
@@ -46,7 +49,9 @@ public:
     virtual void endInsertRow() {}
     virtual void beginRemoveRow(std::size_t /*position*/) {}
     virtual void endRemoveRow() {}
-    // `to` is the position the row has once the move is done.
+    // `to` is the position the row has once the move is done. Qt's
+    // beginMoveRows wants the position before the move instead: to + 1 when
+    // moving down (to > from), `to` when moving up.
     virtual void beginMoveRow(std::size_t /*from*/, std::size_t /*to*/) {}
     virtual void endMoveRow() {}
     virtual void rowChanged(std::size_t /*position*/) {}
@@ -87,8 +92,10 @@ public:
     std::size_t rowCount() const { return order_.size(); }
     const EventRow& row(std::size_t position) const; // display order
     std::optional<std::size_t> selectedRow() const { return selected_; }
-    void selectRow(std::optional<std::size_t> position);
-    // Set when a load picked the start month's row: the window scrolls it into view.
+    // `scroll`: the window brings the row into view (see selectionNeedsScroll).
+    void selectRow(std::optional<std::size_t> position, bool scroll = false);
+    // Set when a load picked the start month's row or an add selected the new
+    // row: the window scrolls it into view.
     bool selectionNeedsScroll() const { return scrollToSelection_; }
 
     const std::vector<std::string>& countries() const { return countries_; }
@@ -96,7 +103,8 @@ public:
     // The count last published; none before the first completed load.
     std::optional<std::size_t> shownRecordCount() const { return shownCount_; }
 
-    // Building blocks of the editing operations.
+    // Building blocks of the editing operations. Positions are in display
+    // order; the selected row follows the rows that move under it.
     std::size_t insertRow(EventRow row);                        // at its sorted place
     std::size_t replaceRow(std::size_t position, EventRow row); // moves only on a new key
     void removeRow(std::size_t position);
@@ -104,17 +112,27 @@ public:
     void markChanged(); // Dirty := true, then ListChanged
 
 private:
-    std::size_t sortedPosition(std::string_view key) const;
+    // Where a row of `key` goes: after every row of a lower or equal key,
+    // the row at `skip` (if any) not counted.
+    std::size_t sortedPosition(std::string_view key,
+                               std::optional<std::size_t> skip = std::nullopt) const;
+    std::uint32_t storeRow(EventRow row);
+    bool addCountry(std::string_view code);
+    void clearView();
+    void buildRows(std::string_view country, std::int32_t startMonth,
+                   std::optional<std::uint32_t>& startRow);
+    void publishRows(std::optional<std::uint32_t> startRow);
     ViewObserver& observer();
 
     std::filesystem::path file_;
     EventList list_;
-    std::vector<EventRow> rows_;   // storage; never reordered, holes reused
+    std::vector<EventRow> rows_; // storage; never reordered, holes reused
     std::vector<std::uint32_t> freeRows_;
-    RowOrder order_;               // display order of row indices
+    RowOrder order_; // display order of row indices
     std::optional<std::size_t> selected_;
     bool scrollToSelection_ = false;
     std::vector<std::string> countries_;
+    std::unordered_set<std::string> countrySet_; // the same codes, for O(1) lookups
     std::optional<std::size_t> selectedCountry_;
     std::optional<std::size_t> shownCount_;
     bool dirty_ = false;

@@ -10,6 +10,8 @@ namespace tavorin {
 
 // Every byte maps to one UTF-16 unit (the one unassigned byte, 0x98, maps to U+0098).
 std::u16string Cp1251ToUtf16(std::string_view bytes);
+// The same into `out`, reusing its storage (for loops over many lines).
+void Cp1251ToUtf16(std::string_view bytes, std::u16string& out);
 std::string Cp1251ToUtf8(std::string_view bytes);
 
 // std::nullopt when a character has no Windows-1251 byte: nothing is ever substituted.

@@ -35,8 +35,8 @@ std::int32_t StrToInt(std::string_view text);
 std::string Compose(const EventFields& fields);
 
 struct ParsedLine {
-    EventFields fields;     // as shown in the list ("00" rules and "0000" rule applied)
-    std::string key;        // raw month + raw day + country, no separators
+    EventFields fields;           // as shown in the list ("00" rules and "0000" rule applied)
+    std::string key;              // raw month + raw day + country, no separators
     std::int32_t monthNumber = 0; // integer value of the untrimmed month field
 };
 
@@ -44,6 +44,14 @@ struct ParsedLine {
 // month (untrimmed) and the day (trimmed) is checked, and those throw
 // ConversionError when they are not integers.
 ParsedLine Parse(std::string_view line);
+
+// Parse without copying: views into the line (or static "00" / "").
+struct LineFields {
+    std::array<std::string_view, kFieldCount> fields;
+    std::array<std::string_view, 3> keyParts; // raw month, raw day, country
+    std::int32_t monthNumber = 0;
+};
+LineFields ParseFields(std::string_view line);
 
 // Positions 7-9 of the trimmed line, as they stand (may be shorter than 3).
 std::string_view CountryOf(std::string_view trimmedLine);

@@ -36,6 +36,8 @@ public:
     // Splits bytes into lines: CR LF is one break, a lone CR or LF is one, LF CR
     // is two; a final break adds no empty line.
     static EventList FromBytes(std::string bytes);
+    // The same, taking over a buffer of `size` bytes (no copy).
+    static EventList FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size);
 
     std::size_t size() const { return live_; } // lines present
     bool empty() const { return live_ == 0; }

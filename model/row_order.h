@@ -4,6 +4,7 @@
 // a list of a million stays cheap.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tavorin {
@@ -18,6 +19,8 @@ public:
     std::vector<std::uint32_t> toVector() const;
 
 private:
+    std::pair<std::size_t, std::size_t> locate(std::size_t position) const;
+
     std::vector<std::vector<std::uint32_t>> blocks_;
     std::size_t size_ = 0;
 };

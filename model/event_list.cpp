@@ -1,0 +1,374 @@
+#include "event_list.h"
+
+#include "collation.h"
+#include "errors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tavorin {
+namespace {
+
+constexpr std::size_t kWriteChunk = 1 << 20;
+constexpr std::string_view kLineEnd = "\r\n";
+
+[[noreturn]] void ThrowListIndex(long long index) {
+    throw ListIndexError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+std::string AbsolutePath(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return (error ? path : absolute).string();
+}
+
+[[noreturn]] void ThrowCannotOpen(const std::filesystem::path& path, int error) {
+    throw FileError("Cannot open file \"" + AbsolutePath(path) + "\". " + std::strerror(error));
+}
+
+[[noreturn]] void ThrowCannotCreate(const std::filesystem::path& path, int error) {
+    throw FileError("Cannot create file \"" + AbsolutePath(path) + "\". " + std::strerror(error));
+}
+
+[[noreturn]] void ThrowWriteError() {
+    throw FileError("Stream write error");
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now, reporting whether the close succeeded.
+    bool reset() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The file a save replaces: a symbolic link is followed to its final target,
+// so the link stays and its target gets the new contents.
+std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
+            return current;
+        }
+        const auto target = std::filesystem::read_symlink(current, error);
+        if (error) {
+            return current;
+        }
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current; // a loop of links: renaming over it fails with a clear reason
+}
+
+std::string TempSuffix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    return ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(seed % 100000) + "-" +
+           std::to_string(counter++);
+}
+
+// Creates a new temporary file beside `target`, never reusing an existing one.
+int CreateTempFile(const std::filesystem::path& target, std::filesystem::path& tempPath) {
+    const auto folder = target.parent_path();
+    const std::string base = "." + target.filename().string();
+    int lastError = EEXIST;
+    for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
+        tempPath = folder / (base + TempSuffix());
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return fd;
+        }
+        lastError = errno;
+    }
+    errno = lastError;
+    return -1;
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            ThrowWriteError();
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void WriteLines(int fd, const std::vector<std::string_view>& lines) {
+    std::string buffer;
+    buffer.reserve(kWriteChunk + 4096);
+    for (const auto line : lines) {
+        if (buffer.size() + line.size() + kLineEnd.size() > kWriteChunk && !buffer.empty()) {
+            WriteAll(fd, buffer.data(), buffer.size());
+            buffer.clear();
+        }
+        if (line.size() >= kWriteChunk) {
+            WriteAll(fd, line.data(), line.size());
+        } else {
+            buffer += line;
+        }
+        buffer += kLineEnd;
+    }
+    WriteAll(fd, buffer.data(), buffer.size());
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const FileDescriptor fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) {
+        ::fsync(fd.get()); // the rename is done; a folder that cannot sync still holds it
+    }
+}
+
+// Replaces the file at `path` with `lines`, each ended by CR LF, so that the
+// old contents stay whole until the new ones are on disk.
+void WriteFileAtomically(const std::filesystem::path& path,
+                         const std::vector<std::string_view>& lines) {
+    const auto target = ResolveLinks(path);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+    std::filesystem::path tempPath;
+    FileDescriptor fd(CreateTempFile(target, tempPath));
+    if (!fd.valid()) {
+        ThrowCannotCreate(path, errno);
+    }
+    try {
+        if (replacing) {
+            // Keep the owner when we may (running as root); the bits always.
+            [[maybe_unused]] const int ignored = ::fchown(fd.get(), old.st_uid, old.st_gid);
+            if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+                ThrowCannotCreate(path, errno);
+            }
+        }
+        WriteLines(fd.get(), lines);
+        if (::fsync(fd.get()) != 0 || !fd.reset()) {
+            ThrowWriteError();
+        }
+        if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+            ThrowCannotCreate(path, errno);
+        }
+    } catch (...) {
+        fd.reset();
+        ::unlink(tempPath.c_str());
+        throw;
+    }
+    SyncFolder(target.parent_path());
+}
+
+// Reads the whole regular file open on `fd`.
+std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expected,
+                                                        const std::filesystem::path& path) {
+    std::size_t capacity = expected + 1; // one more byte tells the end at once
+    auto buffer = std::make_unique<char[]>(capacity);
+    std::size_t size = 0;
+    while (true) {
+        if (size == capacity) {
+            capacity *= 2;
+            auto bigger = std::make_unique<char[]>(capacity);
+            std::memcpy(bigger.get(), buffer.get(), size);
+            buffer = std::move(bigger);
+        }
+        const ssize_t got = ::read(fd, buffer.get() + size, capacity - size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ThrowCannotOpen(path, errno);
+        }
+        if (got == 0) {
+            return {std::move(buffer), size};
+        }
+        size += static_cast<std::size_t>(got);
+    }
+}
+
+} // namespace
+
+EventList EventList::FromBytes(std::string bytes) {
+    auto buffer = std::make_unique<char[]>(bytes.size());
+    std::memcpy(buffer.get(), bytes.data(), bytes.size());
+    return FromBuffer(std::move(buffer), bytes.size());
+}
+
+EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size) {
+    EventList list;
+    const char* data = bytes.get();
+    list.slots_.reserve(static_cast<std::size_t>(std::count(data, data + size, '\n')) + 1);
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        list.slots_.emplace_back(data + start, i - start);
+        i += (c == '\r' && i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < size) {
+        list.slots_.emplace_back(data + start, size - start);
+    }
+    list.removed_.assign(list.slots_.size(), false);
+    list.live_ = list.slots_.size();
+    list.bytes_ = std::move(bytes);
+    return list;
+}
+
+bool EventList::contains(LineRef ref) const {
+    return ref < slots_.size() && !removed_[ref];
+}
+
+std::string_view EventList::line(LineRef ref) const {
+    if (!contains(ref)) {
+        ThrowListIndex(ref);
+    }
+    return slots_[ref];
+}
+
+void EventList::replace(LineRef ref, std::string text) {
+    if (!contains(ref)) {
+        ThrowListIndex(ref);
+    }
+    ownedTexts_.push_back(std::move(text));
+    slots_[ref] = ownedTexts_.back();
+}
+
+LineRef EventList::append(std::string text) {
+    ownedTexts_.push_back(std::move(text));
+    slots_.push_back(ownedTexts_.back());
+    removed_.push_back(false);
+    ++live_;
+    return static_cast<LineRef>(slots_.size() - 1);
+}
+
+void EventList::remove(LineRef ref) {
+    if (!contains(ref)) {
+        ThrowListIndex(ref);
+    }
+    removed_[ref] = true;
+    --live_;
+}
+
+LineRef EventList::first() const {
+    for (LineRef ref = 0; ref < slots_.size(); ++ref) {
+        if (!removed_[ref]) {
+            return ref;
+        }
+    }
+    return kNoLine;
+}
+
+std::vector<std::string_view> EventList::lines() const {
+    std::vector<std::string_view> present;
+    present.reserve(live_);
+    for (LineRef ref = 0; ref < slots_.size(); ++ref) {
+        if (!removed_[ref]) {
+            present.push_back(slots_[ref]);
+        }
+    }
+    return present;
+}
+
+EventList ReadFile(const std::filesystem::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid() && errno != ENOENT) {
+        ThrowCannotOpen(path, errno);
+    }
+    struct stat info {};
+    if (fd.valid() && ::fstat(fd.get(), &info) != 0) {
+        ThrowCannotOpen(path, errno);
+    }
+    EventList list;
+    if (fd.valid() && S_ISREG(info.st_mode)) {
+        auto [bytes, size] = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path);
+        list = EventList::FromBuffer(std::move(bytes), size);
+    } else if (fd.valid() && !S_ISDIR(info.st_mode)) {
+        ThrowCannotOpen(path, EINVAL); // a device or pipe is no list file
+    } else {
+        // Missing (a folder of that name does not count): created as a save
+        // of an empty list would, which fails with a folder in the way.
+        fd.reset();
+        WriteFileAtomically(path, {});
+    }
+    if (list.empty()) {
+        list.append(std::string(kAllCountries));
+    }
+    return list;
+}
+
+std::vector<LineRef> SaveEvents(EventList& list, const std::filesystem::path& path,
+                                std::string_view selection) {
+    if (list.empty()) {
+        ThrowListIndex(0);
+    }
+    if (list.readFailed()) {
+        throw FileError("Cannot save: the file \"" + AbsolutePath(path) +
+                        "\" could not be read, so saving would overwrite its records");
+    }
+    const std::string_view country = selection.empty() ? kAllCountries : selection;
+
+    std::vector<LineRef> refs;
+    std::vector<std::string_view> texts;
+    refs.reserve(list.size());
+    texts.reserve(list.size());
+    for (LineRef ref = 0; ref < list.endRef(); ++ref) {
+        if (!list.removed_[ref]) {
+            refs.push_back(ref);
+            texts.push_back(list.slots_[ref]);
+        }
+    }
+    texts.front() = country;
+
+    std::vector<std::uint32_t> order = SortIgnoreCase(texts);
+    // Lines equal ignoring case are neighbours now: the first of them goes on top.
+    const auto top = std::partition_point(order.begin(), order.end(), [&](std::uint32_t i) {
+        return CompareIgnoreCase(texts[i], country) < 0;
+    });
+    if (top != order.end() && CompareIgnoreCase(texts[*top], country) == 0) {
+        std::rotate(order.begin(), top, std::next(top));
+    }
+
+    std::vector<std::string_view> saved(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        saved[i] = texts[order[i]];
+    }
+    WriteFileAtomically(path, saved);
+
+    // Written: now the list takes the saved order.
+    std::vector<LineRef> newRef(list.endRef(), kNoLine);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        newRef[refs[order[i]]] = static_cast<LineRef>(i);
+    }
+    list.ownedTexts_.emplace_back(country);
+    saved[newRef[refs.front()]] = list.ownedTexts_.back();
+    list.slots_ = std::move(saved);
+    list.removed_.assign(list.slots_.size(), false);
+    list.live_ = list.slots_.size();
+    return newRef;
+}
+
+} // namespace tavorin
