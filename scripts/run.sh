@@ -6,6 +6,11 @@ source "$ROOT/scripts/common.sh"
 bash "$ROOT/scripts/deps.sh" "${BUILD_PACKAGES[@]}"
 build_tree "$ROOT/build" -DTAVORIN_BUILD_TESTS=OFF
 exe="$ROOT/build/app/Tavorin"
+# A first run gets the sample list; an existing Tavorin.txt is the user's and stays.
+if [ ! -e "$(dirname "$exe")/Tavorin.txt" ] && [ ! -L "$(dirname "$exe")/Tavorin.txt" ]; then
+    cp "$ROOT/examples/Tavorin.txt" "$(dirname "$exe")/Tavorin.txt"
+    echo "Placed the sample examples/Tavorin.txt beside $exe"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display found. Built $exe; to start it without a desktop:"
     echo "  apt-get install -y xvfb xauth && xvfb-run -a $exe"
