@@ -1,0 +1,70 @@
+// The program unit Tavorin: one copy per executable name, then the two windows
+// and the loop until the main window closes.
+
+#include "edit.h"
+#include "hol.h"
+#include "instance_guard.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+#include <csignal>
+
+using namespace tavorin::app;
+
+namespace {
+
+// A later copy waits no longer than this for the running one to take the message.
+constexpr std::chrono::milliseconds WakeTimeout{1000};
+
+void installQtTranslation(QApplication& app, QTranslator& translator) {
+    if (translator.load(QStringLiteral("qtbase_ru"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Writing past a file-size limit must fail as a write error, not kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    const std::filesystem::path executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+    const QString instanceName = InstanceName(executable);
+    const InstancePaths paths = InstancePathsFor(RuntimeFolder(), instanceName);
+    const InstanceLock lock(paths.lockFile);
+    if (lock.anotherCopyRuns()) {
+        WakeRunningCopy(paths.channel, WakeTimeout);
+        return 0;
+    }
+
+    // Qt sees only the program name: the one argument the program takes is the
+    // month, and words like -reverse must not restyle the windows.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    // The name, not the display name: a display name would be appended to every
+    // window caption.
+    QApplication::setApplicationName(ApplicationTitle(instanceName));
+    QTranslator qtTranslation;
+    installQtTranslation(app, qtTranslation);
+    ActivationListener listener(paths.channel);
+
+    frm_hol = new Tfrm_hol(DataFileFor(executable), ArgumentsAfterProgramName(argc, argv));
+    const QPointer<Tfrm_hol> mainWindow = frm_hol;
+    CentreOnScreen(*frm_hol);
+    frm_hol->show();
+    frm_edit = new Tfrm_edit(frm_hol);
+    listener.setHandler([] {
+        if (frm_hol != nullptr)
+            frm_hol->bringToFront();
+    });
+
+    const int exitCode = QApplication::exec();
+    delete mainWindow;
+    frm_hol = nullptr;
+    frm_edit = nullptr;
+    return exitCode;
+}
