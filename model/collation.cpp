@@ -3,13 +3,13 @@
 #include "cp1251.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 #include <unicode/ucol.h>
-#include <unicode/uiter.h>
 #include <unicode/uloc.h>
 #include <unordered_map>
 
@@ -61,53 +61,44 @@ int Compare(const UCollator* collator, std::string_view a, std::string_view b) {
                                          ub.data(), static_cast<int32_t>(ub.size())));
 }
 
-// Sort keys of many texts, back to back in one arena.
-class SortKeys {
+// Computes ICU sort keys of Windows-1251 texts, reusing its buffers.
+class KeyMaker {
 public:
-    explicit SortKeys(const UCollator* collator) : collator_(collator) {}
+    explicit KeyMaker(const UCollator* collator) : collator_(collator), key_(256) {}
 
-    void reserve(std::size_t count, std::size_t bytes) {
-        offsets_.reserve(count + 1);
-        bytes_.reserve(bytes);
+    // The whole key of `text` (no terminating zero); valid until the next call.
+    std::string_view key(std::string_view text) {
+        Cp1251ToUtf16(text, utf16_);
+        while (true) {
+            const int32_t length =
+                ucol_getSortKey(collator_, reinterpret_cast<const UChar*>(utf16_.data()),
+                                static_cast<int32_t>(utf16_.size()), key_.data(),
+                                static_cast<int32_t>(key_.size()));
+            if (length <= 0) {
+                throw std::runtime_error("ICU cannot build a sort key");
+            }
+            if (static_cast<std::size_t>(length) <= key_.size()) {
+                return {reinterpret_cast<const char*>(key_.data()),
+                        static_cast<std::size_t>(length) - 1};
+            }
+            key_.resize(static_cast<std::size_t>(length));
+        }
     }
 
-    // Appends the key of `text`, at most `limit` bytes of it; returns whether
-    // the key was cut.
-    bool add(std::string_view text, std::size_t limit) {
-        Cp1251ToUtf16(text, utf16_);
-        UCharIterator iterator;
-        uiter_setString(&iterator, utf16_.data(), static_cast<int32_t>(utf16_.size()));
-        uint32_t state[2] = {0, 0};
-        const std::size_t start = bytes_.size();
-        std::size_t written = 0;
-        bool cut = false;
-        while (true) {
-            const std::size_t chunk = std::min<std::size_t>(limit - written, 256);
-            bytes_.resize(start + written + chunk);
-            UErrorCode status = U_ZERO_ERROR;
-            const int32_t got =
-                ucol_nextSortKeyPart(collator_, &iterator, state,
-                                     reinterpret_cast<uint8_t*>(bytes_.data() + start + written),
-                                     static_cast<int32_t>(chunk), &status);
-            if (U_FAILURE(status)) {
-                throw std::runtime_error(std::string("ICU cannot build a sort key: ") +
-                                         u_errorName(status));
-            }
-            written += static_cast<std::size_t>(got);
-            if (static_cast<std::size_t>(got) < chunk) {
-                break; // the key is complete
-            }
-            if (written >= limit) {
-                cut = true;
-                break;
-            }
-        }
-        bytes_.resize(start + written);
-        if (offsets_.empty()) {
-            offsets_.push_back(0);
-        }
-        offsets_.push_back(static_cast<std::uint64_t>(bytes_.size()));
-        return cut;
+private:
+    const UCollator* collator_;
+    std::u16string utf16_;
+    std::vector<std::uint8_t> key_;
+};
+
+// Whole sort keys of many texts, back to back in one arena.
+class KeyArena {
+public:
+    explicit KeyArena(const UCollator* collator) : maker_(collator) { offsets_.push_back(0); }
+
+    void add(std::string_view text) {
+        bytes_ += maker_.key(text);
+        offsets_.push_back(bytes_.size());
     }
 
     std::string_view key(std::size_t index) const {
@@ -117,35 +108,56 @@ public:
 
     void clear() {
         bytes_.clear();
-        offsets_.clear();
+        offsets_.resize(1);
     }
 
 private:
-    const UCollator* collator_;
-    std::u16string utf16_;
+    KeyMaker maker_;
     std::string bytes_;
-    std::vector<std::uint64_t> offsets_;
+    std::vector<std::size_t> offsets_;
 };
 
-constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
-// Long enough to tell most record lines apart (month, day, country, flag and
-// years); lines that share it are ordered by their whole keys afterwards.
-constexpr std::size_t kKeyPrefix = 40;
+// The first bytes of a text's sort key as big-endian words, so that most
+// comparisons are a few integer compares on data at hand.
+constexpr std::size_t kPrefixWords = 4;
+struct PrefixEntry {
+    std::array<std::uint64_t, kPrefixWords> words;
+    std::uint32_t index;
+    bool cut; // the key is longer than the prefix
 
-// Orders the run [first, last) of `order` by the whole keys of its texts.
+    bool samePrefix(const PrefixEntry& other) const { return words == other.words; }
+    bool operator<(const PrefixEntry& other) const { return words < other.words; }
+};
+
+PrefixEntry MakePrefixEntry(std::string_view key, std::uint32_t index) {
+    PrefixEntry entry{{}, index, key.size() > kPrefixWords * 8};
+    for (std::size_t word = 0; word < kPrefixWords; ++word) {
+        std::uint64_t value = 0;
+        for (std::size_t byte = 0; byte < 8; ++byte) {
+            const std::size_t at = word * 8 + byte;
+            const auto b = at < key.size() ? static_cast<unsigned char>(key[at]) : 0u;
+            value = (value << 8) | b; // key bytes are never 0: padding sorts first
+        }
+        entry.words[word] = value;
+    }
+    return entry;
+}
+
+// Orders a run of entries with equal prefixes by the whole keys of their texts.
 void SortRunByWholeKeys(const std::vector<std::string_view>& texts,
-                        std::vector<std::uint32_t>::iterator first,
-                        std::vector<std::uint32_t>::iterator last, SortKeys& keys) {
+                        std::vector<PrefixEntry>::iterator first,
+                        std::vector<PrefixEntry>::iterator last, KeyArena& keys) {
     keys.clear();
-    std::vector<std::uint32_t> local(static_cast<std::size_t>(last - first));
-    for (std::size_t i = 0; i < local.size(); ++i) {
-        keys.add(texts[first[i]], kUnlimited);
+    const auto count = static_cast<std::size_t>(last - first);
+    std::vector<std::uint32_t> local(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.add(texts[first[i].index]);
         local[i] = static_cast<std::uint32_t>(i);
     }
     std::sort(local.begin(), local.end(),
               [&](std::uint32_t a, std::uint32_t b) { return keys.key(a) < keys.key(b); });
-    std::vector<std::uint32_t> sorted(local.size());
-    for (std::size_t i = 0; i < local.size(); ++i) {
+    std::vector<PrefixEntry> sorted(count);
+    for (std::size_t i = 0; i < count; ++i) {
         sorted[i] = first[local[i]];
     }
     std::copy(sorted.begin(), sorted.end(), first);
@@ -161,34 +173,32 @@ int CompareCaseSensitive(std::string_view a, std::string_view b) {
     return Compare(CaseSensitiveCollator(), a, b);
 }
 
-// Sorting a million whole keys would hold them all at once; a fixed prefix of
-// each key sorts nearly everything, and only the lines whose prefixes tie get
-// their whole keys, one run at a time.
+// Holding a million whole keys would cost more memory than the lines: a fixed
+// prefix of each key sorts nearly everything, and only lines whose prefixes
+// tie get their whole keys, one run at a time.
 std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts) {
-    const UCollator* collator = IgnoreCaseCollator();
-    SortKeys prefixes(collator);
-    prefixes.reserve(texts.size(), texts.size() * kKeyPrefix);
-    std::vector<bool> cut(texts.size());
+    KeyMaker maker(IgnoreCaseCollator());
+    std::vector<PrefixEntry> entries;
+    entries.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        cut[i] = prefixes.add(texts[i], kKeyPrefix);
+        entries.push_back(MakePrefixEntry(maker.key(texts[i]), static_cast<std::uint32_t>(i)));
     }
-    std::vector<std::uint32_t> order(texts.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return prefixes.key(a) < prefixes.key(b); });
+    std::sort(entries.begin(), entries.end());
 
-    SortKeys whole(collator);
-    auto run = order.begin();
-    while (run != order.end()) {
+    KeyArena whole(IgnoreCaseCollator());
+    for (auto run = entries.begin(); run != entries.end();) {
         auto end = std::next(run);
-        while (end != order.end() && prefixes.key(*end) == prefixes.key(*run)) {
+        while (end != entries.end() && end->samePrefix(*run)) {
             ++end;
         }
-        if (end - run > 1 && cut[*run]) {
+        if (end - run > 1 && run->cut) {
             SortRunByWholeKeys(texts, run, end, whole);
         }
         run = end;
     }
+    std::vector<std::uint32_t> order(entries.size());
+    std::transform(entries.begin(), entries.end(), order.begin(),
+                   [](const PrefixEntry& entry) { return entry.index; });
     return order;
 }
 
@@ -202,9 +212,9 @@ std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string
             distinct.push_back(text);
         }
     }
-    SortKeys keys(CaseSensitiveCollator());
+    KeyArena keys(CaseSensitiveCollator());
     for (const auto text : distinct) {
-        keys.add(text, kUnlimited);
+        keys.add(text);
     }
     std::vector<std::uint32_t> byKey(distinct.size());
     std::iota(byKey.begin(), byKey.end(), 0u);

@@ -182,12 +182,12 @@ void WriteFileAtomically(const std::filesystem::path& path,
 std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expected,
                                                         const std::filesystem::path& path) {
     std::size_t capacity = expected + 1; // one more byte tells the end at once
-    auto buffer = std::make_unique<char[]>(capacity);
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t size = 0;
     while (true) {
         if (size == capacity) {
             capacity *= 2;
-            auto bigger = std::make_unique<char[]>(capacity);
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
             std::memcpy(bigger.get(), buffer.get(), size);
             buffer = std::move(bigger);
         }
@@ -208,7 +208,7 @@ std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expe
 } // namespace
 
 EventList EventList::FromBytes(std::string bytes) {
-    auto buffer = std::make_unique<char[]>(bytes.size());
+    auto buffer = std::make_unique_for_overwrite<char[]>(bytes.size());
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
     return FromBuffer(std::move(buffer), bytes.size());
 }
@@ -217,20 +217,33 @@ EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size)
     EventList list;
     const char* data = bytes.get();
     list.slots_.reserve(static_cast<std::size_t>(std::count(data, data + size, '\n')) + 1);
+    // A line ends at LF, at CR LF or at a lone CR; memchr finds both quickly.
+    const auto find = [&](char byte, std::size_t from, std::size_t to) {
+        const void* found = std::memchr(data + from, byte, to - from);
+        return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
+                                : to;
+    };
+    const auto emit = [&](std::size_t from, std::size_t to) {
+        list.slots_.emplace_back(data + from, to - from);
+    };
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        const char c = data[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
+    while (start < size) {
+        const std::size_t lineFeed = find('\n', start, size);
+        const bool crlf = lineFeed < size && lineFeed > start && data[lineFeed - 1] == '\r';
+        const std::size_t lineEnd = crlf ? lineFeed - 1 : lineFeed;
+        for (std::size_t cr = find('\r', start, lineEnd); cr < lineEnd;
+             cr = find('\r', start, lineEnd)) {
+            emit(start, cr);
+            start = cr + 1;
         }
-        list.slots_.emplace_back(data + start, i - start);
-        i += (c == '\r' && i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
-        start = i;
-    }
-    if (start < size) {
-        list.slots_.emplace_back(data + start, size - start);
+        if (lineFeed == size) {
+            if (start < size) {
+                emit(start, size); // a last line without a break
+            }
+            break;
+        }
+        emit(start, lineEnd);
+        start = lineFeed + 1;
     }
     list.removed_.assign(list.slots_.size(), false);
     list.live_ = list.slots_.size();
