@@ -1,0 +1,74 @@
+// Saves killed with SIGKILL at random moments: the file is always the whole old
+// or the whole new content, and killed saves leave no temporary files behind
+// once a save completes.
+
+#include "child_process.h"
+#include "generator.h"
+#include "scratch.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <signal.h>
+#include <string>
+#include <thread>
+
+namespace tavorin::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 30;
+
+// Runs a save to completion; how long it took.
+Clock::duration CompleteSave(const std::filesystem::path& file, const std::string& country) {
+    const auto start = Clock::now();
+    const ChildResult result = RunProgram({TAVORIN_BENCH_PATH, "save", file.string(), country});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return Clock::now() - start;
+}
+
+TEST(KilledSave, LeavesTheWholeOldOrTheWholeNewFile) {
+    ScratchDir dir;
+    ScratchDir reference;
+    bench::GenerateOptions options;
+    options.records = 20000;
+    options.blankPercent = 5;
+    WriteBytes(dir.file(), bench::GenerateFileBytes(options));
+
+    bench::SplitMix64 random(2024);
+    int keptOld = 0;
+    int becameNew = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string old = ReadBytes(dir.file());
+        // A country other than the file's own changes the file on every save.
+        const std::string country = old.starts_with("UKR") ? "RUS" : "UKR";
+        WriteBytes(reference.file(), old);
+        const auto saveTime = CompleteSave(reference.file(), country);
+        const std::string saved = ReadBytes(reference.file());
+        ASSERT_TRUE(saved != old) << "round " << round << ": the save changed nothing";
+
+        const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(saveTime) *
+                           random.below(120) / 100;
+        const pid_t pid = StartProgram({TAVORIN_BENCH_PATH, "save", dir.file().string(), country});
+        std::this_thread::sleep_for(delay);
+        kill(pid, SIGKILL);
+        WaitForExit(pid);
+
+        const std::string now = ReadBytes(dir.file());
+        if (now == old) {
+            ++keptOld;
+        } else {
+            ASSERT_EQ(now.size(), saved.size()) << "round " << round << ": a torn file";
+            ASSERT_TRUE(now == saved) << "round " << round << ": neither the old nor the new file";
+            ++becameNew;
+        }
+        ASSERT_LE(StrayEntries(dir.path()).size(), 1u) << "round " << round;
+    }
+    CompleteSave(dir.file(), "ALL");
+    EXPECT_EQ(StrayEntries(dir.path()), std::vector<std::string>{});
+    std::cout << "rounds=" << kRounds << " old=" << keptOld << " new=" << becameNew << '\n';
+}
+
+} // namespace
+} // namespace tavorin::testing
