@@ -1,0 +1,28 @@
+#pragma once
+// Completes what is typed into an editable combo box from its first entry that
+// starts with the typed text, ignoring case: the typed letters keep their case,
+// the rest comes from the entry and is left selected, so the next letter
+// typed replaces it.
+
+#include <QObject>
+
+class QComboBox;
+
+namespace tavorin::ui {
+
+class CountryCompletion : public QObject {
+    Q_OBJECT
+public:
+    explicit CountryCompletion(QComboBox* box);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void complete(const QString& typed);
+
+    QComboBox* box_;
+    bool lastKeyTyped_ = false; // deleting or pasting completes nothing
+};
+
+} // namespace tavorin::ui

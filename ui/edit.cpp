@@ -1,0 +1,266 @@
+#include "edit.h"
+
+#include "country_completion.h"
+#include "cp1251_text.h"
+#include "editing.h"
+#include "escape_key.h"
+#include "event_line.h"
+#include "icons.h"
+#include "message_box.h"
+#include "year_edit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolButton>
+
+using tavorin::ui::FromCp1251;
+using tavorin::ui::FromUtf8;
+using tavorin::ui::MessageBox;
+using tavorin::ui::RunGuarded;
+using tavorin::ui::ToCp1251;
+using tavorin::ui::YearEdit;
+
+Tfrm_edit* frm_edit = nullptr;
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* text, QPoint at) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QComboBox* MakeNumberList(QWidget* parent, int count, int shown, QRect geometry) {
+    auto* list = new QComboBox(parent);
+    for (int number = 1; number <= count; ++number)
+        list->addItem(QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')));
+    list->setMaxVisibleItems(shown);
+    list->setGeometry(geometry);
+    return list;
+}
+
+QToolButton* MakeButton(QWidget* parent, const char* icon, QRect geometry) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(tavorin::ThemedIcon(icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus); // flat picture buttons never take the focus
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+Tfrm_edit::Tfrm_edit(QWidget* parent) : QDialog(parent) {
+    if (frm_edit == nullptr)
+        frm_edit = this;
+    setWindowTitle(QStringLiteral("Событие"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(kClientWidth, kClientHeight);
+    createFields();
+    createButtons();
+    new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
+}
+
+Tfrm_edit::~Tfrm_edit() {
+    if (frm_edit == this)
+        frm_edit = nullptr;
+}
+
+void Tfrm_edit::createFields() {
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(8, 7, 441, 156);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    Label1 = MakeLabel(Panel1, "Страна", {11, 16});
+    cmb_Region = new QComboBox(Panel1);
+    cmb_Region->setEditable(true);
+    cmb_Region->setInsertPolicy(QComboBox::NoInsert);
+    cmb_Region->setGeometry(68, 11, 73, 21);
+    cmb_Region->lineEdit()->setMaxLength(3);
+    cmb_Region->lineEdit()->setValidator(
+        new tavorin::ui::Cp1251Validator(cmb_Region->lineEdit(), 3));
+    new tavorin::ui::CountryCompletion(cmb_Region);
+
+    Label6 = MakeLabel(Panel1, "Название", {11, 44});
+    txt_Name = new QLineEdit(Panel1);
+    txt_Name->setGeometry(68, 40, 361, 21);
+    // No maxLength: a longer name set from a row must be shown whole.
+    txt_Name->setValidator(
+        new tavorin::ui::Cp1251Validator(txt_Name, static_cast<int>(tavorin::kMaxTypedName)));
+
+    Label2 = MakeLabel(Panel1, "Месяц", {11, 72});
+    txt_Month = MakeNumberList(Panel1, 12, 12, QRect(68, 68, 73, 21));
+    Label3 = MakeLabel(Panel1, "День", {11, 99});
+    txt_Day = MakeNumberList(Panel1, 31, 14, QRect(68, 96, 73, 21));
+
+    chk_Vih = new QCheckBox(QStringLiteral("Не рабочий день"), Panel1);
+    chk_Vih->setGeometry(68, 125, 121, 17);
+
+    Label4 = MakeLabel(Panel1, "Год ввода", {298, 71});
+    txt_YearVvoda = new YearEdit(Panel1);
+    txt_YearVvoda->setGeometry(364, 68, 65, 21);
+    Label5 = MakeLabel(Panel1, "Год вывода", {298, 100});
+    txt_YearVivoda = new YearEdit(Panel1);
+    txt_YearVivoda->setGeometry(364, 96, 65, 21);
+
+    QWidget* const tabOrder[] = {cmb_Region, txt_Name,      txt_Month,     txt_Day,
+                                 chk_Vih,    txt_YearVvoda, txt_YearVivoda};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void Tfrm_edit::createButtons() {
+    cmd_Yes = MakeButton(this, "dialog-ok", QRect(234, 173, 105, 25));
+    cmd_No = MakeButton(this, "dialog-cancel", QRect(346, 173, 105, 25));
+    cmd_No->setText(QStringLiteral("Отмена"));
+    connect(cmd_Yes, &QToolButton::clicked, this, &Tfrm_edit::cmd_YesClick);
+    connect(cmd_No, &QToolButton::clicked, this, &Tfrm_edit::cmd_NoClick);
+}
+
+bool Tfrm_edit::ShowAddDialog(tavorin::CountryView& view) {
+    setEntry(tavorin::EventEntry{});
+    setWindowTitle(QStringLiteral("Событие [добавление]"));
+    cmd_Yes->setText(QStringLiteral("Добавить"));
+    fillCountryList(view.countries());
+    // An add shows the dialog where it last stood.
+    if (showModal() != Yes)
+        return false;
+    tavorin::ApplyEvent(view, tavorin::ApplyMode::Add, entry());
+    return true;
+}
+
+bool Tfrm_edit::ShowEditDialog(tavorin::CountryView& view) {
+    const auto selected = view.selectedRow();
+    if (!selected)
+        return false;
+    setEntry(tavorin::EntryFromRow(view.row(*selected)));
+    centreOverActiveWindow();
+    setWindowTitle(QStringLiteral("Событие [редактирование]"));
+    cmd_Yes->setText(QStringLiteral("Применить"));
+    fillCountryList(view.countries());
+    if (showModal() != Yes)
+        return false;
+    tavorin::ApplyEvent(view, tavorin::ApplyMode::Edit, entry());
+    return true;
+}
+
+int Tfrm_edit::showModal() {
+    if (!everShown_)
+        centreOnScreen();
+    return exec();
+}
+
+void Tfrm_edit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    everShown_ = true;
+}
+
+tavorin::EventEntry Tfrm_edit::entry() const {
+    tavorin::EventEntry entry;
+    entry.country = ToCp1251(cmb_Region->currentText());
+    entry.name = ToCp1251(txt_Name->text());
+    entry.month = txt_Month->currentIndex();
+    entry.day = txt_Day->currentIndex();
+    entry.nonWorking = chk_Vih->isChecked();
+    entry.yearIntroduced = ToCp1251(txt_YearVvoda->yearText());
+    entry.yearWithdrawn = ToCp1251(txt_YearVivoda->yearText());
+    return entry;
+}
+
+void Tfrm_edit::setEntry(const tavorin::EventEntry& entry) {
+    cmb_Region->setEditText(FromCp1251(entry.country));
+    txt_Name->setText(FromCp1251(entry.name));
+    txt_Month->setCurrentIndex(entry.month);
+    txt_Day->setCurrentIndex(entry.day);
+    chk_Vih->setChecked(entry.nonWorking);
+    txt_YearVvoda->setYearText(FromCp1251(entry.yearIntroduced));
+    txt_YearVivoda->setYearText(FromCp1251(entry.yearWithdrawn));
+}
+
+// The drop-down offers the main window's countries; the typed text stays.
+void Tfrm_edit::fillCountryList(const std::vector<std::string>& countries) {
+    const QString text = cmb_Region->currentText();
+    cmb_Region->clear();
+    for (const std::string& code : countries)
+        cmb_Region->addItem(FromCp1251(code));
+    cmb_Region->setCurrentIndex(-1);
+    cmb_Region->setEditText(text);
+}
+
+void Tfrm_edit::cmd_YesClick() {
+    RunGuarded([this] {
+        if (const auto failure = tavorin::ValidateEvent(entry())) {
+            fieldOf(failure->focus)->setFocus();
+            showFailure(*failure);
+            return;
+        }
+        done(Yes);
+    });
+}
+
+void Tfrm_edit::cmd_NoClick() {
+    done(No);
+}
+
+void Tfrm_edit::FormKeyDown(int key) {
+    if (key == Qt::Key_Escape)
+        done(No);
+}
+
+QWidget* Tfrm_edit::fieldOf(tavorin::EntryField field) const {
+    switch (field) {
+    case tavorin::EntryField::Country:
+        return cmb_Region;
+    case tavorin::EntryField::Name:
+        return txt_Name;
+    case tavorin::EntryField::Month:
+        return txt_Month;
+    case tavorin::EntryField::Day:
+        return txt_Day;
+    case tavorin::EntryField::YearIntroduced:
+        return txt_YearVvoda;
+    case tavorin::EntryField::YearWithdrawn:
+        return txt_YearVivoda;
+    }
+    return cmb_Region;
+}
+
+void Tfrm_edit::showFailure(const tavorin::ValidationFailure& failure) {
+    const QString message = FromUtf8(failure.message);
+    if (failure.kind == tavorin::MessageKind::SimpleMessage)
+        MessageBox::showSimpleMessage(message);
+    else
+        MessageBox::showPlain(this, QStringLiteral("Ошибка"), message);
+}
+
+void Tfrm_edit::centreOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect desktop = screen->geometry();
+    const QSize size = frameGeometry().size();
+    move(desktop.x() + (desktop.width() - size.width()) / 2,
+         desktop.y() + (desktop.height() - size.height()) / 2);
+}
+
+// Centred over the window active at that moment, halves rounded toward zero;
+// the very first show is centred on the screen instead.
+void Tfrm_edit::centreOverActiveWindow() {
+    const QWidget* active = QApplication::activeWindow();
+    if (!everShown_ || active == nullptr || active == this)
+        return;
+    const QRect over = active->frameGeometry();
+    const QSize size = frameGeometry().size();
+    move(over.x() + (over.width() - size.width()) / 2,
+         over.y() + (over.height() - size.height()) / 2);
+}

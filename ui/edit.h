@@ -1,0 +1,80 @@
+#pragma once
+// The modal event dialog: a new event or the selected one, checked by the
+// entry rules before the main window's list takes it.
+
+#include "country_view.h"
+#include "event_entry.h"
+#include "validation.h"
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace tavorin::ui {
+class YearEdit;
+}
+
+class Tfrm_edit : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 456;
+    static constexpr int kClientHeight = 205;
+    // The close box gives Cancel; only Yes changes anything.
+    enum Result { Cancel = QDialog::Rejected, Yes = QDialog::Accepted, No = 2 };
+
+    explicit Tfrm_edit(QWidget* parent = nullptr);
+    ~Tfrm_edit() override;
+
+    // Both return true when the user accepted and the event was stored.
+    bool ShowAddDialog(tavorin::CountryView& view);
+    bool ShowEditDialog(tavorin::CountryView& view); // only with a row selected
+
+    // The fields as the entry checks and the list read them.
+    tavorin::EventEntry entry() const;
+    void setEntry(const tavorin::EventEntry& entry);
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* cmb_Region = nullptr;
+    QLineEdit* txt_Name = nullptr;
+    QComboBox* txt_Month = nullptr;
+    QComboBox* txt_Day = nullptr;
+    QCheckBox* chk_Vih = nullptr;
+    tavorin::ui::YearEdit* txt_YearVvoda = nullptr;
+    tavorin::ui::YearEdit* txt_YearVivoda = nullptr;
+    QToolButton* cmd_Yes = nullptr;
+    QToolButton* cmd_No = nullptr;
+
+    void cmd_YesClick();
+    void cmd_NoClick();
+    void FormKeyDown(int key); // sees Esc before any control does
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createFields();
+    void createButtons();
+    QWidget* fieldOf(tavorin::EntryField field) const;
+    void showFailure(const tavorin::ValidationFailure& failure);
+    void fillCountryList(const std::vector<std::string>& countries);
+    int showModal();
+    void centreOnScreen();
+    void centreOverActiveWindow();
+
+    bool everShown_ = false;
+};
+
+extern Tfrm_edit* frm_edit;

@@ -1,0 +1,436 @@
+#include "hol.h"
+
+#include "cp1251_text.h"
+#include "edit.h"
+#include "editing.h"
+#include "errors.h"
+#include "escape_key.h"
+#include "event_line.h"
+#include "event_table_model.h"
+#include "icons.h"
+#include "message_box.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+
+using tavorin::ui::EventTableModel;
+using tavorin::ui::FromCp1251;
+using tavorin::ui::FromUtf8;
+using tavorin::ui::MessageBox;
+using tavorin::ui::RunGuarded;
+
+Tfrm_hol* frm_hol = nullptr;
+
+namespace {
+
+const QColor kChangedCaption(255, 0, 0);
+const QColor kSavedCaption(0, 0, 0);
+const char* const kCredit = "Tavorin";
+const char* const kRecordCountDesign = "Количество записей:";
+
+struct ButtonSpec {
+    const char* caption;
+    const char* icon;
+    QRect geometry;
+};
+
+QToolButton* MakeButton(QWidget* parent, const ButtonSpec& spec) {
+    auto* button = new QToolButton(parent);
+    button->setText(QString::fromUtf8(spec.caption));
+    button->setIcon(tavorin::ThemedIcon(spec.icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus); // flat picture buttons never take the focus
+    button->setFont(QFont(QStringLiteral("Arial"), 8));
+    button->setGeometry(spec.geometry);
+    return button;
+}
+
+} // namespace
+
+std::int32_t StartMonth(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return 0;
+    QString text = arguments.front();
+    for (QChar& c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    if (!tavorin::ui::IsCp1251Text(text))
+        return 0;
+    try {
+        return tavorin::StrToInt(tavorin::ui::ToCp1251(text));
+    } catch (const tavorin::ConversionError&) {
+        return 0;
+    }
+}
+
+Tfrm_hol::Tfrm_hol(std::filesystem::path dataFile, QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), arguments_(std::move(arguments)), view_(std::move(dataFile)) {
+    if (frm_hol == nullptr)
+        frm_hol = this;
+    setWindowTitle(QStringLiteral("Список событий и праздников"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(kClientWidth, kClientHeight);
+    model_ = new EventTableModel(view_, this);
+    createControls();
+    connectSignals();
+    new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
+    FormCreate();
+}
+
+Tfrm_hol::~Tfrm_hol() {
+    // The adapter watches view_, which dies before the window's children.
+    lst_Hol->setModel(nullptr);
+    delete model_;
+    if (frm_hol == this)
+        frm_hol = nullptr;
+}
+
+void Tfrm_hol::bringToFront() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void Tfrm_hol::createControls() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    Label1 = new QLabel(QStringLiteral("Страна (по умолчанию для календарика)"), client);
+    Label1->move(3, 8);
+    Label1->adjustSize();
+    cmb_Region = new QComboBox(client);
+    cmb_Region->setGeometry(220, 5, 60, 21);
+    cmd_edit = MakeButton(client, {"Редактировать", "document-edit", QRect(285, 3, 111, 25)});
+    cmd_add = MakeButton(client, {"Добавить", "list-add", QRect(401, 3, 100, 25)});
+    cmd_del = MakeButton(client, {"Удалить", "list-remove", QRect(506, 3, 100, 25)});
+    cmd_save = MakeButton(client, {"Сохранить", "document-save", QRect(611, 3, 100, 25)});
+    setSaveCaptionColor(kSavedCaption);
+    createList(client);
+    createStatusBar();
+    createListMenu();
+}
+
+void Tfrm_hol::createList(QWidget* client) {
+    lst_Hol = new QTableView(client);
+    lst_Hol->setGeometry(0, 32, kClientWidth, 364);
+    lst_Hol->setModel(model_);
+    lst_Hol->setFrameShape(QFrame::NoFrame);
+    lst_Hol->setShowGrid(true);
+    lst_Hol->setWordWrap(false);
+    lst_Hol->setTabKeyNavigation(false);
+    lst_Hol->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lst_Hol->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst_Hol->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lst_Hol->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = lst_Hol->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    lst_Hol->setSortingEnabled(false);
+    lst_Hol->verticalHeader()->hide();
+    lst_Hol->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lst_Hol->verticalHeader()->setDefaultSectionSize(lst_Hol->fontMetrics().height() + 4);
+    // The selection stays visible when the list loses the focus.
+    QPalette palette = lst_Hol->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    lst_Hol->setPalette(palette);
+    const std::pair<int, int> widths[] = {
+        {EventTableModel::MonthColumn, 50},          {EventTableModel::DayColumn, 50},
+        {EventTableModel::CountryColumn, 60},        {EventTableModel::NonWorkingColumn, 75},
+        {EventTableModel::YearIntroducedColumn, 75}, {EventTableModel::YearWithdrawnColumn, 75},
+        {EventTableModel::NameColumn, 300}};
+    for (const auto& [column, width] : widths)
+        lst_Hol->setColumnWidth(column, width);
+    model_->setListFont(lst_Hol->font());
+    lst_Hol->installEventFilter(this);
+}
+
+void Tfrm_hol::createStatusBar() {
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(19);
+    setStatusBar(StatusBar1);
+    const int widths[] = {180, 180, 50};
+    for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
+        StatusPanels[i] = new QLabel(StatusBar1);
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusBar1->addWidget(StatusPanels[i]);
+    }
+    StatusPanels[0]->setText(QString::fromUtf8(kRecordCountDesign));
+}
+
+void Tfrm_hol::createListMenu() {
+    PopupMenu1 = new QMenu(this);
+    // The shortcuts are shown only: the list's own key handling runs them, so
+    // a key never fires twice.
+    N1 = PopupMenu1->addAction(tavorin::ThemedIcon("document-edit"),
+                               QStringLiteral("Редактировать\tEnter"));
+    N2 = PopupMenu1->addAction(tavorin::ThemedIcon("list-add"), QStringLiteral("Добавить\tIns"));
+    N3 = PopupMenu1->addAction(tavorin::ThemedIcon("list-remove"), QStringLiteral("Удалить\tDel"));
+    QFont bold = N1->font();
+    bold.setBold(true);
+    N1->setFont(bold);
+    PopupMenu1->setDefaultAction(N1);
+}
+
+void Tfrm_hol::connectSignals() {
+    connect(cmb_Region, &QComboBox::activated, this, &Tfrm_hol::cmb_RegionChange);
+    connect(cmd_edit, &QToolButton::clicked, this, &Tfrm_hol::cmd_editClick);
+    connect(cmd_add, &QToolButton::clicked, this, &Tfrm_hol::cmd_addClick);
+    connect(cmd_del, &QToolButton::clicked, this, &Tfrm_hol::cmd_delClick);
+    connect(cmd_save, &QToolButton::clicked, this, &Tfrm_hol::cmd_saveClick);
+    connect(N1, &QAction::triggered, this, &Tfrm_hol::N1Click);
+    connect(N2, &QAction::triggered, this, &Tfrm_hol::N2Click);
+    connect(N3, &QAction::triggered, this, &Tfrm_hol::N3Click);
+    connect(lst_Hol, &QTableView::doubleClicked, this, &Tfrm_hol::lst_HolDblClick);
+    connect(lst_Hol, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(lst_Hol->viewport()->mapToGlobal(at)); });
+    connect(lst_Hol->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Tfrm_hol::takeSelectedRow);
+    connect(model_, &EventTableModel::eventListChanged, this,
+            [this] { setSaveCaptionColor(kChangedCaption); });
+    connect(model_, &EventTableModel::selectedRowChanged, this, &Tfrm_hol::showSelectedRow);
+    connect(model_, &EventTableModel::countryListChanged, this, [this] {
+        if (!loading_)
+            refillCountryBox();
+    });
+    connect(model_, &EventTableModel::recordCountChanged, this, &Tfrm_hol::showRecordCount);
+}
+
+void Tfrm_hol::FormCreate() {
+    RunGuarded([this] {
+        lst_Hol->setColumnHidden(EventTableModel::KeyColumn, true);
+        lst_Hol->setColumnHidden(EventTableModel::LineRefColumn, true);
+        StatusPanels[1]->setText(QStringLiteral("Сегодня: ") +
+                                 QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                                 QStringLiteral(" г."));
+        StatusPanels[2]->setText(QString::fromUtf8(kCredit));
+        loadEvents({}, StartMonth(arguments_));
+    });
+}
+
+bool Tfrm_hol::FormClose() {
+    bool mayClose = false;
+    RunGuarded([this, &mayClose] {
+        if (view_.dirty() && askSaveChanges())
+            view_.SaveEvents(selectionText());
+        mayClose = true;
+    });
+    return mayClose;
+}
+
+void Tfrm_hol::FormKeyDown(int key) {
+    if (key == Qt::Key_Escape)
+        close();
+}
+
+void Tfrm_hol::closeEvent(QCloseEvent* event) {
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Tfrm_hol::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (scrollPending_)
+        scrollToSelection();
+}
+
+void Tfrm_hol::cmd_saveClick() {
+    RunGuarded([this] {
+        view_.SaveEvents(selectionText());
+        setSaveCaptionColor(kSavedCaption);
+    });
+}
+
+void Tfrm_hol::cmb_RegionChange(int index) {
+    RunGuarded([this, index] {
+        if (index < 0 || static_cast<std::size_t>(index) >= view_.countries().size())
+            return;
+        const std::string chosen = view_.countries()[static_cast<std::size_t>(index)];
+        if (view_.dirty()) {
+            if (askSaveChanges())
+                view_.SaveEvents(chosen);
+            else
+                view_.discardChanges();
+        }
+        loadEvents(chosen, 0);
+        // The chosen country is not the file's default until the user saves.
+        setSaveCaptionColor(kChangedCaption);
+    });
+}
+
+void Tfrm_hol::cmd_editClick() {
+    RunGuarded([this] { editCommand(); });
+}
+void Tfrm_hol::cmd_addClick() {
+    RunGuarded([this] { addCommand(); });
+}
+void Tfrm_hol::cmd_delClick() {
+    RunGuarded([this] { deleteCommand(); });
+}
+void Tfrm_hol::N1Click() {
+    RunGuarded([this] { editCommand(); });
+}
+void Tfrm_hol::N2Click() {
+    RunGuarded([this] { addCommand(); });
+}
+void Tfrm_hol::N3Click() {
+    RunGuarded([this] { deleteCommand(); });
+}
+
+void Tfrm_hol::lst_HolDblClick(const QModelIndex&) {
+    RunGuarded([this] { editCommand(); });
+}
+
+bool Tfrm_hol::lst_HolKeyDown(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        RunGuarded([this] { editCommand(); });
+        return true;
+    case Qt::Key_Insert:
+        RunGuarded([this] { addCommand(); });
+        return true;
+    case Qt::Key_Delete:
+        RunGuarded([this] { deleteCommand(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Tfrm_hol::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lst_Hol && event->type() == QEvent::KeyPress)
+        return lst_HolKeyDown(static_cast<QKeyEvent*>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tfrm_hol::editCommand() {
+    if (view_.selectedRow())
+        dialog().ShowEditDialog(view_);
+}
+
+void Tfrm_hol::addCommand() {
+    dialog().ShowAddDialog(view_);
+}
+
+void Tfrm_hol::deleteCommand() {
+    tavorin::DeleteEvent(view_, [this](const tavorin::Question& question) {
+        return MessageBox::askYesNo(this, FromUtf8(question.title), FromUtf8(question.text));
+    });
+}
+
+Tfrm_edit& Tfrm_hol::dialog() {
+    if (frm_edit == nullptr)
+        frm_edit = new Tfrm_edit(this);
+    return *frm_edit;
+}
+
+bool Tfrm_hol::askSaveChanges() {
+    return MessageBox::askYesNo(this, QStringLiteral("Подтверждение"),
+                                QStringLiteral("Текущий список не сохранен.\nСохранить?"));
+}
+
+// The country box's text as the file holds it: the entry's own bytes.
+std::string Tfrm_hol::selectionText() const {
+    const int index = cmb_Region->currentIndex();
+    const auto& countries = view_.countries();
+    if (index < 0 || static_cast<std::size_t>(index) >= countries.size())
+        return {};
+    return countries[static_cast<std::size_t>(index)];
+}
+
+void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
+    // The country box is filled once the load is through (or stopped), not
+    // once per code found.
+    loading_ = true;
+    try {
+        view_.LoadEvents(country, startMonth);
+    } catch (...) {
+        loading_ = false;
+        refillCountryBox();
+        throw;
+    }
+    loading_ = false;
+    refillCountryBox();
+}
+
+// The program's own selection: it must not count as the user's pick.
+void Tfrm_hol::refillCountryBox() {
+    const QSignalBlocker blocker(cmb_Region);
+    cmb_Region->clear();
+    for (const std::string& code : view_.countries())
+        cmb_Region->addItem(FromCp1251(code));
+    const auto selected = view_.selectedCountry();
+    cmb_Region->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
+}
+
+void Tfrm_hol::showSelectedRow() {
+    const QScopedValueRollback guard(syncingSelection_, true);
+    QItemSelectionModel* selection = lst_Hol->selectionModel();
+    const auto row = view_.selectedRow();
+    if (!row) {
+        selection->clearSelection();
+        return;
+    }
+    selection->setCurrentIndex(model_->index(static_cast<int>(*row), EventTableModel::MonthColumn),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (view_.selectionNeedsScroll())
+        scrollToSelection();
+}
+
+void Tfrm_hol::takeSelectedRow() {
+    if (syncingSelection_ || model_->changing())
+        return;
+    const QScopedValueRollback guard(syncingSelection_, true);
+    const QModelIndexList selected = lst_Hol->selectionModel()->selectedIndexes();
+    RunGuarded([this, &selected] {
+        if (selected.isEmpty())
+            view_.selectRow(std::nullopt);
+        else
+            view_.selectRow(static_cast<std::size_t>(selected.front().row()));
+    });
+}
+
+void Tfrm_hol::scrollToSelection() {
+    scrollPending_ = !isVisible();
+    const auto row = view_.selectedRow();
+    if (row && !scrollPending_)
+        lst_Hol->scrollTo(model_->index(static_cast<int>(*row), EventTableModel::MonthColumn));
+}
+
+void Tfrm_hol::setSaveCaptionColor(const QColor& color) {
+    QPalette palette = cmd_save->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::WindowText, color);
+    cmd_save->setPalette(palette);
+}
+
+void Tfrm_hol::showRecordCount(qulonglong count) {
+    StatusPanels[0]->setText(QStringLiteral("Количество записей: ") + QString::number(count));
+}

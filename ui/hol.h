@@ -1,0 +1,118 @@
+#pragma once
+// The main window: the events of the chosen country together with the "ALL"
+// ones, the country box whose choice becomes the calendar's default country
+// when saved, the Edit / Add / Delete commands, and the prompts that guard
+// unsaved changes.
+
+#include "country_view.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QStatusBar;
+class QTableView;
+class QToolButton;
+class Tfrm_edit;
+
+namespace tavorin::ui {
+class EventTableModel;
+}
+
+class Tfrm_hol : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 713;
+    static constexpr int kClientHeight = 414;
+
+    // `arguments`: the command line after the program name; the first one is
+    // the start month. Creating the window loads the list (FormCreate).
+    Tfrm_hol(std::filesystem::path dataFile, QStringList arguments, QWidget* parent = nullptr);
+    ~Tfrm_hol() override;
+
+    // Restores the window if minimised and brings it to the front.
+    void bringToFront();
+
+    tavorin::CountryView& countryView() { return view_; }
+    tavorin::ui::EventTableModel& tableModel() { return *model_; }
+
+    QLabel* Label1 = nullptr;
+    QComboBox* cmb_Region = nullptr;
+    QToolButton* cmd_edit = nullptr;
+    QToolButton* cmd_add = nullptr;
+    QToolButton* cmd_del = nullptr;
+    QToolButton* cmd_save = nullptr;
+    QTableView* lst_Hol = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    std::array<QLabel*, 3> StatusPanels{};
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N3 = nullptr;
+
+    // Handlers. Each runs guarded: an error shows the error box and the
+    // window goes on.
+    void FormCreate();
+    bool FormClose();          // false when the save asked for failed: the window stays
+    void FormKeyDown(int key); // sees Esc before any control does
+    void cmd_saveClick();
+    void cmb_RegionChange(int index);
+    void cmd_editClick();
+    void cmd_addClick();
+    void cmd_delClick();
+    void lst_HolDblClick(const QModelIndex& index);
+    bool lst_HolKeyDown(QKeyEvent* event); // true when the key ran a command
+    void N1Click();
+    void N2Click();
+    void N3Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createList(QWidget* client);
+    void createStatusBar();
+    void createListMenu();
+    void connectSignals();
+
+    void editCommand();
+    void addCommand();
+    void deleteCommand();
+    Tfrm_edit& dialog();
+
+    bool askSaveChanges();
+    std::string selectionText() const;
+    void loadEvents(std::string_view country, std::int32_t startMonth);
+    void refillCountryBox();
+    void showSelectedRow();
+    void takeSelectedRow();
+    void scrollToSelection();
+    void setSaveCaptionColor(const QColor& color);
+    void showRecordCount(qulonglong count);
+
+    QStringList arguments_;
+    tavorin::CountryView view_;
+    tavorin::ui::EventTableModel* model_ = nullptr;
+    bool loading_ = false;
+    bool syncingSelection_ = false;
+    bool scrollPending_ = false; // a scroll asked for before the window was shown
+};
+
+// The start month from the command line: the first argument with A-Z lowered,
+// by the file's integer rule; 0 when there is none or it is not a number.
+std::int32_t StartMonth(const QStringList& arguments);
+
+extern Tfrm_hol* frm_hol;
