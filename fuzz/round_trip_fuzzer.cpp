@@ -1,0 +1,106 @@
+// Any bytes as Tavorin.txt, loaded for a country and saved: nothing crashes,
+// and every non-blank line comes back byte for byte, sorted, with the country
+// line on top and CR LF after every line.
+
+#include "collation.h"
+#include "country_view.h"
+#include "errors.h"
+#include "event_list.h"
+#include "reference.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavorin::fuzz;
+
+void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// One folder for the whole run, in memory when the system has one.
+const fs::path& File() {
+    static const fs::path file = [] {
+        const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
+        std::string pattern = (base / "tavorin-fuzz-XXXXXX").string();
+        Check(mkdtemp(pattern.data()) != nullptr);
+        return fs::path(pattern) / "Tavorin.txt";
+    }();
+    return file;
+}
+
+void Write(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    Check(out.good());
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> NonBlankSorted(const std::vector<std::string_view>& lines) {
+    std::vector<std::string> kept;
+    for (const auto line : lines) {
+        if (!IsBlankLine(line)) {
+            kept.emplace_back(line);
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Write(File(), bytes);
+    const std::vector<std::string_view> input = ReferenceSplitLines(bytes);
+
+    // The first byte picks the country asked for: the file's own, or one of three.
+    constexpr std::array<std::string_view, 4> kCountries{"", "ALL", "RUS", "rus"};
+    const std::string_view asked = kCountries[size == 0 ? 0 : data[0] % kCountries.size()];
+    tavorin::CountryView view(File());
+    try {
+        view.LoadEvents(asked, 0);
+    } catch (const tavorin::ConversionError&) {
+        // The load stops at a bad record; the list keeps every line all the same.
+    }
+    const std::string selection(asked.empty() ? (input.empty() ? "ALL" : input[0]) : asked);
+    view.SaveEvents(selection);
+    Check(!view.dirty());
+
+    const std::string saved = Read(File());
+    Check(saved.ends_with("\r\n"));
+    const std::vector<std::string_view> output = ReferenceSplitLines(saved);
+    Check(static_cast<std::size_t>(std::count(saved.begin(), saved.end(), '\n')) == output.size());
+    Check(static_cast<std::size_t>(std::count(saved.begin(), saved.end(), '\r')) == output.size());
+
+    std::vector<std::string_view> expected(input.begin() + (input.empty() ? 0 : 1), input.end());
+    const std::string top = selection.empty() ? "ALL" : selection;
+    expected.push_back(top);
+    Check(NonBlankSorted(output) == NonBlankSorted(expected));
+
+    Check(tavorin::CompareIgnoreCase(output[0], top) == 0);
+    for (std::size_t i = 2; i < output.size(); ++i) {
+        Check(tavorin::CompareIgnoreCase(output[i - 1], output[i]) <= 0);
+    }
+    // A second read sees exactly what was written.
+    const tavorin::EventList reread = tavorin::ReadFile(File());
+    Check(reread.lines() == output);
+    return 0;
+}
