@@ -185,10 +185,15 @@ void StartupTest::secondStartLeavesEverythingAlone_data() {
 void StartupTest::secondStartLeavesEverythingAlone() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, fileRemoved);
-    QProcess* first = start(tavorin_);
-    QVERIFY(awaitListening("Tavorin", first));
     if (fileRemoved)
         QVERIFY(QFile::remove(dataFile()));
+    QProcess* first = start(tavorin_);
+    QVERIFY(awaitListening("Tavorin", first));
+    if (fileRemoved) {
+        // Its load creates the file; only then is it safe to take it away.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFile()), DeadlineMs);
+        QVERIFY(QFile::remove(dataFile()));
+    }
     const FileState before = stateOf(dataFile());
     const QStringList runtimeBefore = QDir(runtime_->path()).entryList(QDir::AllEntries);
 
