@@ -1,0 +1,217 @@
+#include "country_view.h"
+#include "errors.h"
+#include "test_files.h"
+#include "view_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorin {
+namespace {
+
+using test::CheckingObserver;
+using test::ExpectRowsOwnTheirRecords;
+using test::RowKeys;
+using test::RowNames;
+
+using Strings = std::vector<std::string>;
+
+const std::string kFile = "RUS\r\n"
+                          "03 08 ALL 0           women\r\n"
+                          "05 09 RUS 1 1945      victory\r\n"
+                          "01 07 BLR 1           christmas\r\n"
+                          "05 01 ALL 1           spring\r\n"
+                          "05 01 rus 0           lower\r\n"
+                          "12 12 RUS 1 1993 0000 constitution\r\n";
+
+class CountryViewTest : public test::DataFileTest {
+protected:
+    void SetUp() override { view_.setObserver(&observer_); }
+    void TearDown() override { EXPECT_TRUE(observer_.idle()) << "a change was left open"; }
+
+    CountryView view_{file()};
+    CheckingObserver observer_{view_};
+};
+
+TEST_F(CountryViewTest, OnlyTheCountryLine) {
+    writeFile("ALL\r\n");
+    view_.LoadEvents("", 0);
+    EXPECT_EQ(view_.rowCount(), 0u);
+    EXPECT_EQ(view_.countries(), Strings{"ALL"});
+    EXPECT_EQ(view_.selectedCountry(), 0u);
+    EXPECT_EQ(view_.shownRecordCount(), 0u);
+    EXPECT_FALSE(view_.dirty());
+}
+
+TEST_F(CountryViewTest, MissingFileGivesAnEmptyAllView) {
+    view_.LoadEvents("", 0);
+    EXPECT_EQ(view_.countries(), Strings{"ALL"});
+    EXPECT_EQ(view_.rowCount(), 0u);
+    EXPECT_EQ(fileBytes(), "");
+}
+
+TEST_F(CountryViewTest, ShowsTheCountryAndAllInKeyOrder) {
+    const struct {
+        std::string country;
+        Strings keys;
+        Strings countries;
+    } cases[] = {
+        {"RUS", {"0308ALL", "0501ALL", "0509RUS", "1212RUS"}, {"RUS", "ALL", "BLR", "rus"}},
+        {"", {"0308ALL", "0501ALL", "0509RUS", "1212RUS"}, {"RUS", "ALL", "BLR", "rus"}},
+        {"BLR", {"0107BLR", "0308ALL", "0501ALL"}, {"BLR", "ALL", "RUS", "rus"}},
+        {"rus", {"0308ALL", "0501ALL", "0501rus"}, {"rus", "ALL", "RUS", "BLR"}},
+        {"XYZ", {"0308ALL", "0501ALL"}, {"XYZ", "ALL", "RUS", "BLR", "rus"}},
+        {"ALL", {"0308ALL", "0501ALL"}, {"ALL", "RUS", "BLR", "rus"}},
+    };
+    writeFile(kFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.country);
+        view_.LoadEvents(c.country, 0);
+        EXPECT_EQ(RowKeys(view_), c.keys);
+        EXPECT_EQ(view_.countries(), c.countries);
+        EXPECT_EQ(view_.selectedCountry(), 0u);
+        EXPECT_EQ(view_.shownRecordCount(), c.keys.size());
+        EXPECT_EQ(view_.selectedRow(), std::nullopt);
+        EXPECT_FALSE(view_.dirty());
+        ExpectRowsOwnTheirRecords(view_);
+    }
+    EXPECT_EQ(observer_.resets, static_cast<int>(std::size(cases)));
+}
+
+TEST_F(CountryViewTest, RowsShowParsedFields) {
+    writeFile(kFile);
+    view_.LoadEvents("RUS", 0);
+    EXPECT_EQ(view_.row(3).fields(),
+              (EventFields{"12", "12", "RUS", "1", "1993", "", "constitution"}));
+}
+
+TEST_F(CountryViewTest, StartMonthSelectsTheFirstRecordOfThatMonthInFileOrder) {
+    const struct {
+        std::string country;
+        std::int32_t month;
+        std::optional<std::string> selectedName;
+    } cases[] = {
+        {"RUS", 5, "victory"}, // before "spring" in the file, after it in the view
+        {"RUS", 0, std::nullopt}, {"RUS", 13, std::nullopt},
+        {"RUS", 1, std::nullopt}, // January's record is Belarusian
+        {"BLR", 1, "christmas"},  {"RUS", 12, "constitution"},
+    };
+    writeFile(kFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.country + " " + std::to_string(c.month));
+        view_.LoadEvents(c.country, c.month);
+        const auto selected = view_.selectedRow();
+        ASSERT_EQ(selected.has_value(), c.selectedName.has_value());
+        EXPECT_EQ(view_.selectionNeedsScroll(), selected.has_value());
+        if (selected) {
+            EXPECT_EQ(view_.row(*selected).field(Name), *c.selectedName);
+        }
+    }
+}
+
+TEST_F(CountryViewTest, BlankLinesAreRemovedAndMarkTheListChanged) {
+    writeFile("RUS\r\n"
+              "02 02 RUS 0           b\r\n"
+              "\r\n"
+              "   \r\n"
+              "\t\x01\r\n"
+              "01 01 ALL 0           a\r\n"
+              "\r\n");
+    view_.LoadEvents("", 0);
+    EXPECT_EQ(RowNames(view_), (Strings{"a", "b"}));
+    EXPECT_TRUE(view_.dirty());
+    EXPECT_EQ(observer_.listChanges, 4);
+    EXPECT_EQ(view_.list().size(), 3u);
+    ExpectRowsOwnTheirRecords(view_);
+
+    view_.SaveEvents("RUS");
+    EXPECT_EQ(fileBytes(), "RUS\r\n01 01 ALL 0           a\r\n02 02 RUS 0           b\r\n");
+    EXPECT_FALSE(view_.dirty());
+}
+
+TEST_F(CountryViewTest, ConversionErrorKeepsTheRowsBuiltSoFar) {
+    const std::string bad = "RUS\r\n"
+                            "02 02 RUS 0           b\r\n"
+                            "01 01 ALL 0           a\r\n"
+                            "5  03 ALL 0           bad\r\n"
+                            "04 04 BLR 0           c\r\n";
+    const struct {
+        std::string name;
+        bool loadGoodFileFirst;
+        std::optional<std::size_t> countAfter;
+    } cases[] = {{"AtStartUp", false, std::nullopt}, {"OnReload", true, 4u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.loadGoodFileFirst) {
+            writeFile(kFile);
+            view_.LoadEvents("RUS", 0);
+        }
+        writeFile(bad);
+        try {
+            view_.LoadEvents("RUS", 0);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& error) {
+            EXPECT_STREQ(error.what(), "'5 ' is not a valid integer value");
+        }
+        EXPECT_EQ(RowNames(view_), (Strings{"a", "b"}));
+        EXPECT_EQ(view_.countries(), (Strings{"RUS", "ALL"}));
+        EXPECT_EQ(view_.selectedCountry(), std::nullopt);
+        EXPECT_EQ(view_.shownRecordCount(), c.countAfter);
+        ExpectRowsOwnTheirRecords(view_);
+    }
+}
+
+TEST_F(CountryViewTest, ReadErrorKeepsTheViewAndRefusesToSave) {
+    writeFile(kFile);
+    view_.LoadEvents("RUS", 0);
+    const Strings keys = RowKeys(view_);
+    std::filesystem::remove(file());
+    std::filesystem::create_directories(file() / "records");
+
+    EXPECT_THROW(view_.LoadEvents("RUS", 0), FileError);
+    EXPECT_EQ(RowKeys(view_), keys);
+    EXPECT_EQ(view_.countries(), (Strings{"RUS", "ALL", "BLR", "rus"}));
+    EXPECT_TRUE(view_.list().readFailed());
+    EXPECT_TRUE(view_.list().empty());
+
+    EXPECT_THROW(view_.SaveEvents("RUS"), ListIndexError);
+    view_.mutableList().append("01 01 ALL 0      new");
+    EXPECT_THROW(view_.SaveEvents("RUS"), FileError);
+    EXPECT_TRUE(std::filesystem::is_directory(file() / "records"));
+}
+
+TEST_F(CountryViewTest, RowsKeepTheirRecordsAcrossDeletesAndSaves) {
+    writeFile(kFile);
+    view_.LoadEvents("RUS", 0);
+    // Drop the line of "victory" (line 2): rows of later lines keep theirs.
+    view_.mutableList().remove(view_.row(2).line());
+    view_.removeRow(2);
+    ExpectRowsOwnTheirRecords(view_);
+
+    view_.SaveEvents("RUS");
+    ExpectRowsOwnTheirRecords(view_);
+    EXPECT_EQ(view_.list().endRef(), 6u) << "holes are closed by a save";
+    EXPECT_EQ(RowNames(view_), (Strings{"women", "spring", "constitution"}));
+}
+
+TEST_F(CountryViewTest, AddCountryCodeKeepsCodesDistinct) {
+    writeFile(kFile);
+    view_.LoadEvents("RUS", 0);
+    const int before = observer_.countryChanges;
+    view_.AddCountryCode("BLR");
+    view_.AddCountryCode("blr");
+    view_.AddCountryCode("blr");
+    EXPECT_EQ(view_.countries(), (Strings{"RUS", "ALL", "BLR", "rus", "blr"}));
+    EXPECT_EQ(observer_.countryChanges, before + 1);
+}
+
+TEST_F(CountryViewTest, SelectRowOutOfRangeThrows) {
+    writeFile(kFile);
+    view_.LoadEvents("RUS", 0);
+    EXPECT_THROW(view_.selectRow(4), ListIndexError);
+    view_.selectRow(3);
+    EXPECT_EQ(view_.selectedRow(), 3u);
+    EXPECT_FALSE(view_.selectionNeedsScroll());
+}
+
+} // namespace
+} // namespace tavorin

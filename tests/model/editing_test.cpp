@@ -1,0 +1,251 @@
+#include "editing.h"
+#include "errors.h"
+#include "test_files.h"
+#include "view_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorin {
+namespace {
+
+using test::CheckingObserver;
+using test::ExpectRowsOwnTheirRecords;
+using test::RowKeys;
+using test::RowNames;
+
+using Strings = std::vector<std::string>;
+
+const std::string kFile = "RUS\r\n"
+                          "05 09 RUS 1 1945      victory\r\n"
+                          "01 07 BLR 1           christmas\r\n"
+                          "03 08 ALL 0           women\r\n"
+                          "12 12 RUS 1 1993      constitution\r\n";
+
+EventEntry Entry(int month, int day, std::string country, std::string name) {
+    EventEntry entry;
+    entry.month = month - 1;
+    entry.day = day - 1;
+    entry.country = std::move(country);
+    entry.name = std::move(name);
+    entry.yearIntroduced = "2000";
+    return entry;
+}
+
+class EditingTest : public test::DataFileTest {
+protected:
+    void SetUp() override {
+        writeFile(kFile);
+        view_.setObserver(&observer_);
+        view_.LoadEvents("RUS", 0); // women, victory, constitution
+    }
+    void TearDown() override { EXPECT_TRUE(observer_.idle()) << "a change was left open"; }
+
+    std::vector<std::string> listLines() const {
+        const auto lines = view_.list().lines();
+        return {lines.begin(), lines.end()};
+    }
+
+    bool deleteAnswering(bool answer) {
+        return DeleteEvent(view_, [&](const Question& question) {
+            ++questions_;
+            EXPECT_EQ(question.title, "Удаление");
+            EXPECT_EQ(question.text, "Вы хотите удалить это событие?");
+            return answer;
+        });
+    }
+
+    CountryView view_{file()};
+    CheckingObserver observer_{view_};
+    int questions_ = 0;
+};
+
+TEST_F(EditingTest, AddPutsTheRowInOrderAndAppendsTheLine) {
+    EventEntry entry = Entry(4, 12, "KAZ", "  space day ");
+    entry.nonWorking = true;
+    entry.yearWithdrawn = "20 1";
+    ApplyEvent(view_, ApplyMode::Add, entry);
+
+    EXPECT_EQ(RowNames(view_), (Strings{"women", "space day", "victory", "constitution"}));
+    EXPECT_EQ(view_.selectedRow(), 1u);
+    EXPECT_TRUE(view_.selectionNeedsScroll());
+    EXPECT_EQ(view_.shownRecordCount(), 4u);
+    EXPECT_EQ(listLines().back(), "04 12 KAZ 1 2000 20 1 space day");
+    EXPECT_EQ(view_.countries().back(), "KAZ");
+    EXPECT_TRUE(view_.dirty());
+    EXPECT_EQ(observer_.listChanges, 1);
+    EXPECT_EQ(observer_.inserted, std::vector<std::size_t>{1});
+    ExpectRowsOwnTheirRecords(view_);
+}
+
+TEST_F(EditingTest, AddThenDeleteLeavesTheListButDirty) {
+    const Strings before = listLines();
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "x"));
+    EXPECT_TRUE(deleteAnswering(true));
+    EXPECT_EQ(listLines(), before);
+    EXPECT_TRUE(view_.dirty());
+    EXPECT_EQ(observer_.listChanges, 2);
+}
+
+TEST_F(EditingTest, TwoIdenticalAddsSaveTwoLines) {
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice"));
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice"));
+    view_.SaveEvents("RUS");
+    EXPECT_EQ(fileBytes(), "RUS\r\n"
+                           "01 07 BLR 1           christmas\r\n"
+                           "02 02 RUS 0 2000      twice\r\n"
+                           "02 02 RUS 0 2000      twice\r\n"
+                           "03 08 ALL 0           women\r\n"
+                           "05 09 RUS 1 1945      victory\r\n"
+                           "12 12 RUS 1 1993      constitution\r\n");
+    EXPECT_FALSE(view_.dirty());
+}
+
+TEST_F(EditingTest, EditMovesTheRowOnlyWhenItsKeyChanges) {
+    const struct {
+        std::string name;
+        EventEntry entry;
+        std::string line;
+        Strings names;
+        std::size_t selected;
+        std::vector<std::pair<std::size_t, std::size_t>> moved;
+    } cases[] = {
+        {"SameKey",
+         Entry(5, 9, "RUS", "renamed"),
+         "05 09 RUS 0 2000      renamed",
+         {"women", "renamed", "constitution"},
+         1,
+         {}},
+        {"LaterMonth",
+         Entry(12, 31, "RUS", "moved"),
+         "12 31 RUS 0 2000      moved",
+         {"women", "constitution", "moved"},
+         2,
+         {{1, 2}}},
+        {"EarlierDay",
+         Entry(1, 1, "ALL", "first"),
+         "01 01 ALL 0 2000      first",
+         {"first", "women", "constitution"},
+         0,
+         {{1, 0}}},
+        {"NewKeySamePlace",
+         Entry(4, 1, "RUS", "april"),
+         "04 01 RUS 0 2000      april",
+         {"women", "april", "constitution"},
+         1,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_.LoadEvents("RUS", 0);
+        observer_.moved.clear();
+        view_.selectRow(1); // victory, line 1
+        const LineRef line = view_.row(1).line();
+        ApplyEvent(view_, ApplyMode::Edit, c.entry);
+
+        EXPECT_EQ(RowNames(view_), c.names);
+        EXPECT_EQ(view_.selectedRow(), c.selected);
+        EXPECT_FALSE(view_.selectionNeedsScroll());
+        EXPECT_EQ(observer_.moved, c.moved);
+        EXPECT_EQ(view_.row(c.selected).line(), line);
+        EXPECT_EQ(view_.list().line(line), c.line);
+        EXPECT_EQ(listLines()[1], c.line) << "the line left its place";
+        EXPECT_EQ(listLines().size(), 5u);
+        EXPECT_TRUE(view_.dirty());
+        ExpectRowsOwnTheirRecords(view_);
+    }
+}
+
+TEST_F(EditingTest, EditAfterDeleteChangesOnlyItsOwnRecord) {
+    view_.selectRow(0); // women, line 3
+    ASSERT_TRUE(deleteAnswering(true));
+    view_.selectRow(1); // constitution, line 4
+    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 12, "RUS", "changed"));
+    EXPECT_EQ(listLines(),
+              (Strings{"RUS", "05 09 RUS 1 1945      victory", "01 07 BLR 1           christmas",
+                       "12 12 RUS 0 2000      changed"}));
+    ExpectRowsOwnTheirRecords(view_);
+}
+
+TEST_F(EditingTest, EditAfterSaveChangesItsOwnRecord) {
+    view_.SaveEvents("RUS"); // the list is re-sorted
+    view_.selectRow(1);      // victory, now line 3
+    ApplyEvent(view_, ApplyMode::Edit, Entry(5, 9, "RUS", "victory day"));
+    view_.SaveEvents("RUS");
+    EXPECT_EQ(fileBytes(), "RUS\r\n"
+                           "01 07 BLR 1           christmas\r\n"
+                           "03 08 ALL 0           women\r\n"
+                           "05 09 RUS 0 2000      victory day\r\n"
+                           "12 12 RUS 1 1993      constitution\r\n");
+}
+
+TEST_F(EditingTest, EditWithoutItsLineThrows) {
+    view_.selectRow(0);
+    view_.mutableList().remove(view_.row(0).line());
+    EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x")), ListIndexError);
+    EXPECT_EQ(RowNames(view_), (Strings{"women", "victory", "constitution"}));
+}
+
+TEST_F(EditingTest, DeleteSelectsTheRowThatTookItsPlace) {
+    const struct {
+        std::string name;
+        std::vector<std::size_t> deletions; // selected position before each delete
+        Strings names;
+        std::optional<std::size_t> selected;
+    } cases[] = {
+        {"First", {0}, {"victory", "constitution"}, 0},
+        {"Middle", {1}, {"women", "constitution"}, 1},
+        {"Last", {2}, {"women", "victory"}, 1},
+        {"OnlyRow", {0, 0, 0}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_.LoadEvents("RUS", 0);
+        for (const std::size_t position : c.deletions) {
+            view_.selectRow(position);
+            EXPECT_TRUE(deleteAnswering(true));
+        }
+        EXPECT_EQ(RowNames(view_), c.names);
+        EXPECT_EQ(view_.selectedRow(), c.selected);
+        EXPECT_EQ(view_.shownRecordCount(), c.names.size());
+        EXPECT_EQ(view_.list().size(), 5 - c.deletions.size());
+        ExpectRowsOwnTheirRecords(view_);
+    }
+}
+
+TEST_F(EditingTest, DeclinedOrUnselectedDeleteChangesNothing) {
+    EXPECT_FALSE(deleteAnswering(true));
+    EXPECT_EQ(questions_, 0) << "asked without a selected row";
+    view_.selectRow(1);
+    EXPECT_FALSE(deleteAnswering(false));
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(view_.rowCount(), 3u);
+    EXPECT_EQ(listLines().size(), 5u);
+    EXPECT_FALSE(view_.dirty());
+    EXPECT_EQ(observer_.listChanges, 0);
+}
+
+TEST(EntryFromRow, ReadsTheRowAsTheLoadDid) {
+    const struct {
+        std::string line;
+        EventEntry entry;
+    } cases[] = {
+        {"05 09 RUS 1 1945 0000 victory", {"RUS", "victory", 4, 8, true, "1945", "    "}},
+        {"12 31 ALL 0 19 1      x", {"ALL", "x", 11, 30, false, "19 1", "    "}},
+        {"00 00 ALL 0", {"ALL", "", -1, -1, false, "    ", "    "}},
+        {"13 32 ALL 2 1", {"ALL", "", -1, -1, false, "1   ", "    "}},
+        {"05 9  ALL 1", {"ALL", "", 4, 8, true, "    ", "    "}},
+        {"-1 +1 abc", {"abc", "", -1, 0, false, "    ", "    "}},
+    };
+    for (const auto& c : cases) {
+        const EventRow row(ParseFields(c.line), 0);
+        EXPECT_EQ(EntryFromRow(row), c.entry) << c.line;
+    }
+}
+
+TEST(EntryFromRow, BadNumbersThrow) {
+    const EventRow row("", {"5x", "01", "ALL", "0", "", "", "n"}, 0);
+    EXPECT_THROW(EntryFromRow(row), ConversionError);
+}
+
+} // namespace
+} // namespace tavorin

@@ -1,0 +1,313 @@
+#include "errors.h"
+#include "event_list.h"
+#include "test_files.h"
+
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace tavorin {
+namespace {
+
+using namespace std::string_literals;
+using test::DataFileTest;
+using test::ReadBytes;
+using test::WriteBytes;
+
+std::vector<std::string> Lines(const EventList& list) {
+    const auto views = list.lines();
+    return {views.begin(), views.end()};
+}
+
+TEST(EventListSplit, LineBreaks) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {"a\r\r", {"a", ""}},
+        {"\r\r\n", {"", ""}},
+        {" x \r\n\tb", {" x ", "\tb"}},
+        {"a\0b\nc\0"s, {"a\0b"s, "c\0"s}},
+        {"\xEF\xBB\xBFRUS\r\n", {"\xEF\xBB\xBFRUS"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Lines(EventList::FromBytes(c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(EventListLines, RemovedLinesLeaveOtherRefsValid) {
+    EventList list = EventList::FromBytes("RUS\na\nb\nc\n");
+    list.remove(1);
+    list.remove(2);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.line(3), "c");
+    EXPECT_FALSE(list.contains(1));
+    EXPECT_TRUE(list.contains(3));
+    const LineRef added = list.append("d");
+    EXPECT_EQ(added, 4u);
+    list.replace(3, "C");
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"RUS", "C", "d"}));
+    list.remove(0);
+    EXPECT_EQ(list.first(), 3u);
+}
+
+TEST(EventListLines, MissingLinesThrowListIndexError) {
+    EventList list = EventList::FromBytes("RUS\na\n");
+    list.remove(1);
+    const auto expectIndexError = [](auto&& action, const std::string& message) {
+        try {
+            action();
+            ADD_FAILURE() << "no error";
+        } catch (const ListIndexError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    };
+    expectIndexError([&] { list.line(1); }, "List index out of bounds (1)");
+    expectIndexError([&] { list.replace(7, "x"); }, "List index out of bounds (7)");
+    expectIndexError([&] { list.remove(1); }, "List index out of bounds (1)");
+    EXPECT_EQ(list.size(), 1u);
+}
+
+class ReadFileTest : public DataFileTest {};
+
+TEST_F(ReadFileTest, MissingFileIsCreatedEmpty) {
+    const EventList list = ReadFile(file());
+    EXPECT_EQ(Lines(list), std::vector<std::string>{"ALL"});
+    ASSERT_TRUE(std::filesystem::is_regular_file(file()));
+    EXPECT_EQ(std::filesystem::file_size(file()), 0u);
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Tavorin.txt"});
+}
+
+TEST_F(ReadFileTest, EmptyFileGivesAll) {
+    writeFile("");
+    EXPECT_EQ(Lines(ReadFile(file())), std::vector<std::string>{"ALL"});
+    EXPECT_EQ(fileBytes(), "");
+}
+
+TEST_F(ReadFileTest, ReadsLinesUnchanged) {
+    writeFile("RUS\n 01 01 ALL 0 1991 2000 x \n");
+    EXPECT_EQ(Lines(ReadFile(file())),
+              (std::vector<std::string>{"RUS", " 01 01 ALL 0 1991 2000 x "}));
+}
+
+TEST_F(ReadFileTest, FolderInTheWayCannotBeCreated) {
+    std::filesystem::create_directory(file());
+    try {
+        ReadFile(file());
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(),
+                  "Cannot create file \"" + file().string() + "\". " + std::strerror(EISDIR));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Tavorin.txt"}) << "temporary file left";
+}
+
+TEST_F(ReadFileTest, UnopenableFileReportsWhy) {
+    writeFile("x");
+    const auto path = file() / "Tavorin.txt"; // its parent is a file
+    try {
+        ReadFile(path);
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.what(),
+                  "Cannot open file \"" + path.string() + "\". " + std::strerror(ENOTDIR));
+    }
+}
+
+TEST_F(ReadFileTest, RelativePathIsReportedInFull) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    std::string message;
+    try {
+        ReadFile("missing/Tavorin.txt");
+    } catch (const FileError& error) {
+        message = error.what();
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(message, "Cannot create file \"" + (folder_.path() / "missing/Tavorin.txt").string() +
+                           "\". " + std::strerror(ENOENT));
+}
+
+class SaveEventsTest : public DataFileTest {
+protected:
+    EventList load(const std::string& bytes) {
+        writeFile(bytes);
+        return ReadFile(file());
+    }
+};
+
+TEST_F(SaveEventsTest, WritesSortedLinesWithCrLf) {
+    const struct {
+        std::string name;
+        std::string before;
+        std::string selection;
+        std::string after;
+    } cases[] = {
+        {"EmptyFile", "", "", "ALL\r\n"},
+        {"SelectionReplacesFirstLine", "RUS\r\n01 01 ALL 0 1991      A\r\n", "BLR",
+         "BLR\r\n01 01 ALL 0 1991      A\r\n"},
+        {"EmptySelectionMeansAll", "RUS\n", "", "ALL\r\n"},
+        {"LfOnlyComesBackCrLf", "RUS\n02 01 ALL 0      B\n01 01 ALL 0      A\n", "RUS",
+         "RUS\r\n01 01 ALL 0      A\r\n02 01 ALL 0      B\r\n"},
+        {"LowerCaseAmongUpperCase", "ALL\r\n05 01 UKR 0 x\r\n05 01 rus 0 x\r\n05 01 BLR 0 x\r\n",
+         "ALL", "ALL\r\n05 01 BLR 0 x\r\n05 01 rus 0 x\r\n05 01 UKR 0 x\r\n"},
+        {"NulBytesKept", "ALL\r\n02 01 a\0b\r\n01 01 c\0\r\n"s, "KAZ",
+         "KAZ\r\n01 01 c\0\r\n02 01 a\0b\r\n"s},
+        {"CountryFirstWhateverItsOrder", "ALL\r\n12 31 ALL\r\nzzz\r\n", "aaa",
+         "aaa\r\n12 31 ALL\r\nzzz\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventList list = load(c.before);
+        SaveEvents(list, file(), c.selection);
+        EXPECT_EQ(fileBytes(), c.after);
+        EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Tavorin.txt"});
+    }
+}
+
+TEST_F(SaveEventsTest, ListTakesTheSavedOrderAndRefsAreMapped) {
+    EventList list = load("RUS\r\n03 01 ALL c\r\n\r\n01 01 ALL a\r\n02 01 ALL b\r\n");
+    std::vector<std::string> before;
+    for (LineRef ref = 0; ref < list.endRef(); ++ref) {
+        before.emplace_back(list.line(ref));
+    }
+    list.remove(2);
+    const LineRef added = list.append("00 00 ALL new");
+    const std::vector<LineRef> newRef = SaveEvents(list, file(), "RUS");
+
+    ASSERT_EQ(newRef.size(), 6u);
+    EXPECT_EQ(newRef[2], kNoLine);
+    for (LineRef ref : {1u, 3u, 4u}) {
+        EXPECT_EQ(list.line(newRef[ref]), before[ref]);
+    }
+    EXPECT_EQ(list.line(newRef[added]), "00 00 ALL new");
+    EXPECT_EQ(newRef[0], 0u);
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"RUS", "00 00 ALL new", "01 01 ALL a",
+                                                     "02 01 ALL b", "03 01 ALL c"}));
+    EXPECT_EQ(list.endRef(), 5u);
+}
+
+TEST_F(SaveEventsTest, ListWithoutLinesIsRefused) {
+    EventList list = load("RUS\r\n");
+    list.remove(0);
+    try {
+        SaveEvents(list, file(), "RUS");
+        FAIL() << "no error";
+    } catch (const ListIndexError& error) {
+        EXPECT_STREQ(error.what(), "List index out of bounds (0)");
+    }
+    EXPECT_EQ(fileBytes(), "RUS\r\n");
+}
+
+TEST_F(SaveEventsTest, ListOfAFailedReadIsRefused) {
+    writeFile("RUS\r\n01 01 RUS 0      keep\r\n");
+    EventList list;
+    list.markReadFailed();
+    list.append("02 02 ALL 0      added");
+    EXPECT_THROW(SaveEvents(list, file(), "RUS"), FileError);
+    EXPECT_EQ(fileBytes(), "RUS\r\n01 01 RUS 0      keep\r\n");
+    EXPECT_EQ(Lines(list), std::vector<std::string>{"02 02 ALL 0      added"});
+}
+
+// Writing past the file size limit fails with EFBIG (the signal ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(SaveEventsTest, FailedWriteLeavesTheOldFile) {
+    const std::string old = "RUS\r\n01 01 ALL 0      A\r\n";
+    EventList list = load(old);
+    list.append(std::string(200, 'x'));
+    {
+        const FileSizeLimit limit(64);
+        try {
+            SaveEvents(list, file(), "BLR");
+            FAIL() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_STREQ(error.what(), "Stream write error");
+        }
+    }
+    EXPECT_EQ(fileBytes(), old);
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Tavorin.txt"});
+    EXPECT_EQ(Lines(list),
+              (std::vector<std::string>{"RUS", "01 01 ALL 0      A", std::string(200, 'x')}));
+}
+
+TEST_F(SaveEventsTest, FailedRenameReportsCannotCreate) {
+    EventList list = load("RUS\r\n");
+    std::filesystem::remove(file());
+    std::filesystem::create_directories(file() / "inside");
+    try {
+        SaveEvents(list, file(), "RUS");
+        FAIL() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with("Cannot create file \"" + file().string() + "\". "))
+            << error.what();
+    }
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Tavorin.txt"});
+    EXPECT_TRUE(std::filesystem::is_directory(file() / "inside"));
+    EXPECT_EQ(Lines(list), std::vector<std::string>{"RUS"});
+}
+
+TEST_F(SaveEventsTest, SymbolicLinkKeepsPointingAtTheReplacedTarget) {
+    test::TempFolder elsewhere;
+    const auto target = elsewhere / "real.txt";
+    WriteBytes(target, "RUS\n");
+    std::filesystem::permissions(target, std::filesystem::perms(0640));
+    std::filesystem::create_symlink(target, file());
+
+    EventList list = ReadFile(file());
+    SaveEvents(list, file(), "UKR");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(std::filesystem::read_symlink(file()), target);
+    EXPECT_EQ(ReadBytes(target), "UKR\r\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"real.txt"});
+}
+
+TEST_F(SaveEventsTest, PermissionBitsAreKept) {
+    EventList list = load("RUS\r\n");
+    std::filesystem::permissions(file(), std::filesystem::perms(0604));
+    SaveEvents(list, file(), "RUS");
+    EXPECT_EQ(std::filesystem::status(file()).permissions(), std::filesystem::perms(0604));
+}
+
+TEST_F(SaveEventsTest, NewFileFollowsTheUmask) {
+    const mode_t previous = ::umask(027);
+    ReadFile(file());
+    ::umask(previous);
+    EXPECT_EQ(std::filesystem::status(file()).permissions(), std::filesystem::perms(0640));
+}
+
+} // namespace
+} // namespace tavorin
