@@ -119,7 +119,7 @@ private:
 
 // The first bytes of a text's sort key as big-endian words, so that most
 // comparisons are a few integer compares on data at hand.
-constexpr std::size_t kPrefixWords = 4;
+constexpr std::size_t kPrefixWords = 3;
 struct PrefixEntry {
     std::array<std::uint64_t, kPrefixWords> words;
     std::uint32_t index;
@@ -144,14 +144,13 @@ PrefixEntry MakePrefixEntry(std::string_view key, std::uint32_t index) {
 }
 
 // Orders a run of entries with equal prefixes by the whole keys of their texts.
-void SortRunByWholeKeys(const std::vector<std::string_view>& texts,
-                        std::vector<PrefixEntry>::iterator first,
+void SortRunByWholeKeys(const TextAt& textAt, std::vector<PrefixEntry>::iterator first,
                         std::vector<PrefixEntry>::iterator last, KeyArena& keys) {
     keys.clear();
     const auto count = static_cast<std::size_t>(last - first);
     std::vector<std::uint32_t> local(count);
     for (std::size_t i = 0; i < count; ++i) {
-        keys.add(texts[first[i].index]);
+        keys.add(textAt(first[i].index));
         local[i] = static_cast<std::uint32_t>(i);
     }
     std::sort(local.begin(), local.end(),
@@ -176,12 +175,12 @@ int CompareCaseSensitive(std::string_view a, std::string_view b) {
 // Holding a million whole keys would cost more memory than the lines: a fixed
 // prefix of each key sorts nearly everything, and only lines whose prefixes
 // tie get their whole keys, one run at a time.
-std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts) {
+std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt) {
     KeyMaker maker(IgnoreCaseCollator());
     std::vector<PrefixEntry> entries;
-    entries.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        entries.push_back(MakePrefixEntry(maker.key(texts[i]), static_cast<std::uint32_t>(i)));
+    entries.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        entries.push_back(MakePrefixEntry(maker.key(textAt(i)), i));
     }
     std::sort(entries.begin(), entries.end());
 
@@ -192,7 +191,7 @@ std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& t
             ++end;
         }
         if (end - run > 1 && run->cut) {
-            SortRunByWholeKeys(texts, run, end, whole);
+            SortRunByWholeKeys(textAt, run, end, whole);
         }
         run = end;
     }
@@ -204,10 +203,11 @@ std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& t
 
 // Row keys repeat a lot (month, day and country), so each distinct key is
 // collated once and the rows are then ordered by the rank of their key.
-std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string_view>& texts) {
+std::vector<std::uint32_t> StableSortCaseSensitive(std::size_t count, const TextAt& textAt) {
     std::unordered_map<std::string_view, std::uint32_t> rankOf;
     std::vector<std::string_view> distinct;
-    for (const auto text : texts) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view text = textAt(i);
         if (rankOf.try_emplace(text, 0).second) {
             distinct.push_back(text);
         }
@@ -230,18 +230,26 @@ std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string
         rankOf[distinct[byKey[i]]] = rank;
     }
 
-    std::vector<std::uint32_t> ranks(texts.size());
-    std::vector<std::uint32_t> counts(byKey.empty() ? 1 : rank + 2, 0);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        ranks[i] = rankOf[texts[i]];
-        ++counts[ranks[i] + 1];
+    std::vector<std::uint32_t> ranks(count);
+    std::vector<std::uint32_t> starts(byKey.empty() ? 1 : rank + 2, 0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ranks[i] = rankOf[textAt(i)];
+        ++starts[ranks[i] + 1];
     }
-    std::partial_sum(counts.begin(), counts.end(), counts.begin());
-    std::vector<std::uint32_t> order(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        order[counts[ranks[i]]++] = static_cast<std::uint32_t>(i);
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        order[starts[ranks[i]]++] = i;
     }
     return order;
+}
+
+std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts) {
+    return SortIgnoreCase(texts.size(), [&](std::uint32_t i) { return texts[i]; });
+}
+
+std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string_view>& texts) {
+    return StableSortCaseSensitive(texts.size(), [&](std::uint32_t i) { return texts[i]; });
 }
 
 } // namespace tavorin

@@ -4,6 +4,7 @@
 // case-insensitive order really ignores case.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,5 +21,11 @@ int CompareCaseSensitive(std::string_view a, std::string_view b);
 std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts);
 // The same, case-sensitive and stable (equal texts keep their order).
 std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string_view>& texts);
+
+// The same over texts 0..count-1 handed out by `textAt`, for callers that
+// would otherwise copy a million views first.
+using TextAt = std::function<std::string_view(std::uint32_t)>;
+std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt);
+std::vector<std::uint32_t> StableSortCaseSensitive(std::size_t count, const TextAt& textAt);
 
 } // namespace tavorin

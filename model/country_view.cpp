@@ -3,6 +3,7 @@
 #include "collation.h"
 #include "errors.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -23,45 +24,110 @@ std::uint16_t CheckedEnd(std::size_t end) {
 
 } // namespace
 
-EventRow::EventRow(std::string_view key, const EventFields& fields, LineRef line) : line_(line) {
-    std::size_t length = key.size();
-    for (const auto& field : fields) {
-        length += field.size();
+template <typename Parts>
+void EventRow::store(std::string_view keyParts[], std::size_t keyCount, const Parts& fields) {
+    std::size_t keyLength = 0;
+    for (std::size_t i = 0; i < keyCount; ++i) {
+        keyLength += keyParts[i].size();
     }
-    text_.reserve(length);
-    text_ += key;
-    ends_[0] = CheckedEnd(text_.size());
+    std::size_t end = keyLength;
+    for (const auto& field : fields) {
+        end += std::string_view(field).size();
+    }
+    char* out = inline_;
+    if (end > kInline) {
+        CheckedEnd(end);
+        heap_ = new char[end];
+        out = heap_;
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < keyCount; ++i) {
+        keyParts[i].copy(out + at, keyParts[i].size());
+        at += keyParts[i].size();
+    }
+    ends_[0] = CheckedEnd(at);
     for (int i = 0; i < kFieldCount; ++i) {
-        text_ += fields[i];
-        ends_[i + 1] = CheckedEnd(text_.size());
+        const std::string_view field(fields[i]);
+        field.copy(out + at, field.size());
+        at += field.size();
+        ends_[i + 1] = CheckedEnd(at);
     }
 }
 
+EventRow::EventRow(std::string_view key, const EventFields& fields, LineRef line) : line_(line) {
+    std::string_view parts[] = {key};
+    store(parts, 1, fields);
+}
+
 EventRow::EventRow(const LineFields& parsed, LineRef line) : line_(line) {
-    std::size_t length = 0;
-    for (const auto part : parsed.keyParts) {
-        length += part.size();
+    std::string_view parts[] = {parsed.keyParts[0], parsed.keyParts[1], parsed.keyParts[2]};
+    store(parts, 3, parsed.fields);
+}
+
+EventRow::EventRow(const EventRow& other) {
+    copyFrom(other);
+}
+
+EventRow::EventRow(EventRow&& other) noexcept {
+    takeFrom(other);
+}
+
+EventRow& EventRow::operator=(const EventRow& other) {
+    if (this != &other) {
+        EventRow copy(other);
+        release();
+        takeFrom(copy);
     }
-    for (const auto field : parsed.fields) {
-        length += field.size();
+    return *this;
+}
+
+EventRow& EventRow::operator=(EventRow&& other) noexcept {
+    if (this != &other) {
+        release();
+        takeFrom(other);
     }
-    text_.reserve(length);
-    for (const auto part : parsed.keyParts) {
-        text_ += part;
+    return *this;
+}
+
+EventRow::~EventRow() {
+    release();
+}
+
+void EventRow::release() {
+    if (!isInline()) {
+        delete[] heap_;
     }
-    ends_[0] = CheckedEnd(text_.size());
-    for (int i = 0; i < kFieldCount; ++i) {
-        text_ += parsed.fields[i];
-        ends_[i + 1] = CheckedEnd(text_.size());
+    ends_.fill(0);
+}
+
+void EventRow::copyFrom(const EventRow& other) {
+    ends_ = other.ends_;
+    line_ = other.line_;
+    if (other.isInline()) {
+        std::memcpy(inline_, other.inline_, other.size());
+    } else {
+        heap_ = new char[other.size()];
+        std::memcpy(heap_, other.heap_, other.size());
+    }
+}
+
+void EventRow::takeFrom(EventRow& other) noexcept {
+    ends_ = other.ends_;
+    line_ = other.line_;
+    if (other.isInline()) {
+        std::memcpy(inline_, other.inline_, other.size());
+    } else {
+        heap_ = other.heap_;
+        other.ends_.fill(0); // now an empty inline row
     }
 }
 
 std::string_view EventRow::key() const {
-    return std::string_view(text_).substr(0, ends_[0]);
+    return {data(), ends_[0]};
 }
 
 std::string_view EventRow::field(Field field) const {
-    return std::string_view(text_).substr(ends_[field], ends_[field + 1] - ends_[field]);
+    return {data() + ends_[field], static_cast<std::size_t>(ends_[field + 1] - ends_[field])};
 }
 
 EventFields EventRow::fields() const {
@@ -142,12 +208,8 @@ void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
 
 // Orders the rows built by a load in one stable sort and ends the reset.
 void CountryView::publishRows(std::optional<std::uint32_t> startRow) {
-    std::vector<std::string_view> keys;
-    keys.reserve(rows_.size());
-    for (const auto& row : rows_) {
-        keys.push_back(row.key());
-    }
-    std::vector<std::uint32_t> order = StableSortCaseSensitive(keys);
+    std::vector<std::uint32_t> order =
+        StableSortCaseSensitive(rows_.size(), [&](std::uint32_t i) { return rows_[i].key(); });
     if (startRow) {
         for (std::size_t position = 0; position < order.size(); ++position) {
             if (order[position] == *startRow) {

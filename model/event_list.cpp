@@ -345,29 +345,27 @@ std::vector<LineRef> SaveEvents(EventList& list, const std::filesystem::path& pa
     const std::string_view country = selection.empty() ? kAllCountries : selection;
 
     std::vector<LineRef> refs;
-    std::vector<std::string_view> texts;
     refs.reserve(list.size());
-    texts.reserve(list.size());
     for (LineRef ref = 0; ref < list.endRef(); ++ref) {
         if (!list.removed_[ref]) {
             refs.push_back(ref);
-            texts.push_back(list.slots_[ref]);
         }
     }
-    texts.front() = country;
+    // Line 0 reads as the selection; the list itself changes only once written.
+    const auto textAt = [&](std::uint32_t i) { return i == 0 ? country : list.slots_[refs[i]]; };
 
-    std::vector<std::uint32_t> order = SortIgnoreCase(texts);
+    std::vector<std::uint32_t> order = SortIgnoreCase(refs.size(), textAt);
     // Lines equal ignoring case are neighbours now: the first of them goes on top.
     const auto top = std::partition_point(order.begin(), order.end(), [&](std::uint32_t i) {
-        return CompareIgnoreCase(texts[i], country) < 0;
+        return CompareIgnoreCase(textAt(i), country) < 0;
     });
-    if (top != order.end() && CompareIgnoreCase(texts[*top], country) == 0) {
+    if (top != order.end() && CompareIgnoreCase(textAt(*top), country) == 0) {
         std::rotate(order.begin(), top, std::next(top));
     }
 
     std::vector<std::string_view> saved(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        saved[i] = texts[order[i]];
+        saved[i] = textAt(order[i]);
     }
     WriteFileAtomically(path, saved);
 
