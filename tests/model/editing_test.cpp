@@ -178,11 +178,21 @@ TEST_F(EditingTest, EditAfterSaveChangesItsOwnRecord) {
                            "12 12 RUS 1 1993      constitution\r\n");
 }
 
-TEST_F(EditingTest, EditWithoutItsLineThrows) {
+TEST_F(EditingTest, EditOrDeleteWithoutItsLineThrowsAndChangesNothing) {
     view_.selectRow(0);
     view_.mutableList().remove(view_.row(0).line());
     EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x")), ListIndexError);
+    EXPECT_THROW(deleteAnswering(true), ListIndexError);
     EXPECT_EQ(RowNames(view_), (Strings{"women", "victory", "constitution"}));
+    EXPECT_EQ(view_.selectedRow(), 0u);
+    EXPECT_EQ(view_.list().size(), 4u);
+    EXPECT_FALSE(view_.dirty());
+}
+
+TEST_F(EditingTest, EditWithoutSelectionThrows) {
+    EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x")), ListIndexError);
+    EXPECT_EQ(listLines().size(), 5u);
+    EXPECT_FALSE(view_.dirty());
 }
 
 TEST_F(EditingTest, DeleteSelectsTheRowThatTookItsPlace) {
