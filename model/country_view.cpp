@@ -311,6 +311,7 @@ std::size_t CountryView::insertRow(EventRow row) {
 
 std::size_t CountryView::replaceRow(std::size_t position, EventRow row) {
     const std::uint32_t id = order_.at(position);
+    scrollToSelection_ = false; // an edited row is not brought into view
     if (row.key() == rows_[id].key()) {
         rows_[id] = std::move(row);
         observer().rowChanged(position);

@@ -77,6 +77,14 @@ TEST_F(EditingTest, AddPutsTheRowInOrderAndAppendsTheLine) {
     ExpectRowsOwnTheirRecords(view_);
 }
 
+TEST_F(EditingTest, OnlyTheAddedRowIsScrolledTo) {
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "added"));
+    ASSERT_TRUE(view_.selectionNeedsScroll());
+    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 30, "RUS", "edited"));
+    EXPECT_EQ(view_.selectedRow(), 3u);
+    EXPECT_FALSE(view_.selectionNeedsScroll());
+}
+
 TEST_F(EditingTest, AddThenDeleteLeavesTheListButDirty) {
     const Strings before = listLines();
     ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "x"));
