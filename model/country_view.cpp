@@ -225,9 +225,10 @@ void CountryView::publishRows(std::optional<std::uint32_t> startRow) {
 }
 
 bool CountryView::addCountry(std::string_view code) {
-    if (!countrySet_.emplace(code).second) {
+    if (countrySet_.contains(code)) {
         return false;
     }
+    countrySet_.emplace(code);
     countries_.emplace_back(code);
     return true;
 }

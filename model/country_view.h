@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,7 +153,14 @@ private:
     std::optional<std::size_t> selected_;
     bool scrollToSelection_ = false;
     std::vector<std::string> countries_;
-    std::unordered_set<std::string> countrySet_; // the same codes, for O(1) lookups
+    // The same codes, for O(1) lookups by string_view (no string built per line).
+    struct CodeHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view code) const {
+            return std::hash<std::string_view>{}(code);
+        }
+    };
+    std::unordered_set<std::string, CodeHash, std::equal_to<>> countrySet_;
     std::optional<std::size_t> selectedCountry_;
     std::optional<std::size_t> shownCount_;
     bool dirty_ = false;

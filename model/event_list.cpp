@@ -216,13 +216,17 @@ EventList EventList::FromBytes(std::string bytes) {
 EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size) {
     EventList list;
     const char* data = bytes.get();
-    list.slots_.reserve(static_cast<std::size_t>(std::count(data, data + size, '\n')) + 1);
     // A line ends at LF, at CR LF or at a lone CR; memchr finds both quickly.
     const auto find = [&](char byte, std::size_t from, std::size_t to) {
         const void* found = std::memchr(data + from, byte, to - from);
         return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
                                 : to;
     };
+    std::size_t lineFeeds = 0;
+    for (std::size_t at = find('\n', 0, size); at < size; at = find('\n', at + 1, size)) {
+        ++lineFeeds;
+    }
+    list.slots_.reserve(lineFeeds + 1);
     const auto emit = [&](std::size_t from, std::size_t to) {
         list.slots_.emplace_back(data + from, to - from);
     };
