@@ -1,11 +1,13 @@
-// The guard's pieces in one process: names, the private folder, the lock and
-// the activation channel.
+// The start-up pieces in one process: names, arguments, the private folder,
+// the lock and the activation channel.
 
 #include "instance_guard.h"
+#include "startup.h"
 
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -69,6 +71,8 @@ private slots:
     void instanceNameIsTheFileName();
     void applicationTitle_data();
     void applicationTitle();
+    void argumentsAfterProgramName_data();
+    void argumentsAfterProgramName();
     void instancePathsFollowTheExactName_data();
     void instancePathsFollowTheExactName();
     void runtimeFolderTakesOnlyAPrivateXdgFolder_data();
@@ -137,6 +141,24 @@ void InstanceGuardTest::applicationTitle() {
     QFETCH(QString, fileName);
     QFETCH(QString, expected);
     QCOMPARE(ApplicationTitle(fileName), expected);
+}
+
+void InstanceGuardTest::argumentsAfterProgramName_data() {
+    QTest::addColumn<QByteArrayList>("argv");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("none") << QByteArrayList{"Tavorin"} << QStringList();
+    QTest::newRow("month") << QByteArrayList{"Tavorin", "7"} << QStringList{"7"};
+    QTest::newRow("kept as given") << QByteArrayList{"Tavorin", "Июль", " 7 ", "-reverse"}
+                                   << QStringList{"Июль", " 7 ", "-reverse"};
+}
+
+void InstanceGuardTest::argumentsAfterProgramName() {
+    QFETCH(QByteArrayList, argv);
+    QFETCH(QStringList, expected);
+    std::vector<char*> pointers;
+    for (QByteArray& argument : argv)
+        pointers.push_back(argument.data());
+    QCOMPARE(ArgumentsAfterProgramName(int(pointers.size()), pointers.data()), expected);
 }
 
 void InstanceGuardTest::instancePathsFollowTheExactName_data() {

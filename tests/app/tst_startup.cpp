@@ -56,6 +56,17 @@ bool sendAndAwaitClose(const fs::path& channel, const QByteArray& bytes) {
     return closed;
 }
 
+bool ignoresSignal(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 struct FileState {
     bool exists;
     QByteArray bytes;
@@ -163,12 +174,15 @@ bool StartupTest::awaitListening(const QString& name, QProcess* process) {
     return process->state() == QProcess::Running;
 }
 
+// The load creates a missing file: beside the executable, not in the current
+// folder. A write past the file-size limit must not kill the editor.
 void StartupTest::firstCopyRunsWithTheFileBesideIt() {
     QVERIFY(QFile::remove(dataFile()));
     QProcess* first = start(tavorin_);
     QVERIFY(awaitListening("Tavorin", first));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFile()), DeadlineMs);
     QVERIFY(!QFile::exists(elsewhere_->filePath("Tavorin.txt")));
+    QVERIFY(ignoresSignal(first->processId(), SIGXFSZ));
 }
 
 void StartupTest::secondStartLeavesEverythingAlone_data() {
