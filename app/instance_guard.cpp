@@ -4,16 +4,20 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tavorin::app {
 namespace {
@@ -92,6 +96,8 @@ std::filesystem::path PrivateFolderIn(const std::filesystem::path& parent) {
 }
 
 InstancePaths InstancePathsFor(const std::filesystem::path& folder, const QString& instanceName) {
+    if (folder.empty())
+        return {};
     const QByteArray digest =
         QCryptographicHash::hash(instanceName.toUtf8(), QCryptographicHash::Sha256).left(16);
     const std::string base = "tavorin-" + digest.toHex().toStdString();
@@ -111,7 +117,8 @@ bool WakeRunningCopy(const std::filesystem::path& channel, std::chrono::millisec
     if (fd < 0)
         return false;
     // Bounds both a connect to a full backlog and the write.
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+    const auto micros = std::max<std::int64_t>(
+        1, std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
     timeval limit{static_cast<time_t>(micros / 1000000),
                   static_cast<suseconds_t>(micros % 1000000)};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);

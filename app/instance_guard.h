@@ -31,8 +31,8 @@ std::filesystem::path RuntimeFolder();
 // directory owned by this user (a shared parent may hold a planted link).
 std::filesystem::path PrivateFolderIn(const std::filesystem::path& parent);
 
-// Where copies of one InstanceName meet: the lock file and the socket. Hashed so
-// that any file name fits the socket path limit.
+// Where copies of one InstanceName meet: the lock file and the socket, hashed so
+// that any file name fits the socket path limit. Both empty without a folder.
 struct InstancePaths {
     std::filesystem::path lockFile;
     std::filesystem::path channel;

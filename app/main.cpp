@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
 
     // Qt sees only the program name: the one argument the program takes is the
     // month, and words like -reverse must not restyle the windows.
+    char fallbackName[] = "Tavorin";
     int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
+    char* qtArgv[] = {argc > 0 ? argv[0] : fallbackName, nullptr};
     QApplication app(qtArgc, qtArgv);
     // The name, not the display name: a display name would be appended to every
     // window caption.

@@ -75,6 +75,7 @@ private slots:
     void argumentsAfterProgramName();
     void instancePathsFollowTheExactName_data();
     void instancePathsFollowTheExactName();
+    void noFolderGivesNoPaths();
     void runtimeFolderTakesOnlyAPrivateXdgFolder_data();
     void runtimeFolderTakesOnlyAPrivateXdgFolder();
     void privateFolderRefusesWhatIsNotOurs_data();
@@ -189,6 +190,16 @@ void InstanceGuardTest::instancePathsFollowTheExactName() {
     for (const fs::path& path : {a.lockFile, a.channel})
         QCOMPARE(path.parent_path(), folder);
     QVERIFY(a.channel.native().size() < sizeof(sockaddr_un::sun_path));
+}
+
+// Without a safe folder the copy runs unguarded, never guarded in the current one.
+void InstanceGuardTest::noFolderGivesNoPaths() {
+    const InstancePaths paths = InstancePathsFor({}, QStringLiteral("Tavorin"));
+    QCOMPARE(paths.lockFile, fs::path());
+    QCOMPARE(paths.channel, fs::path());
+    QVERIFY(!InstanceLock(paths.lockFile).anotherCopyRuns());
+    const ActivationListener listener(paths.channel);
+    QVERIFY(!listener.isListening());
 }
 
 void InstanceGuardTest::runtimeFolderTakesOnlyAPrivateXdgFolder_data() {
