@@ -3,6 +3,7 @@
 
 #include "edit.h"
 #include "hol.h"
+#include "icons.h"
 #include "instance_guard.h"
 #include "startup.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     // The name, not the display name: a display name would be appended to every
     // window caption.
     QApplication::setApplicationName(ApplicationTitle(instanceName));
+    QApplication::setWindowIcon(tavorin::AppIcon());
+    QApplication::setDesktopFileName(QStringLiteral("tavorin")); // the menu entry's name
     QTranslator qtTranslation;
     installQtTranslation(app, qtTranslation);
     ActivationListener listener(paths.channel);
