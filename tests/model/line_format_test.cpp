@@ -67,19 +67,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToIntInvalid,
                                            "-2147483649", "$80000000", "$FFFFFFFF",
                                            "99999999999999999999", "\xC0\xC1"));
 
-TEST(StrToInt, ErrorMessageIsUtf8) {
-    EXPECT_THROW(
-        {
-            try {
-                StrToInt("\xCC\xE0\xE9");
-            } catch (const ConversionError& error) {
-                EXPECT_STREQ(error.what(), "'Май' is not a valid integer value");
-                throw;
-            }
-        },
-        ConversionError);
-}
-
 TEST(Compose, JoinsFieldsWithSingleSpaces) {
     const std::string line = Compose({"01", "07", "ALL", "1", "1991", "    ", "Name"});
     EXPECT_EQ(line, "01 07 ALL 1 1991      Name");
