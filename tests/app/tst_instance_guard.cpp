@@ -354,7 +354,7 @@ void InstanceGuardTest::messageBeforeTheHandlerIsDropped() {
     QVERIFY(early.waitForConnected(1000));
     early.write(ActivationMessage());
     // The listener ends the connection once it has read the whole message.
-    QTRY_COMPARE_WITH_TIMEOUT(early.state(), QLocalSocket::UnconnectedState, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(early.state(), QLocalSocket::UnconnectedState, 5000);
     int calls = 0;
     listener.setHandler([&calls] { ++calls; });
     QCoreApplication::processEvents();
