@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unicode/ucol.h>
@@ -172,10 +173,12 @@ int CompareCaseSensitive(std::string_view a, std::string_view b) {
     return Compare(CaseSensitiveCollator(), a, b);
 }
 
+namespace {
+
 // Holding a million whole keys would cost more memory than the lines: a fixed
 // prefix of each key sorts nearly everything, and only lines whose prefixes
 // tie get their whole keys, one run at a time.
-std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt) {
+std::vector<std::uint32_t> SortByKeys(std::size_t count, const TextAt& textAt) {
     KeyMaker maker(IgnoreCaseCollator());
     std::vector<PrefixEntry> entries;
     entries.reserve(count);
@@ -199,6 +202,92 @@ std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textA
     std::transform(entries.begin(), entries.end(), order.begin(),
                    [](const PrefixEntry& entry) { return entry.index; });
     return order;
+}
+
+// Compares with one collator, converting into buffers it keeps.
+class TextComparer {
+public:
+    explicit TextComparer(const UCollator* collator) : collator_(collator) {}
+
+    void keep(std::string_view text) { Cp1251ToUtf16(text, kept_); }
+    // The kept text against `text` (<0, 0, >0).
+    int compareWithKept(std::string_view text) {
+        Cp1251ToUtf16(text, current_);
+        return compare(kept_, current_);
+    }
+    // The text of the last compareWithKept() becomes the kept one.
+    void keepCompared() { std::swap(kept_, current_); }
+
+    int operator()(std::string_view a, std::string_view b) {
+        Cp1251ToUtf16(a, first_);
+        Cp1251ToUtf16(b, second_);
+        return compare(first_, second_);
+    }
+
+private:
+    int compare(const std::u16string& a, const std::u16string& b) const {
+        return static_cast<int>(ucol_strcoll(collator_, a.data(), static_cast<int32_t>(a.size()),
+                                             b.data(), static_cast<int32_t>(b.size())));
+    }
+
+    const UCollator* collator_;
+    std::u16string kept_, current_, first_, second_;
+};
+
+// A file this program saved is in order but for the lines added or edited
+// since. One pass keeps the ordered bulk and sets the few others aside; they
+// are sorted and merged in. Gives up (nullopt) once too many are out of place.
+std::optional<std::vector<std::uint32_t>> SortNearlySorted(std::size_t count,
+                                                           const TextAt& textAt) {
+    TextComparer compare(IgnoreCaseCollator());
+    std::vector<std::uint32_t> kept;
+    std::vector<std::uint32_t> others;
+    kept.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view text = textAt(i);
+        if (kept.empty()) {
+            kept.push_back(i);
+            compare.keep(text);
+        } else if (compare.compareWithKept(text) <= 0) {
+            kept.push_back(i);
+            compare.keepCompared();
+        } else if (kept.size() == 1 || compare(textAt(kept[kept.size() - 2]), text) <= 0) {
+            others.push_back(kept.back()); // the last kept line was the one out of place
+            kept.back() = i;
+            compare.keepCompared();
+        } else {
+            others.push_back(i);
+        }
+        if (others.size() > 64 + i / 32) {
+            return std::nullopt;
+        }
+    }
+
+    const std::vector<std::uint32_t> othersOrder =
+        SortByKeys(others.size(), [&](std::uint32_t j) { return textAt(others[j]); });
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    auto from = kept.begin();
+    for (const std::uint32_t j : othersOrder) {
+        const std::string_view text = textAt(others[j]);
+        const auto to = std::upper_bound(from, kept.end(), text, [&](auto t, std::uint32_t k) {
+            return compare(t, textAt(k)) < 0;
+        });
+        order.insert(order.end(), from, to);
+        order.push_back(others[j]);
+        from = to;
+    }
+    order.insert(order.end(), from, kept.end());
+    return order;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt) {
+    if (auto order = SortNearlySorted(count, textAt)) {
+        return std::move(*order);
+    }
+    return SortByKeys(count, textAt);
 }
 
 // Row keys repeat a lot (month, day and country), so each distinct key is

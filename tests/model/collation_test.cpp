@@ -44,11 +44,8 @@ std::vector<std::string> SampleLines() {
     return lines;
 }
 
-TEST(Collation, SortIgnoreCaseOrdersLikeTheComparison) {
-    const std::vector<std::string> lines = SampleLines();
-    const std::vector<std::string_view> texts(lines.begin(), lines.end());
-    const std::vector<std::uint32_t> order = SortIgnoreCase(texts);
-
+void ExpectSortedPermutation(const std::vector<std::string_view>& texts,
+                             const std::vector<std::uint32_t>& order) {
     std::vector<std::uint32_t> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::uint32_t> all(texts.size());
@@ -58,8 +55,31 @@ TEST(Collation, SortIgnoreCaseOrdersLikeTheComparison) {
         EXPECT_LE(CompareIgnoreCase(texts[order[i - 1]], texts[order[i]]), 0)
             << texts[order[i - 1]] << " / " << texts[order[i]];
     }
+}
+
+TEST(Collation, SortIgnoreCaseOrdersLikeTheComparison) {
+    const std::vector<std::string> lines = SampleLines();
+    const std::vector<std::string_view> texts(lines.begin(), lines.end());
+    const std::vector<std::uint32_t> order = SortIgnoreCase(texts);
+    ExpectSortedPermutation(texts, order);
     EXPECT_EQ(texts[order.front()], "");
     EXPECT_EQ(texts[order.back()], "RUS");
+}
+
+// A saved file with a few lines edited or added since: first, last and
+// middle lines out of place, and lines appended at the end.
+TEST(Collation, SortIgnoreCaseOfANearlySortedList) {
+    const std::vector<std::string> lines = SampleLines();
+    const std::vector<std::string_view> all(lines.begin(), lines.end());
+    std::vector<std::string_view> texts;
+    for (const std::uint32_t i : SortIgnoreCase(all)) {
+        texts.push_back(all[i]);
+    }
+    std::rotate(texts.begin(), texts.end() - 1, texts.end()); // the country line first
+    std::swap(texts[20], texts[90]);
+    texts.insert(texts.end(), {"00 00 ALL", "05 01 RUS 0", "12 31 zzz", "05 01 rus 0"});
+    texts.push_back(texts[40]);
+    ExpectSortedPermutation(texts, SortIgnoreCase(texts));
 }
 
 TEST(Collation, StableSortCaseSensitiveKeepsEqualKeysInOrder) {
