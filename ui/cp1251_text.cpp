@@ -43,6 +43,10 @@ Cp1251Validator::Cp1251Validator(QLineEdit* edit, int maxTyped)
             [this](const QString& text) { lastLength_ = static_cast<int>(text.size()); });
 }
 
+void Cp1251Validator::admit(const QString& text) {
+    lastLength_ = static_cast<int>(text.size());
+}
+
 QValidator::State Cp1251Validator::validate(QString& input, int&) const {
     if (!IsCp1251Text(input))
         return Invalid;

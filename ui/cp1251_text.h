@@ -27,6 +27,9 @@ class Cp1251Validator : public QValidator {
 public:
     Cp1251Validator(QLineEdit* edit, int maxTyped);
     State validate(QString& input, int& position) const override;
+    // The program is about to set `text`: it is taken whole, and typing may
+    // not make it longer.
+    void admit(const QString& text);
 
 private:
     int maxTyped_;

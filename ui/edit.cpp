@@ -95,8 +95,9 @@ void Tfrm_edit::createFields() {
     txt_Name = new QLineEdit(Panel1);
     txt_Name->setGeometry(68, 40, 361, 21);
     // No maxLength: a longer name set from a row must be shown whole.
-    txt_Name->setValidator(
-        new tavorin::ui::Cp1251Validator(txt_Name, static_cast<int>(tavorin::kMaxTypedName)));
+    nameValidator_ =
+        new tavorin::ui::Cp1251Validator(txt_Name, static_cast<int>(tavorin::kMaxTypedName));
+    txt_Name->setValidator(nameValidator_);
 
     Label2 = MakeLabel(Panel1, "Месяц", {11, 72});
     txt_Month = MakeNumberList(Panel1, 12, 12, QRect(68, 68, 73, 21));
@@ -156,12 +157,14 @@ bool Tfrm_edit::ShowEditDialog(tavorin::CountryView& view) {
 
 int Tfrm_edit::showModal() {
     if (!everShown_)
-        centreOnScreen();
+        centreOnScreen(); // the frame is not known yet: corrected once shown
     return exec();
 }
 
 void Tfrm_edit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!everShown_)
+        centreOnScreen();
     everShown_ = true;
 }
 
@@ -179,7 +182,9 @@ tavorin::EventEntry Tfrm_edit::entry() const {
 
 void Tfrm_edit::setEntry(const tavorin::EventEntry& entry) {
     cmb_Region->setEditText(FromCp1251(entry.country));
-    txt_Name->setText(FromCp1251(entry.name));
+    const QString name = FromCp1251(entry.name);
+    nameValidator_->admit(name);
+    txt_Name->setText(name);
     txt_Month->setCurrentIndex(entry.month);
     txt_Day->setCurrentIndex(entry.day);
     chk_Vih->setChecked(entry.nonWorking);

@@ -18,8 +18,9 @@ class QLineEdit;
 class QToolButton;
 
 namespace tavorin::ui {
+class Cp1251Validator;
 class YearEdit;
-}
+} // namespace tavorin::ui
 
 class Tfrm_edit : public QDialog {
     Q_OBJECT
@@ -74,6 +75,7 @@ private:
     void centreOnScreen();
     void centreOverActiveWindow();
 
+    tavorin::ui::Cp1251Validator* nameValidator_ = nullptr;
     bool everShown_ = false;
 };
 

@@ -1,0 +1,520 @@
+// The main window driven as a user would: start-up, the list commands by
+// buttons, keys, double-click and menu, saving, switching country, closing,
+// and the Save caption's colour.
+
+#include "edit.h"
+#include "event_table_model.h"
+#include "hol.h"
+#include "message_box.h"
+#include "ui_test_support.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using tavorin::ui::EventTableModel;
+using tavorin::ui::MessageBox;
+using namespace tavorin::ui::test;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startMonth_data();
+    void startMonth();
+    void startUp();
+    void startUpLoadError();
+    void saveWritesTheSortedFile();
+    void switchCountry_data();
+    void switchCountry();
+    void switchedCountryAsksNothingOnClose();
+    void close_data();
+    void close();
+    void failedSaveOnCloseKeepsTheWindow();
+    void escapeCloses_data();
+    void escapeCloses();
+    void deleteCommand_data();
+    void deleteCommand();
+    void editCommand_data();
+    void editCommand();
+    void addCommand_data();
+    void addCommand();
+    void noSelectionNoCommand_data();
+    void noSelectionNoCommand();
+    void popupMenu();
+    void selectionFollowsTheUser();
+    void bringToFront();
+
+private:
+    Tfrm_hol& open(QStringList arguments = {});
+    QString selectedKey() const;
+    int tableSelectedRow() const;
+    QColor saveCaption() const;
+    void run(const QString& how);
+    void deleteSelectedRow();
+    std::vector<MessageBox::Shown> questions() const;
+
+    std::unique_ptr<DataFolder> folder_;
+    std::unique_ptr<Tfrm_hol> window_;
+};
+
+namespace {
+
+const std::string kFile = FileText({
+    "RUS",
+    "07 28 RUS 0 1988      Крещение Руси",
+    "05 09 ALL 1 1945      День Победы",
+    "01 07 RUS 1 1991      Рождество",
+    "07 03 ALL 0           Июльский день",
+    "07 03 BLR 1 1944      День Независимости",
+    "12 12 RUS 1 1993      День Конституции",
+});
+
+const QStringList kRusKeys = {"0107RUS", "0509ALL", "0703ALL", "0728RUS", "1212RUS"};
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+QStringList KeysOf(const Tfrm_hol& window) {
+    QStringList keys;
+    const QAbstractItemModel* model = window.lst_Hol->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        keys << model->index(row, EventTableModel::KeyColumn).data().toString();
+    return keys;
+}
+
+} // namespace
+
+void MainWindowTest::initTestCase() {
+    PrepareApplication();
+}
+
+void MainWindowTest::init() {
+    MessageBox::setScripted(true);
+    folder_ = std::make_unique<DataFolder>(kFile);
+}
+
+void MainWindowTest::cleanup() {
+    if (window_)
+        window_->countryView().discardChanges(); // no close prompt from the destructor's path
+    window_.reset();
+    folder_.reset();
+}
+
+Tfrm_hol& MainWindowTest::open(QStringList arguments) {
+    window_ = std::make_unique<Tfrm_hol>(folder_->file(), std::move(arguments));
+    window_->show();
+    return *window_;
+}
+
+QString MainWindowTest::selectedKey() const {
+    const auto row = window_->countryView().selectedRow();
+    return row ? QString::fromLatin1(window_->countryView().row(*row).key()) : QString();
+}
+
+int MainWindowTest::tableSelectedRow() const {
+    const QModelIndexList selected = window_->lst_Hol->selectionModel()->selectedRows(1);
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+QColor MainWindowTest::saveCaption() const {
+    return window_->cmd_save->palette().color(QPalette::ButtonText);
+}
+
+std::vector<MessageBox::Shown> MainWindowTest::questions() const {
+    std::vector<MessageBox::Shown> result;
+    for (const auto& box : MessageBox::shown()) {
+        if (box.kind == MessageBox::Kind::Question)
+            result.push_back(box);
+    }
+    return result;
+}
+
+// Runs a command the way a user would: "button:edit", "key:F2+ctrl",
+// "menu:N3", "dblclick".
+void MainWindowTest::run(const QString& how) {
+    Tfrm_hol& w = *window_;
+    const QString kind = how.section(':', 0, 0);
+    const QString what = how.section(':', 1);
+    if (kind == "button") {
+        const std::map<QString, QToolButton*> buttons = {
+            {"edit", w.cmd_edit}, {"add", w.cmd_add}, {"del", w.cmd_del}, {"save", w.cmd_save}};
+        QTest::mouseClick(buttons.at(what), Qt::LeftButton);
+    } else if (kind == "key") {
+        const std::map<QString, Qt::Key> keys = {{"Return", Qt::Key_Return},
+                                                 {"Enter", Qt::Key_Enter},
+                                                 {"F2", Qt::Key_F2},
+                                                 {"Insert", Qt::Key_Insert},
+                                                 {"Delete", Qt::Key_Delete}};
+        const std::map<QString, Qt::KeyboardModifier> modifiers = {
+            {"shift", Qt::ShiftModifier}, {"ctrl", Qt::ControlModifier}, {"alt", Qt::AltModifier}};
+        const QString modifier = what.section('+', 1);
+        QTest::keyClick(w.lst_Hol, keys.at(what.section('+', 0, 0)),
+                        modifier.isEmpty() ? Qt::NoModifier : modifiers.at(modifier));
+    } else if (kind == "menu") {
+        const std::map<QString, QAction*> items = {{"N1", w.N1}, {"N2", w.N2}, {"N3", w.N3}};
+        items.at(what)->trigger();
+    } else if (kind == "dblclick") {
+        const auto row = w.countryView().selectedRow();
+        const QRect cell = w.lst_Hol->visualRect(
+            w.lst_Hol->model()->index(row ? int(*row) : 0, EventTableModel::NameColumn));
+        // As a real double-click arrives: press, release, press with double-click;
+        // the last release goes to the dialog that the double-click opened.
+        QWidget* viewport = w.lst_Hol->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell.center());
+    } else {
+        QFAIL(qPrintable("unknown way to run a command: " + how));
+    }
+}
+
+// A change to the list that the file does not hold yet.
+void MainWindowTest::deleteSelectedRow() {
+    MessageBox::setNextAnswer(true);
+    run("key:Delete");
+    QVERIFY(window_->countryView().dirty());
+    MessageBox::clearShown();
+}
+
+void MainWindowTest::startMonth_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("selected"); // empty: nothing selected
+    QTest::newRow("no argument") << QStringList() << "";
+    QTest::newRow("7: the first July record in file order") << QStringList{"7"} << "0728RUS";
+    QTest::newRow("leading zero") << QStringList{"07"} << "0728RUS";
+    QTest::newRow("leading space") << QStringList{" 5"} << "0509ALL";
+    QTest::newRow("trailing space fails") << QStringList{"5 "} << "";
+    QTest::newRow("hexadecimal, X lowered") << QStringList{"X0C"} << "1212RUS";
+    QTest::newRow("hexadecimal with $") << QStringList{"$C"} << "1212RUS";
+    QTest::newRow("not a number") << QStringList{"abc"} << "";
+    QTest::newRow("no such month") << QStringList{"13"} << "";
+    QTest::newRow("further arguments ignored") << QStringList{"1", "7"} << "0107RUS";
+    QTest::newRow("not Windows-1251") << QStringList{"7中"} << "";
+}
+
+void MainWindowTest::startMonth() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, selected);
+    open(arguments);
+    QCOMPARE(selectedKey(), selected);
+    QCOMPARE(tableSelectedRow(), selected.isEmpty() ? -1 : int(kRusKeys.indexOf(selected)));
+    QVERIFY(MessageBox::shown().empty());
+}
+
+void MainWindowTest::startUp() {
+    Tfrm_hol& w = open();
+    QCOMPARE(w.windowTitle(), QString::fromUtf8("Список событий и праздников"));
+    QCOMPARE(w.size(), QSize(713, 414));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(KeysOf(w), kRusKeys);
+    QVERIFY(w.lst_Hol->isColumnHidden(EventTableModel::KeyColumn));
+    QVERIFY(w.lst_Hol->isColumnHidden(EventTableModel::LineRefColumn));
+    for (const auto& [column, width] : {std::pair{3, 60}, {4, 75}, {5, 75}, {6, 75}, {7, 300}})
+        QCOMPARE(w.lst_Hol->columnWidth(column), width);
+    QVERIFY(!w.lst_Hol->horizontalHeader()->sectionsClickable());
+    QCOMPARE(w.lst_Hol->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(w.lst_Hol->palette().color(QPalette::Inactive, QPalette::Highlight),
+             w.lst_Hol->palette().color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(w.cmb_Region->count(), 3);
+    QCOMPARE(w.cmb_Region->currentText(), "RUS");
+    QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей: 5"));
+    QCOMPARE(w.StatusPanels[1]->text(),
+             QString::fromUtf8("Сегодня: %1 г.")
+                 .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    QVERIFY(!w.StatusPanels[2]->text().isEmpty());
+    const int widths[] = {180, 180, 50};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w.StatusPanels[i]->width(), widths[i]);
+    // The program's own selection in the country box is no switch: black.
+    QCOMPARE(saveCaption(), kBlack);
+    QVERIFY(!w.countryView().dirty());
+}
+
+void MainWindowTest::startUpLoadError() {
+    folder_->write(FileText({"RUS", "01 07 RUS 1 1991      Рождество", "ab 07 RUS 0 1991  x"}));
+    Tfrm_hol& w = open();
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
+    QCOMPARE(MessageBox::shown().front().text, "'ab' is not a valid integer value.");
+    QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей:"));
+    QVERIFY(w.isVisible());
+}
+
+void MainWindowTest::saveWritesTheSortedFile() {
+    open({"5"});
+    deleteSelectedRow();
+    QCOMPARE(saveCaption(), kRed);
+    run("button:save");
+    QCOMPARE(saveCaption(), kBlack);
+    QVERIFY(!window_->countryView().dirty());
+    QCOMPARE(folder_->read(), FileText({
+                                  "RUS",
+                                  "01 07 RUS 1 1991      Рождество",
+                                  "07 03 ALL 0           Июльский день",
+                                  "07 03 BLR 1 1944      День Независимости",
+                                  "07 28 RUS 0 1988      Крещение Руси",
+                                  "12 12 RUS 1 1993      День Конституции",
+                              }));
+}
+
+void MainWindowTest::switchCountry_data() {
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no changes: no question") << false << false;
+    QTest::newRow("changes, Yes: saved with the new country") << true << true;
+    QTest::newRow("changes, No: dropped") << true << false;
+}
+
+// The deleted row is an "ALL" one, so the chosen country's list shows whether
+// the deletion was saved or dropped.
+void MainWindowTest::switchCountry() {
+    QFETCH(bool, change);
+    QFETCH(bool, yes);
+    Tfrm_hol& w = open({"5"});
+    if (change)
+        deleteSelectedRow();
+    MessageBox::setNextAnswer(yes);
+    QTest::keyClicks(w.cmb_Region, "B"); // typing picks the entry
+    QCOMPARE(questions().size(), change ? 1u : 0u);
+    if (change) {
+        QCOMPARE(questions().front().title, QString::fromUtf8("Подтверждение"));
+        QCOMPARE(questions().front().text,
+                 QString::fromUtf8("Текущий список не сохранен.\nСохранить?"));
+    }
+    const bool saved = change && yes;
+    QCOMPARE(KeysOf(w), saved ? QStringList({"0703ALL", "0703BLR"})
+                              : QStringList({"0509ALL", "0703ALL", "0703BLR"}));
+    QCOMPARE(w.cmb_Region->currentText(), "BLR");
+    QCOMPARE(saveCaption(), kRed);
+    QVERIFY(!w.countryView().dirty());
+    const std::string file = folder_->read();
+    QCOMPARE(file.substr(0, 5), saved ? std::string("BLR\r\n") : std::string("RUS\r\n"));
+    QCOMPARE(file.find("05 09 ALL") == std::string::npos, saved);
+}
+
+void MainWindowTest::switchedCountryAsksNothingOnClose() {
+    Tfrm_hol& w = open();
+    QTest::keyClick(w.cmb_Region, Qt::Key_Down); // arrow keys pick too
+    QCOMPARE(w.cmb_Region->currentText(), "ALL");
+    QCOMPARE(saveCaption(), kRed);
+    QVERIFY(w.close());
+    QVERIFY(questions().empty());
+    QCOMPARE(folder_->read(), kFile);
+}
+
+void MainWindowTest::close_data() {
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no changes") << false << false;
+    QTest::newRow("changes, Yes saves") << true << true;
+    QTest::newRow("changes, No does not") << true << false;
+}
+
+void MainWindowTest::close() {
+    QFETCH(bool, change);
+    QFETCH(bool, yes);
+    Tfrm_hol& w = open({"5"});
+    if (change)
+        deleteSelectedRow();
+    MessageBox::setNextAnswer(yes);
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(questions().size(), change ? 1u : 0u);
+    QCOMPARE(folder_->read().find("05 09 ALL") == std::string::npos, change && yes);
+}
+
+void MainWindowTest::failedSaveOnCloseKeepsTheWindow() {
+    Tfrm_hol& w = open({"5"});
+    deleteSelectedRow();
+    folder_->removeFolder();
+    MessageBox::setNextAnswer(true);
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(w.countryView().dirty());
+    QCOMPARE(MessageBox::shown().back().kind, MessageBox::Kind::Error);
+    QVERIFY(MessageBox::shown().back().text.startsWith("Cannot create file"));
+
+    folder_->restoreFolder();
+    MessageBox::setNextAnswer(true);
+    QVERIFY(w.close());
+    QVERIFY(folder_->read().starts_with("RUS\r\n01 07 RUS"));
+}
+
+void MainWindowTest::escapeCloses_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in the list") << "list";
+    QTest::newRow("in the dropped-down country list") << "drop-down";
+}
+
+void MainWindowTest::escapeCloses() {
+    QFETCH(QString, where);
+    Tfrm_hol& w = open();
+    if (where == "list") {
+        QTest::keyClick(w.lst_Hol, Qt::Key_Escape);
+    } else {
+        w.cmb_Region->showPopup();
+        QTest::keyClick(w.cmb_Region->view(), Qt::Key_Escape);
+        QVERIFY(!w.cmb_Region->view()->isVisible());
+    }
+    QVERIFY(!w.isVisible());
+}
+
+void MainWindowTest::deleteCommand_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("button") << "button:del" << true;
+    QTest::newRow("Delete") << "key:Delete" << true;
+    QTest::newRow("Shift+Delete") << "key:Delete+shift" << true;
+    QTest::newRow("Ctrl+Delete") << "key:Delete+ctrl" << true;
+    QTest::newRow("Alt+Delete") << "key:Delete+alt" << true;
+    QTest::newRow("menu") << "menu:N3" << true;
+    QTest::newRow("declined") << "key:Delete" << false;
+}
+
+// One question per press; the row that takes the deleted one's place is
+// selected in the list as well.
+void MainWindowTest::deleteCommand() {
+    QFETCH(QString, how);
+    QFETCH(bool, yes);
+    Tfrm_hol& w = open({"5"});
+    MessageBox::setNextAnswer(yes);
+    MessageBox::setNextAnswer(yes); // a second firing would take this one
+    run(how);
+    QCOMPARE(questions().size(), 1u);
+    QCOMPARE(questions().front().title, QString::fromUtf8("Удаление"));
+    QCOMPARE(questions().front().text, QString::fromUtf8("Вы хотите удалить это событие?"));
+    QStringList expected = kRusKeys;
+    if (yes)
+        expected.removeAll("0509ALL");
+    QCOMPARE(KeysOf(w), expected);
+    QCOMPARE(selectedKey(), yes ? QString("0703ALL") : QString("0509ALL"));
+    QCOMPARE(tableSelectedRow(), 1);
+    QCOMPARE(w.StatusPanels[0]->text(),
+             QString::fromUtf8("Количество записей: %1").arg(expected.size()));
+    QCOMPARE(w.countryView().dirty(), yes);
+    QCOMPARE(saveCaption(), yes ? kRed : kBlack);
+}
+
+void MainWindowTest::editCommand_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button") << "button:edit";
+    QTest::newRow("Return") << "key:Return";
+    QTest::newRow("Enter") << "key:Enter";
+    QTest::newRow("F2") << "key:F2";
+    QTest::newRow("Ctrl+F2") << "key:F2+ctrl";
+    QTest::newRow("Shift+Return") << "key:Return+shift";
+    QTest::newRow("double-click") << "dblclick";
+    QTest::newRow("menu") << "menu:N1";
+}
+
+void MainWindowTest::editCommand() {
+    QFETCH(QString, how);
+    Tfrm_hol& w = open({"12"});
+    DialogDriver driver([](Tfrm_edit& dialog) {
+        dialog.txt_Name->setText(QString::fromUtf8("Конституция"));
+        dialog.txt_Month->setCurrentIndex(0); // moves the row up
+        dialog.cmd_Yes->click();
+    });
+    run(how);
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(KeysOf(w), QStringList({"0107RUS", "0112RUS", "0509ALL", "0703ALL", "0728RUS"}));
+    QCOMPARE(selectedKey(), "0112RUS");
+    QCOMPARE(tableSelectedRow(), 1);
+    QCOMPARE(w.lst_Hol->model()->index(1, EventTableModel::NameColumn).data().toString(),
+             QString::fromUtf8("Конституция"));
+    QCOMPARE(saveCaption(), kRed);
+}
+
+void MainWindowTest::addCommand_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button") << "button:add";
+    QTest::newRow("Insert") << "key:Insert";
+    QTest::newRow("Shift+Insert") << "key:Insert+shift";
+    QTest::newRow("menu") << "menu:N2";
+}
+
+void MainWindowTest::addCommand() {
+    QFETCH(QString, how);
+    Tfrm_hol& w = open();
+    DialogDriver driver([](Tfrm_edit& dialog) {
+        dialog.cmb_Region->setEditText("UKR");
+        dialog.txt_Name->setText(QString::fromUtf8("День Независимости"));
+        dialog.txt_Month->setCurrentIndex(7);
+        dialog.txt_Day->setCurrentIndex(23);
+        dialog.cmd_Yes->click();
+    });
+    run(how);
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(selectedKey(), "0824UKR"); // shown until the next load filters it
+    QCOMPARE(tableSelectedRow(), 4);
+    QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей: 6"));
+    QCOMPARE(w.cmb_Region->count(), 4); // the new code is on offer
+    QCOMPARE(w.cmb_Region->currentText(), "RUS");
+    QCOMPARE(saveCaption(), kRed);
+}
+
+void MainWindowTest::noSelectionNoCommand_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("edit button") << "button:edit";
+    QTest::newRow("F2") << "key:F2";
+    QTest::newRow("edit item") << "menu:N1";
+    QTest::newRow("delete button") << "button:del";
+    QTest::newRow("Delete") << "key:Delete";
+}
+
+void MainWindowTest::noSelectionNoCommand() {
+    QFETCH(QString, how);
+    open();
+    DialogDriver driver({});
+    run(how);
+    QCOMPARE(driver.openings(), 0);
+    QVERIFY(MessageBox::shown().empty());
+    QCOMPARE(KeysOf(*window_), kRusKeys);
+}
+
+void MainWindowTest::popupMenu() {
+    Tfrm_hol& w = open({"1"});
+    QCOMPARE(w.PopupMenu1->actions(), QList<QAction*>({w.N1, w.N2, w.N3}));
+    QCOMPARE(w.N1->text(), QString::fromUtf8("Редактировать\tEnter"));
+    QCOMPARE(w.N2->text(), QString::fromUtf8("Добавить\tIns"));
+    QCOMPARE(w.N3->text(), QString::fromUtf8("Удалить\tDel"));
+    QVERIFY(w.N1->font().bold());
+    QCOMPARE(w.PopupMenu1->defaultAction(), w.N1);
+    const QRect cell = w.lst_Hol->visualRect(w.lst_Hol->model()->index(0, 7));
+    emit w.lst_Hol->customContextMenuRequested(cell.center());
+    QVERIFY(w.PopupMenu1->isVisible());
+    w.PopupMenu1->hide();
+}
+
+void MainWindowTest::selectionFollowsTheUser() {
+    Tfrm_hol& w = open();
+    const QRect third = w.lst_Hol->visualRect(w.lst_Hol->model()->index(2, 7));
+    QTest::mouseClick(w.lst_Hol->viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(selectedKey(), kRusKeys[2]);
+    QTest::keyClick(w.lst_Hol, Qt::Key_Down);
+    QCOMPARE(selectedKey(), kRusKeys[3]);
+}
+
+void MainWindowTest::bringToFront() {
+    Tfrm_hol& w = open();
+    w.showMinimized();
+    QVERIFY(w.isMinimized());
+    w.bringToFront();
+    QVERIFY(!w.isMinimized());
+    QVERIFY(w.isVisible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
