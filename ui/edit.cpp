@@ -6,6 +6,7 @@
 #include "escape_key.h"
 #include "event_line.h"
 #include "icons.h"
+#include "label_fit.h"
 #include "message_box.h"
 #include "year_edit.h"
 
@@ -29,10 +30,11 @@ Tfrm_edit* frm_edit = nullptr;
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* text, QPoint at) {
+// A label left of its field, kept clear of the field at `fieldLeft`.
+QLabel* MakeLabel(QWidget* parent, const char* text, QPoint at, int fieldLeft) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->move(at);
-    label->adjustSize();
+    tavorin::ui::FitLabel(label, fieldLeft - at.x() - 2);
     return label;
 }
 
@@ -81,7 +83,7 @@ void Tfrm_edit::createFields() {
     Panel1->setGeometry(8, 7, 441, 156);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Label1 = MakeLabel(Panel1, "Страна", {11, 16});
+    Label1 = MakeLabel(Panel1, "Страна", {11, 16}, 68);
     cmb_Region = new QComboBox(Panel1);
     cmb_Region->setEditable(true);
     cmb_Region->setInsertPolicy(QComboBox::NoInsert);
@@ -91,7 +93,7 @@ void Tfrm_edit::createFields() {
         new tavorin::ui::Cp1251Validator(cmb_Region->lineEdit(), 3));
     new tavorin::ui::CountryCompletion(cmb_Region);
 
-    Label6 = MakeLabel(Panel1, "Название", {11, 44});
+    Label6 = MakeLabel(Panel1, "Название", {11, 44}, 68);
     txt_Name = new QLineEdit(Panel1);
     txt_Name->setGeometry(68, 40, 361, 21);
     // No maxLength: a longer name set from a row must be shown whole.
@@ -99,18 +101,18 @@ void Tfrm_edit::createFields() {
         new tavorin::ui::Cp1251Validator(txt_Name, static_cast<int>(tavorin::kMaxTypedName));
     txt_Name->setValidator(nameValidator_);
 
-    Label2 = MakeLabel(Panel1, "Месяц", {11, 72});
+    Label2 = MakeLabel(Panel1, "Месяц", {11, 72}, 68);
     txt_Month = MakeNumberList(Panel1, 12, 12, QRect(68, 68, 73, 21));
-    Label3 = MakeLabel(Panel1, "День", {11, 99});
+    Label3 = MakeLabel(Panel1, "День", {11, 99}, 68);
     txt_Day = MakeNumberList(Panel1, 31, 14, QRect(68, 96, 73, 21));
 
     chk_Vih = new QCheckBox(QStringLiteral("Не рабочий день"), Panel1);
     chk_Vih->setGeometry(68, 125, 121, 17);
 
-    Label4 = MakeLabel(Panel1, "Год ввода", {298, 71});
+    Label4 = MakeLabel(Panel1, "Год ввода", {298, 71}, 364);
     txt_YearVvoda = new YearEdit(Panel1);
     txt_YearVvoda->setGeometry(364, 68, 65, 21);
-    Label5 = MakeLabel(Panel1, "Год вывода", {298, 100});
+    Label5 = MakeLabel(Panel1, "Год вывода", {298, 100}, 364);
     txt_YearVivoda = new YearEdit(Panel1);
     txt_YearVivoda->setGeometry(364, 96, 65, 21);
 

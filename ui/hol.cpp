@@ -8,6 +8,7 @@
 #include "event_line.h"
 #include "event_table_model.h"
 #include "icons.h"
+#include "label_fit.h"
 #include "message_box.h"
 
 #include <QAction>
@@ -115,9 +116,9 @@ void Tfrm_hol::createControls() {
     setCentralWidget(client);
     Label1 = new QLabel(QStringLiteral("Страна (по умолчанию для календарика)"), client);
     Label1->move(3, 8);
-    Label1->adjustSize();
     cmb_Region = new QComboBox(client);
     cmb_Region->setGeometry(220, 5, 60, 21);
+    tavorin::ui::FitLabel(Label1, cmb_Region->x() - Label1->x() - 2);
     cmd_edit = MakeButton(client, {"Редактировать", "document-edit", QRect(285, 3, 111, 25)});
     cmd_add = MakeButton(client, {"Добавить", "list-add", QRect(401, 3, 100, 25)});
     cmd_del = MakeButton(client, {"Удалить", "list-remove", QRect(506, 3, 100, 25)});
