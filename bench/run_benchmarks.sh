@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Times tavorin-bench load, save and edit beside `wc -l` (reading and splitting
+# the bytes) and GNU `sort -f` in a Russian Windows-1251 locale (sorting the
+# file by hand) on generated files, and writes docs/performance.md.
+#
+#   bash bench/run_benchmarks.sh [RUNS]      RUNS per measurement, default 5
+#
+# Environment: SIZES (default "10000 100000 1000000"), BLANKS (blank-line
+# percentages, default "0 30"), OUT (default docs/performance.md), WORK (a
+# folder for the files, default a new one under /tmp).
+set -euo pipefail
+export LC_ALL=C # our own arithmetic; sort gets its locale explicitly
+TIMEFORMAT='%3R %3U %3S'
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/common.sh"
+
+RUNS=${1:-5}
+SIZES=${SIZES:-"10000 100000 1000000"}
+BLANKS=${BLANKS:-"0 30"}
+OUT=${OUT:-$ROOT/docs/performance.md}
+WORK=${WORK:-$(mktemp -d /tmp/tavorin-bench.XXXXXX)}
+SORT_LOCALE=ru_RU.CP1251
+
+bash "$ROOT/scripts/deps.sh" g++ make cmake pkg-config libicu-dev locales time
+if ! locale -a | grep -qix 'ru_RU\.cp1251'; then
+    if [ "$(id -u)" -eq 0 ]; then
+        localedef -i ru_RU -f CP1251 "$SORT_LOCALE"
+    else
+        mkdir -p "$WORK/locale"
+        localedef -i ru_RU -f CP1251 "$WORK/locale/$SORT_LOCALE"
+        export LOCPATH="$WORK/locale"
+    fi
+fi
+[ "$(LC_ALL=$SORT_LOCALE locale charmap 2>/dev/null)" = CP1251 ] || {
+    echo "the $SORT_LOCALE locale is not available" >&2
+    exit 1
+}
+
+build_tree "$ROOT/build-perf" -DTAVORIN_BUILD_UI=OFF -DTAVORIN_BUILD_TESTS=OFF >/dev/null
+BENCH="$ROOT/build-perf/bench/tavorin-bench"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# measure PREPARE COMMAND...: runs COMMAND $RUNS times, PREPARE (untimed) before
+# each; sets WALL and CPU (user + system; median ms) and RSS (largest peak, KB).
+measure() {
+    local prepare=$1
+    shift
+    local walls=() cpus=() real user system peak
+    RSS=0
+    for ((run = 0; run < RUNS; run++)); do
+        eval "$prepare"
+        { time /usr/bin/time -f "%M" -o "$WORK/peak.txt" "$@" >/dev/null; } 2>"$WORK/time.txt"
+        read -r real user system <"$WORK/time.txt"
+        read -r peak <"$WORK/peak.txt"
+        walls+=($(awk -v r="$real" 'BEGIN { print r * 1000 }'))
+        cpus+=($(awk -v u="$user" -v s="$system" 'BEGIN { print (u + s) * 1000 }'))
+        ((peak > RSS)) && RSS=$peak
+    done
+    WALL=$(printf '%s\n' "${walls[@]}" | median)
+    CPU=$(printf '%s\n' "${cpus[@]}" | median)
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), a / b }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+RESULTS="$WORK/results.txt"
+: >"$RESULTS"
+for blank in $BLANKS; do
+    for size in $SIZES; do
+        file="$WORK/gen-$size-$blank.txt"
+        work="$WORK/work.txt"
+        "$BENCH" generate "$size" "$file" --seed 1 --blank "$blank" >/dev/null
+        bytes=$(stat -c %s "$file")
+        cat "$file" >/dev/null # every command starts from a warm cache
+        edits=$((size / 10))
+        echo "== $size records, $blank % blank lines ($bytes bytes)" >&2
+
+        measure : wc -l "$file"
+        wc_wall=$WALL wc_cpu=$CPU
+        measure : env LC_ALL=$SORT_LOCALE sort -f "$file" -o "$WORK/sorted.txt"
+        sort_wall=$WALL sort_cpu=$CPU sort_rss=$RSS
+        measure : "$BENCH" load "$file"
+        load_wall=$WALL load_cpu=$CPU load_rss=$RSS
+        measure "cp '$file' '$work'" "$BENCH" save "$work"
+        save_wall=$WALL save_cpu=$CPU save_rss=$RSS
+        measure "cp '$file' '$work'" "$BENCH" edit "$work" "$edits"
+        edit_wall=$WALL edit_cpu=$CPU edit_rss=$RSS
+        echo "$size $blank $bytes $edits $wc_wall $wc_cpu $sort_wall $sort_cpu $sort_rss" \
+            "$load_wall $load_cpu $load_rss $save_wall $save_cpu $save_rss" \
+            "$edit_wall $edit_cpu $edit_rss" >>"$RESULTS"
+    done
+done
+LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# The report.
+value() { # value SIZE BLANK FIELD-NUMBER
+    awk -v s="$1" -v b="$2" -v f="$3" '$1 == s && $2 == b { print $f }' "$RESULTS"
+}
+verdict() { [ "$1" = 1 ] && echo "met" || echo "**missed**"; }
+
+largest=${SIZES##* }
+previous=$(echo "$SIZES" | awk '{ print (NF > 1) ? $(NF - 1) : $NF }')
+save_beats_sort=$(awk '{ if ($13 >= $7) bad = 1 } END { print bad ? 0 : 1 }' "$RESULTS")
+
+{
+    echo "# Performance"
+    echo
+    echo "Measured by \`bench/run_benchmarks.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'), commit"
+    echo "$(git -C "$ROOT" rev-parse --short HEAD). Rerun with:"
+    echo
+    echo '```sh'
+    echo "bash bench/run_benchmarks.sh $RUNS    # RUNS per measurement; SIZES=\"...\" BLANKS=\"...\" to change the files"
+    echo '```'
+    echo
+    echo "## Machine"
+    echo
+    echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
+    echo "- Memory: $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+    echo "- System: $(. /etc/os-release && echo "$PRETTY_NAME"), kernel $(uname -r)"
+    echo "- Load average (1, 5, 15 min) before: $LOAD_BEFORE, after: $LOAD_AFTER. The machine is"
+    echo "  shared, so wall times carry the others' load; CPU times (user + system) carry less of it."
+    echo "- Build: \`build-perf\`, RelWithDebInfo (-O2 -g), g++ $(g++ -dumpfullversion), ICU $(pkg-config --modversion icu-i18n 2>/dev/null || echo '?')"
+    echo "- \`sort\`: $(sort --version | head -1), \`LC_ALL=$SORT_LOCALE sort -f FILE -o OUT\` (its default threads)"
+    echo
+    echo "## What is timed"
+    echo
+    echo "Each file is made by \`tavorin-bench generate N FILE --seed 1 --blank P\`: N records in"
+    echo "random order after the line \"RUS\", P % of the lines blank. The default view (RUS and ALL)"
+    echo "holds about a fifth of the records. Every figure is the median of $RUNS runs of a whole"
+    echo "process with a warm file cache; save and edit work on a fresh copy each run (not timed)."
+    echo
+    echo "- \`wc -l FILE\`: the floor, reading and splitting the bytes."
+    echo "- \`sort -f\`: what a user would run to sort the file by hand (no fsync, keeps blank lines)."
+    echo "- load: \`tavorin-bench load FILE\` (read, split, build and order the view)."
+    echo "- save: \`tavorin-bench save FILE\` (load, then sort the whole file ignoring case, write a"
+    echo "  new file, fsync it and rename it over the old one)."
+    echo "- edit: \`tavorin-bench edit FILE K\` with K = N / 10: load, delete K rows spread over the"
+    echo "  view one by one, edit K rows (every fourth moves to a new day), save."
+    echo
+    echo "## Wall time, ms"
+    echo
+    echo "| records | blank % | file MB | wc -l | sort -f | load | save | edit | save / sort -f | load / wc -l |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er; do
+        echo "| $size | $blank | $(mb $((bytes / 1024))) | $wcw | $sw | $lw | $vw | $ew | $(ratio "$vw" "$sw") | $(ratio "$lw" "$wcw") |"
+    done <"$RESULTS"
+    echo
+    echo "## CPU time (user + system), ms"
+    echo
+    echo "| records | blank % | wc -l | sort -f | load | save | edit | save / sort -f | load / wc -l |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er; do
+        echo "| $size | $blank | $wcc | $sc | $lc | $vc | $ec | $(ratio "$vc" "$sc") | $(ratio "$lc" "$wcc") |"
+    done <"$RESULTS"
+    echo
+    echo "## Peak memory (largest resident set of the runs), MB"
+    echo
+    echo "| records | blank % | file MB | sort -f | load | save | edit | limit: 4 x file + 50 MB |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
+    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er; do
+        echo "| $size | $blank | $(mb $((bytes / 1024))) | $(mb "$sr") | $(mb "$lr") | $(mb "$vr") | $(mb "$er") | $(mb $((bytes * 4 / 1024 + 51200))) |"
+    done <"$RESULTS"
+    echo
+    echo "## Growth from $previous to $largest records (x10 the lines; linear is 10)"
+    echo
+    echo "| blank % | load wall | save wall | edit wall | load CPU | save CPU | edit CPU |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|"
+    for blank in $BLANKS; do
+        g() { ratio "$(value "$largest" "$blank" "$1")" "$(value "$previous" "$blank" "$1")"; }
+        echo "| $blank | $(g 10) | $(g 13) | $(g 16) | $(g 11) | $(g 14) | $(g 17) |"
+    done
+    echo
+    echo "## Goals"
+    echo
+    first_blank=${BLANKS%% *}
+    load_big=$(value "$largest" "$first_blank" 10)
+    save_big=$(value "$largest" "$first_blank" 13)
+    wc_big=$(value "$largest" "$first_blank" 5)
+    bytes_big=$(value "$largest" "$first_blank" 3)
+    peak_big=$(awk -v s="$largest" -v b="$first_blank" '$1 == s && $2 == b { m = $12; if ($15 > m) m = $15; if ($18 > m) m = $18; print m }' "$RESULTS")
+    growth=$(awk -v l="$largest" -v p="$previous" '$1 == l { big[$2] = $13 } $1 == p { small[$2] = $13 } END { worst = 0; for (b in big) if (big[b] / small[b] > worst) worst = big[b] / small[b]; printf "%.1f", worst }' "$RESULTS")
+    echo "For $largest records, $first_blank % blank lines, wall times:"
+    echo
+    echo "| goal | measured | |"
+    echo "|---|---|---|"
+    echo "| save faster than \`sort -f\` at every size | see the first table | $(verdict "$save_beats_sort") |"
+    echo "| load within 5 x \`wc -l\` | $(ratio "$load_big" "$wc_big") x | $(verdict "$(awk -v a="$load_big" -v b="$wc_big" 'BEGIN { print (a <= 5 * b) ? 1 : 0 }')") |"
+    echo "| near-linear growth, $previous -> $largest (save; n log n gives about 12) | $growth x | $(verdict "$(awk -v g="$growth" 'BEGIN { print (g <= 13) ? 1 : 0 }')") |"
+    echo "| load under 1 s | $load_big ms | $(verdict "$(awk -v a="$load_big" 'BEGIN { print (a < 1000) ? 1 : 0 }')") |"
+    echo "| save under 2 s | $save_big ms | $(verdict "$(awk -v a="$save_big" 'BEGIN { print (a < 2000) ? 1 : 0 }')") |"
+    echo "| peak memory under 4 x file + 50 MB | $(mb "$peak_big") MB of $(mb $((bytes_big * 4 / 1024 + 51200))) MB | $(verdict "$(awk -v p="$peak_big" -v b="$bytes_big" 'BEGIN { print (p * 1024 < 4 * b + 50 * 1048576) ? 1 : 0 }')") |"
+    if [ -n "${NOTES:-}" ] && [ -f "$NOTES" ]; then
+        echo
+        cat "$NOTES"
+    fi
+} >"$OUT"
+echo "wrote $OUT (files in $WORK)" >&2
