@@ -165,6 +165,7 @@ void Tfrm_hol::createList(QWidget* client) {
         lst_Hol->setColumnWidth(column, width);
     model_->setListFont(lst_Hol->font());
     lst_Hol->installEventFilter(this);
+    lst_Hol->setFocus(); // the list's keys work from the start
 }
 
 void Tfrm_hol::createStatusBar() {

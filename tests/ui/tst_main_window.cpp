@@ -35,6 +35,7 @@ private slots:
     void startMonth();
     void startUp();
     void startUpLoadError();
+    void blankLinesRemovedOnLoadAreAChange();
     void saveWritesTheSortedFile();
     void switchCountry_data();
     void switchCountry();
@@ -240,6 +241,7 @@ void MainWindowTest::startUp() {
     // The program's own selection in the country box is no switch: black.
     QCOMPARE(saveCaption(), kBlack);
     QVERIFY(!w.countryView().dirty());
+    QCOMPARE(w.focusWidget(), w.lst_Hol);
 }
 
 void MainWindowTest::startUpLoadError() {
@@ -250,6 +252,17 @@ void MainWindowTest::startUpLoadError() {
     QCOMPARE(MessageBox::shown().front().text, "'ab' is not a valid integer value.");
     QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей:"));
     QVERIFY(w.isVisible());
+}
+
+void MainWindowTest::blankLinesRemovedOnLoadAreAChange() {
+    folder_->write(FileText({"RUS", "01 07 RUS 1 1991      Рождество", "", "   ", "05 09 ALL 1"}));
+    Tfrm_hol& w = open();
+    QCOMPARE(KeysOf(w), QStringList({"0107RUS", "0509ALL"}));
+    QCOMPARE(saveCaption(), kRed);
+    MessageBox::setNextAnswer(true);
+    QVERIFY(w.close());
+    QCOMPARE(questions().size(), 1u);
+    QCOMPARE(folder_->read(), FileText({"RUS", "01 07 RUS 1 1991      Рождество", "05 09 ALL 1"}));
 }
 
 void MainWindowTest::saveWritesTheSortedFile() {
