@@ -87,4 +87,9 @@ wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || [ "$status" -eq 143 ] || fail "exit status $status after SIGTERM"
 
-echo "install, menu entry, start and tarball all fine"
+echo "-- install again over the user's list"
+printf 'RUS\r\n' >"$dir/Tavorin.txt"
+"$cmake" --install "$build" --prefix "$dir" >/dev/null
+[ "$(cat "$dir/Tavorin.txt")" = $'RUS\r' ] || fail "a new install changed the user's Tavorin.txt"
+
+echo "install, menu entry, tarball, start and reinstall all fine"
