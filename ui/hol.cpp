@@ -255,12 +255,6 @@ void Tfrm_hol::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void Tfrm_hol::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (scrollPending_)
-        scrollToSelection();
-}
-
 void Tfrm_hol::cmd_saveClick() {
     RunGuarded([this] {
         view_.SaveEvents(selectionText());
@@ -420,9 +414,8 @@ void Tfrm_hol::takeSelectedRow() {
 }
 
 void Tfrm_hol::scrollToSelection() {
-    scrollPending_ = !isVisible();
     const auto row = view_.selectedRow();
-    if (row && !scrollPending_)
+    if (row)
         lst_Hol->scrollTo(model_->index(static_cast<int>(*row), EventTableModel::MonthColumn));
 }
 

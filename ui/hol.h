@@ -78,7 +78,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -108,7 +107,6 @@ private:
     tavorin::ui::EventTableModel* model_ = nullptr;
     bool loading_ = false;
     bool syncingSelection_ = false;
-    bool scrollPending_ = false; // a scroll asked for before the window was shown
 };
 
 // The start month from the command line: the first argument with A-Z lowered,

@@ -33,6 +33,7 @@ private slots:
 
     void startMonth_data();
     void startMonth();
+    void startMonthRowIsScrolledIntoView();
     void startUp();
     void startUpLoadError();
     void blankLinesRemovedOnLoadAreAChange();
@@ -211,6 +212,19 @@ void MainWindowTest::startMonth() {
     QCOMPARE(selectedKey(), selected);
     QCOMPARE(tableSelectedRow(), selected.isEmpty() ? -1 : int(kRusKeys.indexOf(selected)));
     QVERIFY(MessageBox::shown().empty());
+}
+
+void MainWindowTest::startMonthRowIsScrolledIntoView() {
+    std::string file = "RUS\r\n";
+    for (int i = 0; i < 100; ++i)
+        file += "01 01 RUS 0 2000      January\r\n";
+    file += "12 31 RUS 0 2000      December\r\n";
+    folder_->write(file);
+    Tfrm_hol& w = open({"12"});
+    const int last = w.lst_Hol->model()->rowCount() - 1;
+    QCOMPARE(selectedKey(), "1231RUS");
+    const QRect cell = w.lst_Hol->visualRect(w.lst_Hol->model()->index(last, 1));
+    QVERIFY(w.lst_Hol->viewport()->rect().contains(cell));
 }
 
 void MainWindowTest::startUp() {
