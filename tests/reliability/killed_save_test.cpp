@@ -7,6 +7,7 @@
 #include "scratch.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <signal.h>
@@ -18,7 +19,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 30;
+// TAVORIN_KILL_ROUNDS raises the count for a longer run by hand.
+int Rounds() {
+    const char* asked = std::getenv("TAVORIN_KILL_ROUNDS");
+    return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 30;
+}
 
 // Runs a save to completion; how long it took.
 Clock::duration CompleteSave(const std::filesystem::path& file, const std::string& country) {
@@ -39,7 +44,9 @@ TEST(KilledSave, LeavesTheWholeOldOrTheWholeNewFile) {
     bench::SplitMix64 random(2024);
     int keptOld = 0;
     int becameNew = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    int killedWhileWriting = 0;
+    const int rounds = Rounds();
+    for (int round = 0; round < rounds; ++round) {
         const std::string old = ReadBytes(dir.file());
         // A country other than the file's own changes the file on every save.
         const std::string country = old.starts_with("UKR") ? "RUS" : "UKR";
@@ -63,11 +70,15 @@ TEST(KilledSave, LeavesTheWholeOldOrTheWholeNewFile) {
             ASSERT_TRUE(now == saved) << "round " << round << ": neither the old nor the new file";
             ++becameNew;
         }
-        ASSERT_LE(StrayEntries(dir.path()).size(), 1u) << "round " << round;
+        // Only the killed save's own temporary file may be left; earlier ones are gone.
+        const std::size_t stray = StrayEntries(dir.path()).size();
+        ASSERT_LE(stray, 1u) << "round " << round;
+        killedWhileWriting += static_cast<int>(stray);
     }
     CompleteSave(dir.file(), "ALL");
     EXPECT_EQ(StrayEntries(dir.path()), std::vector<std::string>{});
-    std::cout << "rounds=" << kRounds << " old=" << keptOld << " new=" << becameNew << '\n';
+    std::cout << "rounds=" << rounds << " old=" << keptOld << " new=" << becameNew
+              << " killed-while-writing=" << killedWhileWriting << '\n';
 }
 
 } // namespace
