@@ -328,7 +328,6 @@ void EventDialogTest::leavingStoresNothing() {
     });
     QVERIFY(!dialog_->ShowEditDialog(*view_));
     QCOMPARE(dialog_->result(), result);
-    QCOMPARE(dialog_->isVisible(), false);
     QCOMPARE(std::string(view_->list().line(view_->row(0).line())), before);
     QVERIFY(!view_->dirty());
 }

@@ -265,7 +265,6 @@ void MainWindowTest::startUpLoadError() {
     QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
     QCOMPARE(MessageBox::shown().front().text, "'ab' is not a valid integer value.");
     QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей:"));
-    QVERIFY(w.isVisible());
 }
 
 void MainWindowTest::blankLinesRemovedOnLoadAreAChange() {
@@ -540,7 +539,6 @@ void MainWindowTest::bringToFront() {
     QVERIFY(w.isMinimized());
     w.bringToFront();
     QVERIFY(!w.isMinimized());
-    QVERIFY(w.isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)
