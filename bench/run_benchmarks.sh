@@ -37,28 +37,37 @@ fi
 }
 
 build_tree "$ROOT/build-perf" -DTAVORIN_BUILD_UI=OFF -DTAVORIN_BUILD_TESTS=OFF >/dev/null
-BENCH="$ROOT/build-perf/bench/tavorin-bench"
+# Ours runs in the same Russian locale as sort, so both collate as a Russian user's would.
+BENCH=(env LC_ALL=$SORT_LOCALE "$ROOT/build-perf/bench/tavorin-bench")
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # measure PREPARE COMMAND...: runs COMMAND $RUNS times, PREPARE (untimed) before
-# each; sets WALL and CPU (user + system; median ms) and RSS (largest peak, KB).
+# each; sets WALL and CPU (user + system; median ms), RSS (largest peak, KB) and
+# INNER (median of the ms=T that tavorin-bench prints: the model's own work,
+# without starting the process; "-" for other commands).
 measure() {
     local prepare=$1
     shift
-    local walls=() cpus=() real user system peak
+    local walls=() cpus=() inners=() real user system peak inner
     RSS=0
     for ((run = 0; run < RUNS; run++)); do
         eval "$prepare"
-        { time /usr/bin/time -f "%M" -o "$WORK/peak.txt" "$@" >/dev/null; } 2>"$WORK/time.txt"
+        { time /usr/bin/time -f "%M" -o "$WORK/peak.txt" "$@" >"$WORK/out.txt"; } 2>"$WORK/time.txt"
         read -r real user system <"$WORK/time.txt"
         read -r peak <"$WORK/peak.txt"
+        inner=$(sed -n 's/.* ms=\([0-9.]*\)$/\1/p' "$WORK/out.txt")
         walls+=($(awk -v r="$real" 'BEGIN { print r * 1000 }'))
         cpus+=($(awk -v u="$user" -v s="$system" 'BEGIN { print (u + s) * 1000 }'))
-        ((peak > RSS)) && RSS=$peak
+        if [ -n "$inner" ]; then inners+=("$inner"); fi
+        if ((peak > RSS)); then RSS=$peak; fi
     done
     WALL=$(printf '%s\n' "${walls[@]}" | median)
     CPU=$(printf '%s\n' "${cpus[@]}" | median)
+    INNER=-
+    if [ ${#inners[@]} -gt 0 ]; then
+        INNER=$(printf '%s\n' "${inners[@]}" | median | awk '{ printf "%.0f", $1 }')
+    fi
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), a / b }'; }
@@ -71,7 +80,7 @@ for blank in $BLANKS; do
     for size in $SIZES; do
         file="$WORK/gen-$size-$blank.txt"
         work="$WORK/work.txt"
-        "$BENCH" generate "$size" "$file" --seed 1 --blank "$blank" >/dev/null
+        "${BENCH[@]}" generate "$size" "$file" --seed 1 --blank "$blank" >/dev/null
         bytes=$(stat -c %s "$file")
         cat "$file" >/dev/null # every command starts from a warm cache
         edits=$((size / 10))
@@ -81,15 +90,15 @@ for blank in $BLANKS; do
         wc_wall=$WALL wc_cpu=$CPU
         measure : env LC_ALL=$SORT_LOCALE sort -f "$file" -o "$WORK/sorted.txt"
         sort_wall=$WALL sort_cpu=$CPU sort_rss=$RSS
-        measure : "$BENCH" load "$file"
-        load_wall=$WALL load_cpu=$CPU load_rss=$RSS
-        measure "cp '$file' '$work'" "$BENCH" save "$work"
-        save_wall=$WALL save_cpu=$CPU save_rss=$RSS
-        measure "cp '$file' '$work'" "$BENCH" edit "$work" "$edits"
-        edit_wall=$WALL edit_cpu=$CPU edit_rss=$RSS
+        measure : "${BENCH[@]}" load "$file"
+        load_wall=$WALL load_cpu=$CPU load_rss=$RSS load_inner=$INNER
+        measure "cp '$file' '$work'" "${BENCH[@]}" save "$work"
+        save_wall=$WALL save_cpu=$CPU save_rss=$RSS save_inner=$INNER
+        measure "cp '$file' '$work'" "${BENCH[@]}" edit "$work" "$edits"
+        edit_wall=$WALL edit_cpu=$CPU edit_rss=$RSS edit_inner=$INNER
         echo "$size $blank $bytes $edits $wc_wall $wc_cpu $sort_wall $sort_cpu $sort_rss" \
             "$load_wall $load_cpu $load_rss $save_wall $save_cpu $save_rss" \
-            "$edit_wall $edit_cpu $edit_rss" >>"$RESULTS"
+            "$edit_wall $edit_cpu $edit_rss $load_inner $save_inner $edit_inner" >>"$RESULTS"
     done
 done
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -131,6 +140,10 @@ save_beats_sort=$(awk '{ if ($13 >= $7) bad = 1 } END { print bad ? 0 : 1 }' "$R
     echo "holds about a fifth of the records. Every figure is the median of $RUNS runs of a whole"
     echo "process with a warm file cache; save and edit work on a fresh copy each run (not timed)."
     echo
+    echo "Both \`sort\` and tavorin-bench run with \`LC_ALL=$SORT_LOCALE\` (ICU collates for \"ru_RU\")."
+    echo "\"In-process\" is the time tavorin-bench itself prints (ms=): the model's work without"
+    echo "starting the process, loading ICU and the C++ library, which costs about 15 ms here."
+    echo
     echo "- \`wc -l FILE\`: the floor, reading and splitting the bytes."
     echo "- \`sort -f\`: what a user would run to sort the file by hand (no fsync, keeps blank lines)."
     echo "- load: \`tavorin-bench load FILE\` (read, split, build and order the view)."
@@ -141,17 +154,17 @@ save_beats_sort=$(awk '{ if ($13 >= $7) bad = 1 } END { print bad ? 0 : 1 }' "$R
     echo
     echo "## Wall time, ms"
     echo
-    echo "| records | blank % | file MB | wc -l | sort -f | load | save | edit | save / sort -f | load / wc -l |"
-    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er; do
-        echo "| $size | $blank | $(mb $((bytes / 1024))) | $wcw | $sw | $lw | $vw | $ew | $(ratio "$vw" "$sw") | $(ratio "$lw" "$wcw") |"
+    echo "| records | blank % | file MB | wc -l | sort -f | load | save | edit | save / sort -f | load / wc -l | in-process load / save / edit |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er li vi ei; do
+        echo "| $size | $blank | $(mb $((bytes / 1024))) | $wcw | $sw | $lw | $vw | $ew | $(ratio "$vw" "$sw") | $(ratio "$lw" "$wcw") | $li / $vi / $ei |"
     done <"$RESULTS"
     echo
     echo "## CPU time (user + system), ms"
     echo
     echo "| records | blank % | wc -l | sort -f | load | save | edit | save / sort -f | load / wc -l |"
     echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er; do
+    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er li vi ei; do
         echo "| $size | $blank | $wcc | $sc | $lc | $vc | $ec | $(ratio "$vc" "$sc") | $(ratio "$lc" "$wcc") |"
     done <"$RESULTS"
     echo
@@ -159,7 +172,7 @@ save_beats_sort=$(awk '{ if ($13 >= $7) bad = 1 } END { print bad ? 0 : 1 }' "$R
     echo
     echo "| records | blank % | file MB | sort -f | load | save | edit | limit: 4 x file + 50 MB |"
     echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
-    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er; do
+    while read -r size blank bytes edits wcw wcc sw sc sr lw lc lr vw vc vr ew ec er li vi ei; do
         echo "| $size | $blank | $(mb $((bytes / 1024))) | $(mb "$sr") | $(mb "$lr") | $(mb "$vr") | $(mb "$er") | $(mb $((bytes * 4 / 1024 + 51200))) |"
     done <"$RESULTS"
     echo
