@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -217,6 +218,16 @@ void Tfrm_edit::cmd_YesClick() {
 
 void Tfrm_edit::cmd_NoClick() {
     done(No);
+}
+
+// The picture buttons take no focus, so Enter in any field accepts the entry
+// (an open drop-down takes its own Enter first).
+void Tfrm_edit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        cmd_YesClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void Tfrm_edit::FormKeyDown(int key) {

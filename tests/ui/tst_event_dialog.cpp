@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <map>
 
 using tavorin::ui::MessageBox;
 using namespace tavorin::ui::test;
@@ -32,6 +33,8 @@ private slots:
     void entryChecks_data();
     void entryChecks();
     void acceptingStoresTheEntry();
+    void enterAcceptsFromAnyField_data();
+    void enterAcceptsFromAnyField();
     void emptyYearsAreStoredAsBlanks();
     void leavingStoresNothing_data();
     void leavingStoresNothing();
@@ -281,6 +284,33 @@ void EventDialogTest::acceptingStoresTheEntry() {
     const tavorin::EventRow& added = view_->row(*view_->selectedRow());
     QCOMPARE(view_->list().line(added.line()), Cp1251("02 29 ukr 1 1 91 2024 Новое событие"));
     QVERIFY(view_->dirty());
+}
+
+void EventDialogTest::enterAcceptsFromAnyField_data() {
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"country", "name", "month", "day", "check box", "year"})
+        QTest::newRow(field) << field;
+}
+
+void EventDialogTest::enterAcceptsFromAnyField() {
+    QFETCH(QString, field);
+    const std::size_t rows = view_->rowCount();
+    DialogDriver driver([&](Tfrm_edit& dialog) {
+        Fill(dialog, "BLR", QString::fromUtf8("Купалье"), 6, 6);
+        const std::map<QString, QWidget*> fields = {{"country", dialog.cmb_Region->lineEdit()},
+                                                    {"name", dialog.txt_Name},
+                                                    {"month", dialog.txt_Month},
+                                                    {"day", dialog.txt_Day},
+                                                    {"check box", dialog.chk_Vih},
+                                                    {"year", dialog.txt_YearVvoda}};
+        fields.at(field)->setFocus();
+        QTest::keyClick(fields.at(field), Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.cmd_No->click(); // Enter did nothing: leave, and fail below
+    });
+    QVERIFY(dialog_->ShowAddDialog(*view_));
+    QCOMPARE(view_->rowCount(), rows + 1);
+    QVERIFY(MessageBox::shown().empty());
 }
 
 void EventDialogTest::emptyYearsAreStoredAsBlanks() {
