@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
@@ -123,6 +124,7 @@ void Tfrm_hol::createControls() {
     cmd_add = MakeButton(client, {"Добавить", "list-add", QRect(401, 3, 100, 25)});
     cmd_del = MakeButton(client, {"Удалить", "list-remove", QRect(506, 3, 100, 25)});
     cmd_save = MakeButton(client, {"Сохранить", "document-save", QRect(611, 3, 100, 25)});
+    cmd_save->setToolTip(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
     setSaveCaptionColor(kSavedCaption);
     createList(client);
     createStatusBar();
@@ -203,6 +205,9 @@ void Tfrm_hol::connectSignals() {
     connect(cmd_add, &QToolButton::clicked, this, &Tfrm_hol::cmd_addClick);
     connect(cmd_del, &QToolButton::clicked, this, &Tfrm_hol::cmd_delClick);
     connect(cmd_save, &QToolButton::clicked, this, &Tfrm_hol::cmd_saveClick);
+    // The picture buttons take no focus: Save gets the usual key as well.
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+            &Tfrm_hol::cmd_saveClick);
     connect(N1, &QAction::triggered, this, &Tfrm_hol::N1Click);
     connect(N2, &QAction::triggered, this, &Tfrm_hol::N2Click);
     connect(N3, &QAction::triggered, this, &Tfrm_hol::N3Click);

@@ -37,6 +37,7 @@ private slots:
     void startUp();
     void startUpLoadError();
     void blankLinesRemovedOnLoadAreAChange();
+    void saveWritesTheSortedFile_data();
     void saveWritesTheSortedFile();
     void switchCountry_data();
     void switchCountry();
@@ -143,7 +144,7 @@ std::vector<MessageBox::Shown> MainWindowTest::questions() const {
 }
 
 // Runs a command the way a user would: "button:edit", "key:F2+ctrl",
-// "menu:N3", "dblclick".
+// "shortcut:save", "menu:N3", "dblclick".
 void MainWindowTest::run(const QString& how) {
     Tfrm_hol& w = *window_;
     const QString kind = how.section(':', 0, 0);
@@ -163,6 +164,10 @@ void MainWindowTest::run(const QString& how) {
         const QString modifier = what.section('+', 1);
         QTest::keyClick(w.lst_Hol, keys.at(what.section('+', 0, 0)),
                         modifier.isEmpty() ? Qt::NoModifier : modifiers.at(modifier));
+    } else if (kind == "shortcut") {
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QKeySequence keys(what == "save" ? QKeySequence::Save : QKeySequence::UnknownKey);
+        QTest::keySequence(&w, keys);
     } else if (kind == "menu") {
         const std::map<QString, QAction*> items = {{"N1", w.N1}, {"N2", w.N2}, {"N3", w.N3}};
         items.at(what)->trigger();
@@ -278,11 +283,18 @@ void MainWindowTest::blankLinesRemovedOnLoadAreAChange() {
     QCOMPARE(folder_->read(), FileText({"RUS", "01 07 RUS 1 1991      Рождество", "05 09 ALL 1"}));
 }
 
+void MainWindowTest::saveWritesTheSortedFile_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button") << "button:save";
+    QTest::newRow("Ctrl+S") << "shortcut:save";
+}
+
 void MainWindowTest::saveWritesTheSortedFile() {
+    QFETCH(QString, how);
     open({"5"});
     deleteSelectedRow();
     QCOMPARE(saveCaption(), kRed);
-    run("button:save");
+    run(how);
     QCOMPARE(saveCaption(), kBlack);
     QVERIFY(!window_->countryView().dirty());
     QCOMPARE(folder_->read(), FileText({
