@@ -32,6 +32,10 @@ struct IntCase {
     std::int32_t value;
 };
 
+void PrintTo(const IntCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text);
+}
+
 class StrToIntValid : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(StrToIntValid, Converts) {
@@ -86,6 +90,10 @@ struct ParseCase {
     std::string key;
     std::int32_t monthNumber;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ParseLine : public ::testing::TestWithParam<ParseCase> {};
 

@@ -22,6 +22,11 @@ struct ValidationCase {
     std::optional<ValidationFailure> failure;
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const ValidationCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 EventEntry With(EventEntry entry, auto change) {
     change(entry);
     return entry;
