@@ -149,6 +149,11 @@ void WriteFileAtomically(const std::filesystem::path& path,
     const auto target = ResolveLinks(path);
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file the user may not write is refused, as opening it for writing would
+    // be, although the folder would let a new file take its place.
+    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        ThrowCannotCreate(path, errno);
+    }
 
     std::filesystem::path tempPath;
     FileDescriptor fd(CreateTempFile(target, tempPath));
