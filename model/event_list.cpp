@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -85,6 +87,37 @@ std::string TempSuffix() {
            std::to_string(counter++);
 }
 
+// The process that made a temporary file of `base` ("." + file name), or 0
+// when `name` is no such file.
+pid_t TempFileOwner(std::string_view name, std::string_view base) {
+    if (!name.starts_with(base) || !name.substr(base.size()).starts_with(".tmp")) {
+        return 0;
+    }
+    name.remove_prefix(base.size() + 4);
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    const bool dashFollows = end != name.data() + name.size() && *end == '-';
+    return error == std::errc() && end != name.data() && dashFollows ? pid : 0;
+}
+
+// A save killed part-way leaves its temporary file behind. The next save
+// removes those whose process is gone; this process's own are never in use
+// here, as every save of it removes its file when it fails.
+void RemoveStaleTempFiles(const std::filesystem::path& target) {
+    const std::string base = "." + target.filename().string();
+    const auto parent = target.parent_path();
+    const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const pid_t owner = TempFileOwner(entry->path().filename().string(), base);
+        if (owner > 0 && (owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH))) {
+            std::error_code ignored;
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+}
+
 // Creates a new temporary file beside `target`, never reusing an existing one.
 int CreateTempFile(const std::filesystem::path& target, std::filesystem::path& tempPath) {
     const auto folder = target.parent_path();
@@ -154,6 +187,7 @@ void WriteFileAtomically(const std::filesystem::path& path,
     if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         ThrowCannotCreate(path, errno);
     }
+    RemoveStaleTempFiles(target);
 
     std::filesystem::path tempPath;
     FileDescriptor fd(CreateTempFile(target, tempPath));
