@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -218,15 +219,32 @@ void WriteFileAtomically(const std::filesystem::path& path,
 }
 
 // Reads the whole regular file open on `fd`.
+// Large buffers are read and scanned much faster on huge pages: far fewer
+// page faults and TLB misses. Only advice; without it nothing changes but speed.
+std::unique_ptr<char[]> AllocateForRead(std::size_t size) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    if (size < 2 * kHugePage) {
+        return std::make_unique_for_overwrite<char[]>(size);
+    }
+    auto buffer = std::make_unique_for_overwrite<char[]>(size + kHugePage);
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.get());
+    const auto first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const auto last = (start + size + kHugePage) & ~(kHugePage - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    return buffer;
+}
+
 std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expected,
                                                         const std::filesystem::path& path) {
     std::size_t capacity = expected + 1; // one more byte tells the end at once
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    auto buffer = AllocateForRead(capacity);
     std::size_t size = 0;
     while (true) {
         if (size == capacity) {
             capacity *= 2;
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            auto bigger = AllocateForRead(capacity);
             std::memcpy(bigger.get(), buffer.get(), size);
             buffer = std::move(bigger);
         }
