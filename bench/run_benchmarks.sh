@@ -7,7 +7,8 @@
 #
 # Environment: SIZES (default "10000 100000 1000000"), BLANKS (blank-line
 # percentages, default "0 30"), OUT (default docs/performance.md), WORK (a
-# folder for the files, default a new one under /tmp).
+# folder for the files, default a new one under /tmp), NOTES (text appended to
+# the report, default bench/performance_notes.md).
 set -euo pipefail
 export LC_ALL=C # our own arithmetic; sort gets its locale explicitly
 TIMEFORMAT='%3R %3U %3S'
@@ -204,7 +205,8 @@ save_beats_sort=$(awk '{ if ($13 >= $7) bad = 1 } END { print bad ? 0 : 1 }' "$R
     echo "| load under 1 s | $load_big ms | $(verdict "$(awk -v a="$load_big" 'BEGIN { print (a < 1000) ? 1 : 0 }')") |"
     echo "| save under 2 s | $save_big ms | $(verdict "$(awk -v a="$save_big" 'BEGIN { print (a < 2000) ? 1 : 0 }')") |"
     echo "| peak memory under 4 x file + 50 MB | $(mb "$peak_big") MB of $(mb $((bytes_big * 4 / 1024 + 51200))) MB | $(verdict "$(awk -v p="$peak_big" -v b="$bytes_big" 'BEGIN { print (p * 1024 < 4 * b + 50 * 1048576) ? 1 : 0 }')") |"
-    if [ -n "${NOTES:-}" ] && [ -f "$NOTES" ]; then
+    NOTES=${NOTES:-$ROOT/bench/performance_notes.md}
+    if [ -f "$NOTES" ]; then
         echo
         cat "$NOTES"
     fi
