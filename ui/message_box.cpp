@@ -1,7 +1,9 @@
 #include "message_box.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -29,7 +31,24 @@ bool scripted(MessageBox::Kind kind, const QString& title, const QString& text) 
     return true;
 }
 
-QString applicationTitle() { return QGuiApplication::applicationDisplayName(); }
+// A yes/no question must be answered with a button: Esc or the close box would
+// otherwise count as "No", which drops unsaved changes on a close.
+class QuestionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+QString applicationTitle() {
+    return QGuiApplication::applicationDisplayName();
+}
 
 void runOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
               bool centreOnScreen) {
@@ -55,11 +74,11 @@ bool MessageBox::askYesNo(QWidget* parent, const QString& title, const QString& 
         script().answers.pop_front();
         return yes;
     }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QuestionBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
-    box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -87,11 +106,17 @@ void MessageBox::setScripted(bool on) {
     script().shown.clear();
 }
 
-void MessageBox::setNextAnswer(bool yes) { script().answers.push_back(yes); }
+void MessageBox::setNextAnswer(bool yes) {
+    script().answers.push_back(yes);
+}
 
-const std::vector<MessageBox::Shown>& MessageBox::shown() { return script().shown; }
+const std::vector<MessageBox::Shown>& MessageBox::shown() {
+    return script().shown;
+}
 
-void MessageBox::clearShown() { script().shown.clear(); }
+void MessageBox::clearShown() {
+    script().shown.clear();
+}
 
 QString WithFullStop(const QString& message) {
     if (message.isEmpty() || message.back().unicode() <= 0x2E)
