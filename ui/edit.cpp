@@ -1,5 +1,6 @@
 #include "edit.h"
 
+#include "control_names.h"
 #include "country_completion.h"
 #include "cp1251_text.h"
 #include "editing.h"
@@ -117,6 +118,30 @@ void Tfrm_edit::createFields() {
     txt_YearVivoda = new YearEdit(Panel1);
     txt_YearVivoda->setGeometry(364, 96, 65, 21);
 
+    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{Label1, cmb_Region},
+                                       {Label6, txt_Name},
+                                       {Label2, txt_Month},
+                                       {Label3, txt_Day},
+                                       {Label4, txt_YearVvoda},
+                                       {Label5, txt_YearVivoda}})
+        label->setBuddy(field);
+    tavorin::ui::NameControls({
+        {Panel1, "Panel1"},
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {Label3, "Label3"},
+        {Label4, "Label4"},
+        {Label5, "Label5"},
+        {Label6, "Label6"},
+        {cmb_Region, "cmb_Region", "Страна"},
+        {txt_Name, "txt_Name", "Название"},
+        {txt_Month, "txt_Month", "Месяц"},
+        {txt_Day, "txt_Day", "День"},
+        {chk_Vih, "chk_Vih"},
+        {txt_YearVvoda, "txt_YearVvoda", "Год ввода"},
+        {txt_YearVivoda, "txt_YearVivoda", "Год вывода"},
+    });
+
     QWidget* const tabOrder[] = {cmb_Region, txt_Name,      txt_Month,     txt_Day,
                                  chk_Vih,    txt_YearVvoda, txt_YearVivoda};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
@@ -127,6 +152,7 @@ void Tfrm_edit::createButtons() {
     cmd_Yes = MakeButton(this, "dialog-ok", QRect(234, 173, 105, 25));
     cmd_No = MakeButton(this, "dialog-cancel", QRect(346, 173, 105, 25));
     cmd_No->setText(QStringLiteral("Отмена"));
+    tavorin::ui::NameControls({{cmd_Yes, "cmd_Yes"}, {cmd_No, "cmd_No"}});
     connect(cmd_Yes, &QToolButton::clicked, this, &Tfrm_edit::cmd_YesClick);
     connect(cmd_No, &QToolButton::clicked, this, &Tfrm_edit::cmd_NoClick);
 }

@@ -1,5 +1,6 @@
 #include "hol.h"
 
+#include "control_names.h"
 #include "cp1251_text.h"
 #include "edit.h"
 #include "editing.h"
@@ -129,6 +130,21 @@ void Tfrm_hol::createControls() {
     createList(client);
     createStatusBar();
     createListMenu();
+    Label1->setBuddy(cmb_Region);
+    tavorin::ui::NameControls({
+        {Label1, "Label1"},
+        {cmb_Region, "cmb_Region", "Страна (по умолчанию для календарика)"},
+        {cmd_edit, "cmd_edit"},
+        {cmd_add, "cmd_add"},
+        {cmd_del, "cmd_del"},
+        {cmd_save, "cmd_save"},
+        {lst_Hol, "lst_Hol", "Список событий"},
+        {StatusBar1, "StatusBar1"},
+        {PopupMenu1, "PopupMenu1"},
+        {N1, "N1"},
+        {N2, "N2"},
+        {N3, "N3"},
+    });
 }
 
 void Tfrm_hol::createList(QWidget* client) {
@@ -157,6 +173,7 @@ void Tfrm_hol::createList(QWidget* client) {
     QPalette palette = lst_Hol->palette();
     for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    palette.setColor(QPalette::Base, Qt::white); // also where no row is
     lst_Hol->setPalette(palette);
     const std::pair<int, int> widths[] = {
         {EventTableModel::MonthColumn, 50},          {EventTableModel::DayColumn, 50},

@@ -42,6 +42,8 @@ private slots:
     void countryBox_data();
     void countryBox();
     void placement();
+    void controlsHaveNames_data();
+    void controlsHaveNames();
 
 private:
     void selectRowOf(const char* key);
@@ -464,6 +466,35 @@ void EventDialogTest::placement() {
     dialog_->ShowEditDialog(*view_);
     QCOMPARE(edit, QPoint(over.x() + (over.width() - size.width()) / 2,
                           over.y() + (over.height() - size.height()) / 2));
+}
+
+void EventDialogTest::controlsHaveNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("cmb_Region") << "cmb_Region"
+                                << "Страна";
+    QTest::newRow("txt_Name") << "txt_Name"
+                              << "Название";
+    QTest::newRow("txt_Month") << "txt_Month"
+                               << "Месяц";
+    QTest::newRow("txt_Day") << "txt_Day"
+                             << "День";
+    QTest::newRow("chk_Vih") << "chk_Vih"
+                             << "Не рабочий день";
+    QTest::newRow("txt_YearVvoda") << "txt_YearVvoda"
+                                   << "Год ввода";
+    QTest::newRow("txt_YearVivoda") << "txt_YearVivoda"
+                                    << "Год вывода";
+    QTest::newRow("cmd_No") << "cmd_No"
+                            << "Отмена";
+}
+
+void EventDialogTest::controlsHaveNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, spoken);
+    QWidget* widget = dialog_->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    QVERIFY2(SpokenNames(widget).contains(spoken), qPrintable(SpokenNames(widget).join('|')));
 }
 
 QTEST_MAIN(EventDialogTest)

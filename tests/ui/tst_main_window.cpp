@@ -58,6 +58,8 @@ private slots:
     void popupMenu();
     void selectionFollowsTheUser();
     void bringToFront();
+    void controlsHaveNames_data();
+    void controlsHaveNames();
 
 private:
     Tfrm_hol& open(QStringList arguments = {});
@@ -551,6 +553,31 @@ void MainWindowTest::bringToFront() {
     QVERIFY(w.isMinimized());
     w.bringToFront();
     QVERIFY(!w.isMinimized());
+}
+
+void MainWindowTest::controlsHaveNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("cmb_Region") << "cmb_Region"
+                                << "Страна (по умолчанию для календарика)";
+    QTest::newRow("cmd_edit") << "cmd_edit"
+                              << "Редактировать";
+    QTest::newRow("cmd_add") << "cmd_add"
+                             << "Добавить";
+    QTest::newRow("cmd_del") << "cmd_del"
+                             << "Удалить";
+    QTest::newRow("cmd_save") << "cmd_save"
+                              << "Сохранить";
+    QTest::newRow("lst_Hol") << "lst_Hol"
+                             << "Список событий";
+}
+
+void MainWindowTest::controlsHaveNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, spoken);
+    QWidget* widget = open().findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    QVERIFY2(SpokenNames(widget).contains(spoken), qPrintable(SpokenNames(widget).join('|')));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -4,6 +4,7 @@
 #include "edit.h"
 #include "message_box.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTest>
@@ -82,6 +83,17 @@ void Type(QWidget* widget, const QString& text) {
 void PrepareApplication() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tavorin"));
     MessageBox::setScripted(true);
+}
+
+QStringList SpokenNames(QWidget* widget) {
+    QStringList names;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    if (accessible == nullptr)
+        return names;
+    names << accessible->text(QAccessible::Name);
+    for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
+        names << label->text(QAccessible::Name);
+    return names;
 }
 
 } // namespace tavorin::ui::test

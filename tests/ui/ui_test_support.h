@@ -3,6 +3,7 @@
 // Windows-1251 texts, and a driver for the modal event dialog.
 
 #include <QObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
@@ -51,6 +52,10 @@ private:
 
 // Types the text key by key, any characters (QTest::keyClicks takes Latin-1 only).
 void Type(QWidget* widget, const QString& text);
+
+// What a screen reader can say for the widget: its accessible name and the
+// names of the labels that label it (a combo box's name is its current entry).
+QStringList SpokenNames(QWidget* widget);
 
 // Sets the application's title and scripts every message box.
 void PrepareApplication();
