@@ -36,7 +36,12 @@ const fs::path& File() {
         const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
         std::string pattern = (base / "tavorin-fuzz-XXXXXX").string();
         Check(mkdtemp(pattern.data()) != nullptr);
-        return fs::path(pattern) / "Tavorin.txt";
+        static const fs::path folder = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        });
+        return folder / "Tavorin.txt";
     }();
     return file;
 }
