@@ -118,9 +118,10 @@ TEST_P(Unprivileged, NothingIsLost) {
 }
 
 const fs::perms kOpenFolder = fs::perms::all;
-const fs::perms kClosedFolder = fs::perms::owner_all | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec;
+// Closed to everyone, the owner included, so the tests also hold when not run by root.
+const fs::perms kClosedFolder = fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
 const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
 std::string NoError(const fs::path&) {
