@@ -6,9 +6,9 @@
 #include "editing.h"
 #include "escape_key.h"
 #include "event_line.h"
-#include "icons.h"
 #include "label_fit.h"
 #include "message_box.h"
+#include "picture_button.h"
 #include "year_edit.h"
 
 #include <QApplication>
@@ -47,17 +47,6 @@ QComboBox* MakeNumberList(QWidget* parent, int count, int shown, QRect geometry)
     list->setMaxVisibleItems(shown);
     list->setGeometry(geometry);
     return list;
-}
-
-QToolButton* MakeButton(QWidget* parent, const char* icon, QRect geometry) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(tavorin::ThemedIcon(icon));
-    button->setIconSize(QSize(16, 16));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus); // flat picture buttons never take the focus
-    button->setGeometry(geometry);
-    return button;
 }
 
 } // namespace
@@ -149,9 +138,9 @@ void Tfrm_edit::createFields() {
 }
 
 void Tfrm_edit::createButtons() {
-    cmd_Yes = MakeButton(this, "dialog-ok", QRect(234, 173, 105, 25));
-    cmd_No = MakeButton(this, "dialog-cancel", QRect(346, 173, 105, 25));
-    cmd_No->setText(QStringLiteral("Отмена"));
+    cmd_Yes = tavorin::ui::MakePictureButton(this, {}, "dialog-ok", QRect(234, 173, 105, 25));
+    cmd_No = tavorin::ui::MakePictureButton(this, QStringLiteral("Отмена"), "dialog-cancel",
+                                            QRect(346, 173, 105, 25));
     tavorin::ui::NameControls({{cmd_Yes, "cmd_Yes"}, {cmd_No, "cmd_No"}});
     connect(cmd_Yes, &QToolButton::clicked, this, &Tfrm_edit::cmd_YesClick);
     connect(cmd_No, &QToolButton::clicked, this, &Tfrm_edit::cmd_NoClick);

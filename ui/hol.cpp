@@ -11,6 +11,7 @@
 #include "icons.h"
 #include "label_fit.h"
 #include "message_box.h"
+#include "picture_button.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -43,22 +44,12 @@ const QColor kSavedCaption(0, 0, 0);
 const char* const kCredit = "Tavorin";
 const char* const kRecordCountDesign = "Количество записей:";
 
-struct ButtonSpec {
-    const char* caption;
-    const char* icon;
-    QRect geometry;
-};
-
-QToolButton* MakeButton(QWidget* parent, const ButtonSpec& spec) {
-    auto* button = new QToolButton(parent);
-    button->setText(QString::fromUtf8(spec.caption));
-    button->setIcon(tavorin::ThemedIcon(spec.icon));
-    button->setIconSize(QSize(16, 16));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus); // flat picture buttons never take the focus
+// The command buttons: a picture, a caption in Arial.
+QToolButton* MakeCommandButton(QWidget* parent, const char* caption, const char* icon,
+                               QRect geometry) {
+    QToolButton* button =
+        tavorin::ui::MakePictureButton(parent, QString::fromUtf8(caption), icon, geometry);
     button->setFont(QFont(QStringLiteral("Arial"), 8));
-    button->setGeometry(spec.geometry);
     return button;
 }
 
@@ -121,10 +112,10 @@ void Tfrm_hol::createControls() {
     cmb_Region = new QComboBox(client);
     cmb_Region->setGeometry(220, 5, 60, 21);
     tavorin::ui::FitLabel(Label1, cmb_Region->x() - Label1->x() - 2);
-    cmd_edit = MakeButton(client, {"Редактировать", "document-edit", QRect(285, 3, 111, 25)});
-    cmd_add = MakeButton(client, {"Добавить", "list-add", QRect(401, 3, 100, 25)});
-    cmd_del = MakeButton(client, {"Удалить", "list-remove", QRect(506, 3, 100, 25)});
-    cmd_save = MakeButton(client, {"Сохранить", "document-save", QRect(611, 3, 100, 25)});
+    cmd_edit = MakeCommandButton(client, "Редактировать", "document-edit", QRect(285, 3, 111, 25));
+    cmd_add = MakeCommandButton(client, "Добавить", "list-add", QRect(401, 3, 100, 25));
+    cmd_del = MakeCommandButton(client, "Удалить", "list-remove", QRect(506, 3, 100, 25));
+    cmd_save = MakeCommandButton(client, "Сохранить", "document-save", QRect(611, 3, 100, 25));
     cmd_save->setToolTip(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
     setSaveCaptionColor(kSavedCaption);
     createList(client);
