@@ -1,19 +1,11 @@
 #include "country_view.h"
 #include "errors.h"
-#include "test_files.h"
 #include "view_checks.h"
 
 #include <gtest/gtest.h>
 
-namespace tavorin {
+namespace tavorin::test {
 namespace {
-
-using test::CheckingObserver;
-using test::ExpectRowsOwnTheirRecords;
-using test::RowKeys;
-using test::RowNames;
-
-using Strings = std::vector<std::string>;
 
 const std::string kFile = "RUS\r\n"
                           "03 08 ALL 0           women\r\n"
@@ -23,14 +15,7 @@ const std::string kFile = "RUS\r\n"
                           "05 01 rus 0           lower\r\n"
                           "12 12 RUS 1 1993 0000 constitution\r\n";
 
-class CountryViewTest : public test::DataFileTest {
-protected:
-    void SetUp() override { view_.setObserver(&observer_); }
-    void TearDown() override { EXPECT_TRUE(observer_.idle()) << "a change was left open"; }
-
-    CountryView view_{file()};
-    CheckingObserver observer_{view_};
-};
+using CountryViewTest = ViewTest;
 
 TEST_F(CountryViewTest, OnlyTheCountryLine) {
     writeFile("ALL\r\n");
@@ -214,4 +199,4 @@ TEST_F(CountryViewTest, SelectRowOutOfRangeThrows) {
 }
 
 } // namespace
-} // namespace tavorin
+} // namespace tavorin::test

@@ -1,19 +1,11 @@
 #include "editing.h"
 #include "errors.h"
-#include "test_files.h"
 #include "view_checks.h"
 
 #include <gtest/gtest.h>
 
-namespace tavorin {
+namespace tavorin::test {
 namespace {
-
-using test::CheckingObserver;
-using test::ExpectRowsOwnTheirRecords;
-using test::RowKeys;
-using test::RowNames;
-
-using Strings = std::vector<std::string>;
 
 const std::string kFile = "RUS\r\n"
                           "05 09 RUS 1 1945      victory\r\n"
@@ -31,14 +23,13 @@ EventEntry Entry(int month, int day, std::string country, std::string name) {
     return entry;
 }
 
-class EditingTest : public test::DataFileTest {
+class EditingTest : public ViewTest {
 protected:
     void SetUp() override {
+        ViewTest::SetUp();
         writeFile(kFile);
-        view_.setObserver(&observer_);
         view_.LoadEvents("RUS", 0); // women, victory, constitution
     }
-    void TearDown() override { EXPECT_TRUE(observer_.idle()) << "a change was left open"; }
 
     std::vector<std::string> listLines() const {
         const auto lines = view_.list().lines();
@@ -54,8 +45,6 @@ protected:
         });
     }
 
-    CountryView view_{file()};
-    CheckingObserver observer_{view_};
     int questions_ = 0;
 };
 
@@ -266,4 +255,4 @@ TEST(EntryFromRow, BadNumbersThrow) {
 }
 
 } // namespace
-} // namespace tavorin
+} // namespace tavorin::test

@@ -3,12 +3,15 @@
 
 #include "collation.h"
 #include "country_view.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace tavorin::test {
+
+using Strings = std::vector<std::string>;
 
 // Checks every begin/end pair against the view as an item view would see it,
 // and counts the notifications.
@@ -133,5 +136,16 @@ inline std::vector<std::string> RowNames(const CountryView& view) {
     }
     return names;
 }
+
+// A view over the test folder's file, watched by a CheckingObserver; a test
+// that leaves a begin without its end fails.
+class ViewTest : public DataFileTest {
+protected:
+    void SetUp() override { view_.setObserver(&observer_); }
+    void TearDown() override { EXPECT_TRUE(observer_.idle()) << "a change was left open"; }
+
+    CountryView view_{file()};
+    CheckingObserver observer_{view_};
+};
 
 } // namespace tavorin::test
