@@ -47,6 +47,8 @@ private slots:
 
 private:
     void selectRowOf(const char* key);
+    struct AcceptedEdit;
+    AcceptedEdit acceptEditAsShown(const char* key);
 
     std::unique_ptr<DataFolder> folder_;
     std::unique_ptr<tavorin::CountryView> view_;
@@ -128,6 +130,30 @@ void EventDialogTest::selectRowOf(const char* key) {
     QFAIL(key);
 }
 
+struct EventDialogTest::AcceptedEdit {
+    bool accepted = false; // what ShowEditDialog returned
+    int openings = 0;
+    Fields shown;
+    std::string stored; // the row's line afterwards
+};
+
+// Edits the row with `key`, accepting the dialog with the fields it showed.
+EventDialogTest::AcceptedEdit EventDialogTest::acceptEditAsShown(const char* key) {
+    selectRowOf(key);
+    if (QTest::currentTestFailed())
+        return {};
+    const tavorin::LineRef line = view_->row(*view_->selectedRow()).line();
+    AcceptedEdit edit;
+    DialogDriver driver([&](Tfrm_edit& dialog) {
+        edit.shown = Read(dialog);
+        dialog.cmd_Yes->click();
+    });
+    edit.accepted = dialog_->ShowEditDialog(*view_);
+    edit.openings = driver.openings();
+    edit.stored = std::string(view_->list().line(line));
+    return edit;
+}
+
 void EventDialogTest::fillsTheFieldsPerMode() {
     selectRowOf("0107RUS");
     Fields edit, add;
@@ -168,18 +194,12 @@ void EventDialogTest::fillsTheFieldsPerMode() {
 // The load accepted a day text with a trailing blank; editing that row must
 // work too, and storing it writes the day as the dialog shows it.
 void EventDialogTest::editConvertsTheDayAsTheLoadDid() {
-    selectRowOf("073 RUS");
-    const tavorin::LineRef line = view_->row(*view_->selectedRow()).line();
-    Fields shown;
-    DialogDriver driver([&](Tfrm_edit& dialog) {
-        shown = Read(dialog);
-        dialog.cmd_Yes->click();
-    });
-    QVERIFY(dialog_->ShowEditDialog(*view_));
-    QCOMPARE(driver.openings(), 1);
-    QCOMPARE(shown.day, 2);
+    const AcceptedEdit edit = acceptEditAsShown("073 RUS");
+    QVERIFY(edit.accepted);
+    QCOMPARE(edit.openings, 1);
+    QCOMPARE(edit.shown.day, 2);
     QVERIFY(MessageBox::shown().empty());
-    QCOMPARE(view_->list().line(line), Cp1251("07 03 RUS 0 1990      День с пробелом"));
+    QCOMPARE(edit.stored, Cp1251("07 03 RUS 0 1990      День с пробелом"));
 }
 
 void EventDialogTest::entryChecks_data() {
@@ -316,19 +336,13 @@ void EventDialogTest::enterAcceptsFromAnyField() {
 }
 
 void EventDialogTest::emptyYearsAreStoredAsBlanks() {
-    selectRowOf("0308ALL");
-    const tavorin::LineRef line = view_->row(*view_->selectedRow()).line();
-    Fields shown;
-    DialogDriver driver([&](Tfrm_edit& dialog) {
-        shown = Read(dialog);
-        dialog.cmd_Yes->click();
-    });
-    QVERIFY(dialog_->ShowEditDialog(*view_));
-    QCOMPARE(shown.yearIntroduced, "____");
-    QCOMPARE(shown.yearWithdrawn, "____");
-    const std::string stored = std::string(view_->list().line(line));
-    QCOMPARE(stored.substr(12, 4), "    ");
-    QCOMPARE(stored.substr(17, 4), "    ");
+    const AcceptedEdit edit = acceptEditAsShown("0308ALL");
+    QVERIFY(edit.accepted);
+    QCOMPARE(edit.openings, 1);
+    QCOMPARE(edit.shown.yearIntroduced, "____");
+    QCOMPARE(edit.shown.yearWithdrawn, "____");
+    QCOMPARE(edit.stored.substr(12, 4), "    ");
+    QCOMPARE(edit.stored.substr(17, 4), "    ");
 }
 
 void EventDialogTest::leavingStoresNothing_data() {

@@ -68,6 +68,8 @@ private:
     QColor saveCaption() const;
     void run(const QString& how);
     void deleteSelectedRow();
+    Tfrm_hol& openAnswering(bool change, bool yes);
+    void expectSaveQuestion(bool change);
     std::vector<MessageBox::Shown> questions() const;
 
     std::unique_ptr<DataFolder> folder_;
@@ -89,6 +91,15 @@ const std::string kFile = FileText({
 const QStringList kRusKeys = {"0107RUS", "0509ALL", "0703ALL", "0728RUS", "1212RUS"};
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
+
+// Rows for a step that must ask before dropping unsaved changes.
+void AddUnsavedChangeRows() {
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no changes: no question") << false << false;
+    QTest::newRow("changes, Yes: saved first") << true << true;
+    QTest::newRow("changes, No: dropped") << true << false;
+}
 
 QStringList KeysOf(const Tfrm_hol& window) {
     QStringList keys;
@@ -194,6 +205,26 @@ void MainWindowTest::deleteSelectedRow() {
     run("key:Delete");
     QVERIFY(window_->countryView().dirty());
     MessageBox::clearShown();
+}
+
+// Opens on May, whose first row is an "ALL" one; with `change` that row is
+// deleted and not saved. The next question is answered `yes`.
+Tfrm_hol& MainWindowTest::openAnswering(bool change, bool yes) {
+    Tfrm_hol& w = open({"5"});
+    if (change)
+        deleteSelectedRow();
+    MessageBox::setNextAnswer(yes);
+    return w;
+}
+
+// Unsaved changes bring exactly one question whether to save them; none otherwise.
+void MainWindowTest::expectSaveQuestion(bool change) {
+    QCOMPARE(questions().size(), change ? 1u : 0u);
+    if (change) {
+        QCOMPARE(questions().front().title, QString::fromUtf8("Подтверждение"));
+        QCOMPARE(questions().front().text,
+                 QString::fromUtf8("Текущий список не сохранен.\nСохранить?"));
+    }
 }
 
 void MainWindowTest::startMonth_data() {
@@ -310,11 +341,7 @@ void MainWindowTest::saveWritesTheSortedFile() {
 }
 
 void MainWindowTest::switchCountry_data() {
-    QTest::addColumn<bool>("change");
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("no changes: no question") << false << false;
-    QTest::newRow("changes, Yes: saved with the new country") << true << true;
-    QTest::newRow("changes, No: dropped") << true << false;
+    AddUnsavedChangeRows();
 }
 
 // The deleted row is an "ALL" one, so the chosen country's list shows whether
@@ -322,17 +349,9 @@ void MainWindowTest::switchCountry_data() {
 void MainWindowTest::switchCountry() {
     QFETCH(bool, change);
     QFETCH(bool, yes);
-    Tfrm_hol& w = open({"5"});
-    if (change)
-        deleteSelectedRow();
-    MessageBox::setNextAnswer(yes);
+    Tfrm_hol& w = openAnswering(change, yes);
     QTest::keyClicks(w.cmb_Region, "B"); // typing picks the entry
-    QCOMPARE(questions().size(), change ? 1u : 0u);
-    if (change) {
-        QCOMPARE(questions().front().title, QString::fromUtf8("Подтверждение"));
-        QCOMPARE(questions().front().text,
-                 QString::fromUtf8("Текущий список не сохранен.\nСохранить?"));
-    }
+    expectSaveQuestion(change);
     const bool saved = change && yes;
     QCOMPARE(KeysOf(w), saved ? QStringList({"0703ALL", "0703BLR"})
                               : QStringList({"0509ALL", "0703ALL", "0703BLR"}));
@@ -355,23 +374,16 @@ void MainWindowTest::switchedCountryAsksNothingOnClose() {
 }
 
 void MainWindowTest::close_data() {
-    QTest::addColumn<bool>("change");
-    QTest::addColumn<bool>("yes");
-    QTest::newRow("no changes") << false << false;
-    QTest::newRow("changes, Yes saves") << true << true;
-    QTest::newRow("changes, No does not") << true << false;
+    AddUnsavedChangeRows();
 }
 
 void MainWindowTest::close() {
     QFETCH(bool, change);
     QFETCH(bool, yes);
-    Tfrm_hol& w = open({"5"});
-    if (change)
-        deleteSelectedRow();
-    MessageBox::setNextAnswer(yes);
+    Tfrm_hol& w = openAnswering(change, yes);
     QVERIFY(w.close());
     QVERIFY(!w.isVisible());
-    QCOMPARE(questions().size(), change ? 1u : 0u);
+    expectSaveQuestion(change);
     QCOMPARE(folder_->read().find("05 09 ALL") == std::string::npos, change && yes);
 }
 
