@@ -39,6 +39,22 @@ void leaveStaleSocket(const fs::path& path) {
     close(fd);
 }
 
+// Wakes the listener on `channel` and waits until its handler has run
+// `expected` times in all.
+void wakeAndExpectCalls(const fs::path& channel, const int& calls, int expected) {
+    QVERIFY(WakeRunningCopy(channel, 1s));
+    QTRY_COMPARE(calls, expected);
+}
+
+// Says `bytes` as a client would and waits until the listener hangs up.
+void sendAndWaitForHangUp(const fs::path& channel, const QByteArray& bytes) {
+    QLocalSocket client;
+    client.connectToServer(QString::fromStdString(channel.native()));
+    QVERIFY(client.waitForConnected(1000));
+    client.write(bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 5000);
+}
+
 class EnvironmentVariable {
 public:
     EnvironmentVariable(const char* name, const QByteArray& value)
@@ -67,10 +83,8 @@ class InstanceGuardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void instanceNameIsTheFileName_data();
-    void instanceNameIsTheFileName();
-    void applicationTitle_data();
-    void applicationTitle();
+    void namesFromTheExecutable_data();
+    void namesFromTheExecutable();
     void argumentsAfterProgramName_data();
     void argumentsAfterProgramName();
     void instancePathsFollowTheExactName_data();
@@ -92,56 +106,47 @@ private slots:
     void wakingWithoutAListenerFails();
 };
 
-void InstanceGuardTest::instanceNameIsTheFileName_data() {
-    QTest::addColumn<QString>("executable");
+void InstanceGuardTest::namesFromTheExecutable_data() {
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "/opt/tavorin/Tavorin"
-                           << "Tavorin";
-    QTest::newRow("extension kept") << "/home/u/bin/Tavorin.exe"
-                                    << "Tavorin.exe";
-    QTest::newRow("dotted folder") << "/a/b.c/Calendar"
-                                   << "Calendar";
-    QTest::newRow("Cyrillic") << "/opt/Праздники.bin"
-                              << "Праздники.bin";
+    const struct {
+        const char* row;
+        const char* function;
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        // The instance name is the executable's file name.
+        {"plain", "InstanceName", "/opt/tavorin/Tavorin", "Tavorin"},
+        {"extension kept", "InstanceName", "/home/u/bin/Tavorin.exe", "Tavorin.exe"},
+        {"dotted folder", "InstanceName", "/a/b.c/Calendar", "Calendar"},
+        {"Cyrillic name", "InstanceName", "/opt/Праздники.bin", "Праздники.bin"},
+        // The title is the file name up to its first stop, capitalised.
+        {"no extension", "ApplicationTitle", "Tavorin", "Tavorin"},
+        {"extension cut", "ApplicationTitle", "Tavorin.exe", "Tavorin"},
+        {"cut at the first stop", "ApplicationTitle", "Tavorin.backup.exe", "Tavorin"},
+        {"rest lowered", "ApplicationTitle", "TAVORIN.EXE", "Tavorin"},
+        {"first kept lower", "ApplicationTitle", "tAVORIN", "tavorin"},
+        {"spaces and digits", "ApplicationTitle", "My EDITOR 2.exe", "My editor 2"},
+        {"Cyrillic title", "ApplicationTitle", "ПРАЗДНИКИ.exe", "Праздники"},
+        {"Yo", "ApplicationTitle", "ЁЛКА", "Ёлка"},
+        {"first outside the BMP", "ApplicationTitle", "𝐀BC", "𝐀bc"},
+        {"leading stop", "ApplicationTitle", ".Tavorin", ""},
+        {"empty", "ApplicationTitle", "", ""},
+    };
+    for (const auto& c : cases) {
+        QTest::newRow(c.row) << QString(c.function) << QString::fromUtf8(c.given)
+                             << QString::fromUtf8(c.expected);
+    }
 }
 
-void InstanceGuardTest::instanceNameIsTheFileName() {
-    QFETCH(QString, executable);
+void InstanceGuardTest::namesFromTheExecutable() {
+    QFETCH(QString, function);
+    QFETCH(QString, given);
     QFETCH(QString, expected);
-    QCOMPARE(InstanceName(executable.toStdString()), expected);
-}
-
-void InstanceGuardTest::applicationTitle_data() {
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no extension") << "Tavorin"
-                                  << "Tavorin";
-    QTest::newRow("extension cut") << "Tavorin.exe"
-                                   << "Tavorin";
-    QTest::newRow("cut at the first stop") << "Tavorin.backup.exe"
-                                           << "Tavorin";
-    QTest::newRow("rest lowered") << "TAVORIN.EXE"
-                                  << "Tavorin";
-    QTest::newRow("first kept lower") << "tAVORIN"
-                                      << "tavorin";
-    QTest::newRow("spaces and digits") << "My EDITOR 2.exe"
-                                       << "My editor 2";
-    QTest::newRow("Cyrillic") << "ПРАЗДНИКИ.exe"
-                              << "Праздники";
-    QTest::newRow("Yo") << "ЁЛКА"
-                        << "Ёлка";
-    QTest::newRow("first outside the BMP") << "𝐀BC"
-                                           << "𝐀bc";
-    QTest::newRow("leading stop") << ".Tavorin"
-                                  << "";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void InstanceGuardTest::applicationTitle() {
-    QFETCH(QString, fileName);
-    QFETCH(QString, expected);
-    QCOMPARE(ApplicationTitle(fileName), expected);
+    const QString actual =
+        function == "InstanceName" ? InstanceName(given.toStdString()) : ApplicationTitle(given);
+    QCOMPARE(actual, expected);
 }
 
 void InstanceGuardTest::argumentsAfterProgramName_data() {
@@ -308,10 +313,8 @@ void InstanceGuardTest::activationMessageCallsTheHandler() {
     QVERIFY(listener.isListening());
     int calls = 0;
     listener.setHandler([&calls] { ++calls; });
-    QVERIFY(WakeRunningCopy(channel, 1s));
-    QTRY_COMPARE(calls, 1);
-    QVERIFY(WakeRunningCopy(channel, 1s));
-    QTRY_COMPARE(calls, 2);
+    wakeAndExpectCalls(channel, calls, 1);
+    wakeAndExpectCalls(channel, calls, 2);
 }
 
 void InstanceGuardTest::listenerDropsAnythingElse_data() {
@@ -335,32 +338,22 @@ void InstanceGuardTest::listenerDropsAnythingElse() {
     ActivationListener listener(channel);
     int calls = 0;
     listener.setHandler([&calls] { ++calls; });
-    QLocalSocket client;
-    client.connectToServer(QString::fromStdString(channel.native()));
-    QVERIFY(client.waitForConnected(1000));
-    client.write(bytes);
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 5000);
+    sendAndWaitForHangUp(channel, bytes);
     QCOMPARE(calls, 0);
-    QVERIFY(WakeRunningCopy(channel, 1s));
-    QTRY_COMPARE(calls, 1);
+    wakeAndExpectCalls(channel, calls, 1);
 }
 
 void InstanceGuardTest::messageBeforeTheHandlerIsDropped() {
     QTemporaryDir dir;
     const fs::path channel = pathOf(dir) / "c";
     ActivationListener listener(channel);
-    QLocalSocket early;
-    early.connectToServer(QString::fromStdString(channel.native()));
-    QVERIFY(early.waitForConnected(1000));
-    early.write(ActivationMessage());
     // The listener ends the connection once it has read the whole message.
-    QTRY_COMPARE_WITH_TIMEOUT(early.state(), QLocalSocket::UnconnectedState, 5000);
+    sendAndWaitForHangUp(channel, ActivationMessage());
     int calls = 0;
     listener.setHandler([&calls] { ++calls; });
     QCoreApplication::processEvents();
     QCOMPARE(calls, 0);
-    QVERIFY(WakeRunningCopy(channel, 1s));
-    QTRY_COMPARE(calls, 1);
+    wakeAndExpectCalls(channel, calls, 1);
 }
 
 void InstanceGuardTest::listenerReplacesAStaleSocket() {
@@ -373,8 +366,7 @@ void InstanceGuardTest::listenerReplacesAStaleSocket() {
     QVERIFY(listener.isListening());
     int calls = 0;
     listener.setHandler([&calls] { ++calls; });
-    QVERIFY(WakeRunningCopy(channel, 1s));
-    QTRY_COMPARE(calls, 1);
+    wakeAndExpectCalls(channel, calls, 1);
 }
 
 void InstanceGuardTest::channelIsClosedToOthersAndGoneAfterwards() {
