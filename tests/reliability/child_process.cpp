@@ -113,11 +113,11 @@ ChildResult Finish(pid_t pid, Pipe& out, Pipe& err) {
     return result;
 }
 
-} // namespace
-
-ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits) {
+// Forks a child that runs `childMain` under `limits` (its stdout and stderr
+// piped back) and collects what it wrote and how it ended.
+ChildResult RunForked(const ChildLimits& limits,
+                      const std::function<int(Pipe&, Pipe&)>& childMain) {
     const auto nobody = Nobody();
-    const std::vector<char*> args = ArgvOf(argv);
     Pipe out;
     Pipe err;
     const pid_t pid = fork();
@@ -125,36 +125,35 @@ ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& 
         Fail("fork");
     }
     if (pid == 0) {
-        dup2(out.write, STDOUT_FILENO);
-        dup2(err.write, STDERR_FILENO);
         ApplyLimits(limits, nobody);
-        execv(args[0], args.data());
-        _exit(127);
+        _exit(childMain(out, err));
     }
     return Finish(pid, out, err);
 }
 
+} // namespace
+
+ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& limits) {
+    const std::vector<char*> args = ArgvOf(argv);
+    return RunForked(limits, [&](Pipe& out, Pipe& err) {
+        dup2(out.write, STDOUT_FILENO);
+        dup2(err.write, STDERR_FILENO);
+        execv(args[0], args.data());
+        return 127;
+    });
+}
+
 ChildResult RunInChild(const std::function<std::string()>& body, const ChildLimits& limits) {
-    const auto nobody = Nobody();
-    Pipe out;
-    Pipe err;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        Fail("fork");
-    }
-    if (pid == 0) {
+    return RunForked(limits, [&](Pipe& out, Pipe& err) {
         signal(SIGXFSZ, SIG_IGN);
-        ApplyLimits(limits, nobody);
-        int code = 0;
         try {
             WriteAll(out.write, body());
         } catch (const std::exception& error) {
             WriteAll(err.write, error.what());
-            code = 3;
+            return 3;
         }
-        _exit(code);
-    }
-    return Finish(pid, out, err);
+        return 0;
+    });
 }
 
 pid_t StartProgram(const std::vector<std::string>& argv) {
