@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -22,18 +23,38 @@ struct CollatorCloser {
 };
 using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
 
-// The POSIX tailoring orders upper case before lower case at the primary
-// level, so a C locale would not really ignore case: use the root order then.
-std::string CollationLocale() {
-    std::string locale = uloc_getDefault();
-    std::string lower = locale;
+std::string_view Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+} // namespace
+
+std::string CollationLocaleFrom(std::string_view lcAll, std::string_view lcCollate,
+                                std::string_view lang) {
+    std::string_view name = !lcAll.empty() ? lcAll : !lcCollate.empty() ? lcCollate : lang;
+    // "ru_RU.CP1251@modifier": the language and territory are what ICU needs.
+    name = name.substr(0, name.find_first_of(".@"));
+    std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "en_us_posix" || lower == "c" || lower == "posix") {
+    // The POSIX tailoring orders upper case before lower case at the primary
+    // level, so a C locale would not really ignore case: use the root order then.
+    if (lower.empty() || lower == "c" || lower == "posix")
         return "";
-    }
-    return locale;
+    char canonical[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_canonicalize(std::string(name).c_str(), canonical, sizeof canonical, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING)
+        return "";
+    return canonical;
 }
+
+std::string CollationLocale() {
+    return CollationLocaleFrom(Variable("LC_ALL"), Variable("LC_COLLATE"), Variable("LANG"));
+}
+
+namespace {
 
 CollatorPtr OpenCollator(UColAttributeValue strength) {
     UErrorCode status = U_ZERO_ERROR;

@@ -1,6 +1,8 @@
 #pragma once
 // The user locale's collation (ICU), for Windows-1251 bytes. Digits sort
-// before letters. A C/POSIX locale falls back to the root collation, whose
+// before letters. The language is taken as POSIX takes it for collation
+// (LC_ALL, else LC_COLLATE, else LANG), whether or not the system has that
+// locale installed. A C/POSIX locale falls back to the root collation, whose
 // case-insensitive order really ignores case.
 
 #include <cstdint>
@@ -10,6 +12,13 @@
 #include <vector>
 
 namespace tavorin {
+
+// The ICU locale for the variables' values ("" is the root order): the first
+// non-empty of LC_ALL, LC_COLLATE and LANG, without its code set or modifier.
+std::string CollationLocaleFrom(std::string_view lcAll, std::string_view lcCollate,
+                                std::string_view lang);
+// The same for this process's environment, read when the order is first used.
+std::string CollationLocale();
 
 // Whole file lines, case-insensitive (<0, 0, >0).
 int CompareIgnoreCase(std::string_view a, std::string_view b);

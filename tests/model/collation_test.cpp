@@ -1,8 +1,10 @@
 #include "collation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <sstream>
 #include <string>
 
 namespace tavorin {
@@ -100,6 +102,73 @@ TEST(Collation, StableSortCaseSensitiveKeepsEqualKeysInOrder) {
 TEST(Collation, EmptyInputs) {
     EXPECT_TRUE(SortIgnoreCase({}).empty());
     EXPECT_TRUE(StableSortCaseSensitive({}).empty());
+}
+
+// The language is the collation variable's, as POSIX has it: LC_ALL, else
+// LC_COLLATE, else LANG; a variable set to "" counts as unset.
+TEST(CollationLanguage, FollowsTheCollationVariables) {
+    const struct {
+        const char* lcAll;
+        const char* lcCollate;
+        const char* lang;
+        const char* locale;
+    } cases[] = {
+        {"", "", "", ""},
+        {"", "", "ru_RU.UTF-8", "ru_RU"},
+        {"", "ru_RU.UTF-8", "C.UTF-8", "ru_RU"},
+        {"", "C", "ru_RU.UTF-8", ""},
+        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", ""},
+        {"de_DE.UTF-8", "ru_RU.UTF-8", "en_US.UTF-8", "de_DE"},
+        {"", "", "POSIX", ""},
+        {"", "", "C.UTF-8", ""},
+        {"", "", "uk_UA.CP1251", "uk_UA"},
+        {"", "", "be_BY@latin", "be_BY"},
+        {"", "", "kk", "kk"},
+        {"", "", "tr_TR.ISO-8859-9", "tr_TR"},
+        {"", "", "xx_YY.UTF-8", "xx_YY"}, // not installed here: still its name
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CollationLocaleFrom(c.lcAll, c.lcCollate, c.lang), c.locale)
+            << "LC_ALL=" << c.lcAll << " LC_COLLATE=" << c.lcCollate << " LANG=" << c.lang;
+    }
+}
+
+// Sets the variables of `assignments` ("NAME=value ...") on a clean slate and
+// exits with 1 when a Cyrillic word sorts before Latin ones, 2 otherwise.
+[[noreturn]] void ExitWithOrderUnder(const std::string& assignments) {
+    for (const char* name : {"LC_ALL", "LC_COLLATE", "LC_MESSAGES", "LANG"})
+        unsetenv(name);
+    std::istringstream words(assignments);
+    for (std::string word; words >> word;) {
+        const std::size_t equals = word.find('=');
+        setenv(word.substr(0, equals).c_str(), word.substr(equals + 1).c_str(), 1);
+    }
+    const std::string arbuz = "\xC0\xF0\xE1\xF3\xE7"; // Арбуз
+    const bool cyrillicFirst =
+        CompareIgnoreCase(arbuz, "apple") < 0 && CompareCaseSensitive(arbuz, "Zebra") < 0;
+    std::exit(cyrillicFirst ? 1 : 2);
+}
+
+// The whole order, each case in a new process: the order's language is fixed
+// at its first use.
+TEST(CollationLanguageDeathTest, TheOrderFollowsTheCollationVariable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* assignments;
+        bool cyrillicFirst;
+    } cases[] = {
+        {"LANG=ru_RU.UTF-8", true},
+        {"LANG=C.UTF-8 LC_COLLATE=ru_RU.UTF-8", true},
+        {"LANG=C.UTF-8 LC_MESSAGES=ru_RU.UTF-8", false},
+        {"LANG=ru_RU.UTF-8 LC_COLLATE=C", false},
+        {"LANG=C LC_COLLATE=C LC_ALL=ru_RU.CP1251", true},
+        {"LANG=ru_RU.UTF-8 LC_ALL=en_US.UTF-8", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(ExitWithOrderUnder(c.assignments),
+                    testing::ExitedWithCode(c.cyrillicFirst ? 1 : 2), "")
+            << c.assignments;
+    }
 }
 
 } // namespace
