@@ -1,14 +1,18 @@
 #include "country_completion.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace tavorin::ui {
 
+// The combo box is the focus widget: it receives the keys and the input
+// method's text and hands them to its line edit by a direct call, which no
+// event filter on the line edit would see. So the box itself is watched.
 CountryCompletion::CountryCompletion(QComboBox* box) : QObject(box), box_(box) {
     box_->setCompleter(nullptr); // Qt's own completion would change the typed letters' case
-    box_->lineEdit()->installEventFilter(this);
+    box_->installEventFilter(this);
     connect(box_->lineEdit(), &QLineEdit::textEdited, this, &CountryCompletion::complete);
 }
 
@@ -17,6 +21,8 @@ bool CountryCompletion::eventFilter(QObject*, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         lastKeyTyped_ = !key->text().isEmpty() && key->text().front().isPrint() &&
                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    } else if (event->type() == QEvent::InputMethod) {
+        lastKeyTyped_ = !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
     }
     return false;
 }

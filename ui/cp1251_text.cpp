@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 namespace tavorin::ui {
 namespace {
@@ -38,21 +39,32 @@ bool IsCp1251Text(const QString& text) {
 }
 
 Cp1251Validator::Cp1251Validator(QLineEdit* edit, int maxTyped)
-    : QValidator(edit), maxTyped_(maxTyped), lastLength_(static_cast<int>(edit->text().size())) {
-    connect(edit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { lastLength_ = static_cast<int>(text.size()); });
+    : QValidator(edit), maxTyped_(maxTyped), lastText_(edit->text()) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { lastText_ = text; });
 }
 
 void Cp1251Validator::admit(const QString& text) {
-    lastLength_ = static_cast<int>(text.size());
+    lastText_ = text;
 }
 
-QValidator::State Cp1251Validator::validate(QString& input, int&) const {
+// An edit that would make the text too long keeps as much of what was just
+// inserted (the characters before the cursor) as fits, as a length-limited
+// field does with a paste; when nothing fits, the edit is refused.
+QValidator::State Cp1251Validator::validate(QString& input, int& position) const {
     if (!IsCp1251Text(input))
         return Invalid;
-    const int length = static_cast<int>(input.size());
-    if (length > maxTyped_ && length > lastLength_)
+    const qsizetype allowed = std::max<qsizetype>(maxTyped_, lastText_.size());
+    const qsizetype excess = input.size() - allowed;
+    if (excess <= 0)
+        return Acceptable;
+    if (excess > position)
         return Invalid;
+    QString fitted = input;
+    fitted.remove(position - excess, excess);
+    if (fitted == lastText_)
+        return Invalid;
+    input = fitted;
+    position -= static_cast<int>(excess);
     return Acceptable;
 }
 

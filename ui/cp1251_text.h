@@ -19,9 +19,10 @@ std::string ToCp1251(const QString& text);
 QString FromUtf8(std::string_view text);
 bool IsCp1251Text(const QString& text);
 
-// Guards a line edit: refuses characters outside Windows-1251 and refuses to
-// let typing make the text longer than `maxTyped`. A longer text set by the
-// program stays whole; the user may shorten it but not lengthen it.
+// Guards a line edit: refuses characters outside Windows-1251 and never lets
+// an edit make the text longer than `maxTyped` (a paste is cut to what fits).
+// A longer text set by the program stays whole; the user may shorten it but
+// not lengthen it.
 class Cp1251Validator : public QValidator {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
 
 private:
     int maxTyped_;
-    int lastLength_ = 0; // the text's length before the edit being checked
+    QString lastText_; // the text before the edit being checked
 };
 
 } // namespace tavorin::ui

@@ -45,6 +45,9 @@ QComboBox* MakeNumberList(QWidget* parent, int count, int shown, QRect geometry)
     for (int number = 1; number <= count; ++number)
         list->addItem(QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')));
     list->setMaxVisibleItems(shown);
+    // Styles that open the list over the current entry (Fusion among them)
+    // show every entry at once; a plain drop-down honours the count.
+    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     list->setGeometry(geometry);
     return list;
 }
@@ -173,9 +176,12 @@ bool Tfrm_edit::ShowEditDialog(tavorin::CountryView& view) {
     return true;
 }
 
+// Every use starts in the first field, whatever field the last one ended in,
+// so that typing right after Insert or Enter goes into the country.
 int Tfrm_edit::showModal() {
     if (!everShown_)
         centreOnScreen(); // the frame is not known yet: corrected once shown
+    cmb_Region->setFocus(Qt::TabFocusReason);
     return exec();
 }
 

@@ -183,12 +183,16 @@ void Tfrm_hol::createStatusBar() {
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setFixedHeight(19);
     setStatusBar(StatusBar1);
+    // The panels sit side by side from the left edge. They are placed by hand:
+    // the status bar's own layout would add margins and gaps between them, and
+    // the window cannot be resized.
     const int widths[] = {180, 180, 50};
+    int left = 0;
     for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
         StatusPanels[i] = new QLabel(StatusBar1);
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setGeometry(left, 0, widths[i], StatusBar1->height());
         StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        StatusBar1->addWidget(StatusPanels[i]);
+        left += widths[i];
     }
     StatusPanels[0]->setText(QString::fromUtf8(kRecordCountDesign));
 }

@@ -8,12 +8,12 @@
 #include "ui_test_support.h"
 #include "year_edit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -39,14 +39,19 @@ private slots:
     void leavingStoresNothing_data();
     void leavingStoresNothing();
     void nameField();
+    void pasteKeepsWhatFits_data();
+    void pasteKeepsWhatFits();
     void countryBox_data();
     void countryBox();
+    void dropDownsShowTheirCount_data();
+    void dropDownsShowTheirCount();
     void placement();
     void controlsHaveNames_data();
     void controlsHaveNames();
 
 private:
     void selectRowOf(const char* key);
+    void showForTyping();
     struct AcceptedEdit;
     AcceptedEdit acceptEditAsShown(const char* key);
 
@@ -66,6 +71,7 @@ const std::string kFile = FileText({
 });
 
 struct Fields {
+    bool countryFocused = false; // where typing goes
     QString country, name;
     int month = -1, day = -1;
     bool nonWorking = false;
@@ -73,8 +79,14 @@ struct Fields {
     QString title, yesCaption;
 };
 
+bool HasFocus(const Tfrm_edit& dialog, const QWidget* field) {
+    const QWidget* focused = dialog.focusWidget();
+    return focused == field || field->isAncestorOf(focused);
+}
+
 Fields Read(const Tfrm_edit& dialog) {
-    return {dialog.cmb_Region->currentText(),
+    return {HasFocus(dialog, dialog.cmb_Region),
+            dialog.cmb_Region->currentText(),
             dialog.txt_Name->text(),
             dialog.txt_Month->currentIndex(),
             dialog.txt_Day->currentIndex(),
@@ -93,11 +105,6 @@ void Fill(Tfrm_edit& dialog, const QString& country, const QString& name, int mo
     dialog.txt_Day->setCurrentIndex(day);
     dialog.txt_YearVvoda->setYearText(yearIntroduced);
     dialog.txt_YearVivoda->setYearText(yearWithdrawn);
-}
-
-bool HasFocus(const Tfrm_edit& dialog, const QWidget* field) {
-    const QWidget* focused = dialog.focusWidget();
-    return focused == field || field->isAncestorOf(focused);
 }
 
 } // namespace
@@ -130,6 +137,12 @@ void EventDialogTest::selectRowOf(const char* key) {
     QFAIL(key);
 }
 
+// The dialog shown without its modal loop, for typing into its fields.
+void EventDialogTest::showForTyping() {
+    dialog_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+}
+
 struct EventDialogTest::AcceptedEdit {
     bool accepted = false; // what ShowEditDialog returned
     int openings = 0;
@@ -146,7 +159,7 @@ EventDialogTest::AcceptedEdit EventDialogTest::acceptEditAsShown(const char* key
     AcceptedEdit edit;
     DialogDriver driver([&](Tfrm_edit& dialog) {
         edit.shown = Read(dialog);
-        dialog.cmd_Yes->click();
+        Click(dialog.cmd_Yes);
     });
     edit.accepted = dialog_->ShowEditDialog(*view_);
     edit.openings = driver.openings();
@@ -163,9 +176,11 @@ void EventDialogTest::fillsTheFieldsPerMode() {
             edit = Read(dialog);
             for (int i = 0; i < dialog.cmb_Region->count(); ++i)
                 offered << dialog.cmb_Region->itemText(i);
+            FocusField(dialog.txt_YearVivoda); // the next use starts over
         });
         QVERIFY(!dialog_->ShowEditDialog(*view_));
     }
+    QVERIFY(edit.countryFocused);
     QCOMPARE(edit.country, "RUS");
     QCOMPARE(edit.name, QString::fromUtf8("Рождество"));
     QCOMPARE(edit.month, 0);
@@ -177,9 +192,10 @@ void EventDialogTest::fillsTheFieldsPerMode() {
     QCOMPARE(edit.yesCaption, QString::fromUtf8("Применить"));
     QCOMPARE(offered, QStringList({"RUS", "ALL", "BLR"}));
 
-    // An add after the edit starts from empty fields.
+    // An add after the edit starts from empty fields, in the first one.
     DialogDriver driver([&](Tfrm_edit& dialog) { add = Read(dialog); });
     QVERIFY(!dialog_->ShowAddDialog(*view_));
+    QVERIFY(add.countryFocused);
     QCOMPARE(add.country, "");
     QCOMPARE(add.name, "");
     QCOMPARE(add.month, -1);
@@ -277,7 +293,7 @@ void EventDialogTest::entryChecks() {
     bool focused = false;
     DialogDriver driver([&](Tfrm_edit& dialog) {
         Fill(dialog, country, name, month, day, yearIntroduced, yearWithdrawn);
-        dialog.cmd_Yes->click();
+        Click(dialog.cmd_Yes);
         stayedOpen = dialog.isVisible();
         focused = HasFocus(dialog, fields.at(focus));
     });
@@ -298,7 +314,7 @@ void EventDialogTest::acceptingStoresTheEntry() {
     DialogDriver driver([](Tfrm_edit& dialog) {
         Fill(dialog, "ukr", QString::fromUtf8("  Новое событие "), 1, 28, "1 91", "2024");
         dialog.chk_Vih->setChecked(true);
-        dialog.cmd_Yes->click();
+        Click(dialog.cmd_Yes);
     });
     QVERIFY(dialog_->ShowAddDialog(*view_));
     QVERIFY(MessageBox::shown().empty());
@@ -319,16 +335,14 @@ void EventDialogTest::enterAcceptsFromAnyField() {
     const std::size_t rows = view_->rowCount();
     DialogDriver driver([&](Tfrm_edit& dialog) {
         Fill(dialog, "BLR", QString::fromUtf8("Купалье"), 6, 6);
-        const std::map<QString, QWidget*> fields = {{"country", dialog.cmb_Region->lineEdit()},
-                                                    {"name", dialog.txt_Name},
-                                                    {"month", dialog.txt_Month},
-                                                    {"day", dialog.txt_Day},
-                                                    {"check box", dialog.chk_Vih},
-                                                    {"year", dialog.txt_YearVvoda}};
-        fields.at(field)->setFocus();
-        QTest::keyClick(fields.at(field), Qt::Key_Return);
+        const std::map<QString, QWidget*> fields = {
+            {"country", dialog.cmb_Region}, {"name", dialog.txt_Name},
+            {"month", dialog.txt_Month},    {"day", dialog.txt_Day},
+            {"check box", dialog.chk_Vih},  {"year", dialog.txt_YearVvoda}};
+        FocusField(fields.at(field));
+        Key(&dialog, Qt::Key_Return);
         if (dialog.isVisible())
-            dialog.cmd_No->click(); // Enter did nothing: leave, and fail below
+            Click(dialog.cmd_No); // Enter did nothing: leave, and fail below
     });
     QVERIFY(dialog_->ShowAddDialog(*view_));
     QCOMPARE(view_->rowCount(), rows + 1);
@@ -362,14 +376,17 @@ void EventDialogTest::leavingStoresNothing() {
     DialogDriver driver([&](Tfrm_edit& dialog) {
         Fill(dialog, "BLR", QString::fromUtf8("Изменено"), 5, 5);
         if (how == "esc") {
-            QTest::keyClick(dialog.txt_Name, Qt::Key_Escape);
+            FocusField(dialog.txt_Name);
+            Key(&dialog, Qt::Key_Escape);
         } else if (how == "esc-in-list") {
-            dialog.txt_Month->showPopup();
-            QTest::keyClick(dialog.txt_Month->view(), Qt::Key_Escape);
+            FocusField(dialog.txt_Month);
+            Key(&dialog, Qt::Key_F4);
+            QTRY_VERIFY(dialog.txt_Month->view()->isVisible());
+            Key(dialog.txt_Month->view(), Qt::Key_Escape);
         } else if (how == "cancel") {
-            dialog.cmd_No->click();
+            Click(dialog.cmd_No);
         } else {
-            dialog.close();
+            CloseBox(&dialog);
         }
     });
     QVERIFY(!dialog_->ShowEditDialog(*view_));
@@ -379,8 +396,10 @@ void EventDialogTest::leavingStoresNothing() {
 }
 
 void EventDialogTest::nameField() {
+    showForTyping();
     QLineEdit* name = dialog_->txt_Name;
-    Type(name, QString(31, u'я'));
+    FocusField(name);
+    Type(dialog_.get(), QString(31, u'я'));
     QCOMPARE(name->text(), QString(30, u'я'));
 
     // A longer name from a row is shown whole and read back unchanged; typing
@@ -391,67 +410,151 @@ void EventDialogTest::nameField() {
     dialog_->setEntry(entry);
     QCOMPARE(name->text(), fifty);
     QCOMPARE(dialog_->entry().name, entry.name);
-    name->end(false);
-    QTest::keyClicks(name, "x");
+    Key(dialog_.get(), Qt::Key_End);
+    Type(dialog_.get(), "x");
     QCOMPARE(name->text(), fifty);
-    QTest::keyClick(name, Qt::Key_Backspace);
-    QTest::keyClicks(name, "x");
+    Key(dialog_.get(), Qt::Key_Backspace);
+    Type(dialog_.get(), "x");
     QCOMPARE(name->text(), fifty.left(49));
 
     // Characters Windows-1251 cannot hold are refused, typed or pasted.
     name->clear();
-    Type(name, QString::fromUtf8("a中€"));
+    Type(dialog_.get(), QString::fromUtf8("a中€"));
     QCOMPARE(name->text(), QString::fromUtf8("a€"));
     QApplication::clipboard()->setText(QString::fromUtf8("b✓"));
-    QTest::keySequence(name, QKeySequence::Paste);
+    Keys(dialog_.get(), QKeySequence::Paste);
     QCOMPARE(name->text(), QString::fromUtf8("a€"));
+}
+
+void EventDialogTest::pasteKeepsWhatFits_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor"); // -1: all of it selected
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+    const QString twenty = QString(20, u'д');
+    const QString fifty = QString(50, u'п');
+    QTest::newRow("50 into an empty name") << "name"
+                                           << "" << 0 << fifty << fifty.left(30);
+    QTest::newRow("20 onto 20") << "name" << twenty << 20 << QString(20, u'ж')
+                                << twenty + QString(10, u'ж');
+    QTest::newRow("into the middle") << "name"
+                                     << "abcdef" << 3 << fifty << "abc" + fifty.left(24) + "def";
+    QTest::newRow("over a selection") << "name" << twenty << -1 << fifty << fifty.left(30);
+    QTest::newRow("a full name takes nothing")
+        << "name" << QString(30, u'ы') << 30 << "x" << QString(30, u'ы');
+    QTest::newRow("country: 5 into an empty field") << "country"
+                                                    << "" << 0 << "ABCDE"
+                                                    << "ABC";
+    QTest::newRow("country: 3 after one") << "country"
+                                          << "R" << 1 << "USSR"
+                                          << "RUS";
+}
+
+// A paste longer than the room left inserts what fits, as any length-limited
+// field does.
+void EventDialogTest::pasteKeepsWhatFits() {
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+    showForTyping();
+    QLineEdit* edit = field == "name" ? dialog_->txt_Name : dialog_->cmb_Region->lineEdit();
+    QWidget* focused = field == "name" ? static_cast<QWidget*>(dialog_->txt_Name)
+                                       : static_cast<QWidget*>(dialog_->cmb_Region);
+    FocusField(focused);
+    edit->setText(before);
+    if (cursor < 0) {
+        Keys(dialog_.get(), QKeySequence::SelectAll);
+    } else {
+        Key(dialog_.get(), Qt::Key_Home);
+        for (int i = 0; i < cursor; ++i)
+            Key(dialog_.get(), Qt::Key_Right);
+    }
+    QApplication::clipboard()->setText(clipboard);
+    Keys(dialog_.get(), QKeySequence::Paste);
+    QCOMPARE(edit->text(), after);
 }
 
 void EventDialogTest::countryBox_data() {
     QTest::addColumn<QString>("typed"); // '<' is Backspace
+    QTest::addColumn<bool>("clickFirst");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("completed, typed case kept") << "b"
-                                                << "bLR"
+    QTest::newRow("completed, typed case kept") << "b" << false << "bLR"
                                                 << "LR";
-    QTest::newRow("two letters typed") << "bl"
-                                       << "blR"
+    QTest::newRow("clicked into first") << "b" << true << "bLR"
+                                        << "LR";
+    QTest::newRow("upper case typed") << "R" << false << "RUS"
+                                      << "US";
+    QTest::newRow("second entry") << "a" << false << "aLL"
+                                  << "LL";
+    QTest::newRow("two letters typed") << "bl" << false << "blR"
                                        << "R";
-    QTest::newRow("first matching entry wins") << "A"
-                                               << "ALL"
-                                               << "LL";
-    QTest::newRow("no entry matches") << "x"
-                                      << "x"
+    QTest::newRow("typed over the completion") << "bx" << false << "bx"
+                                               << "";
+    QTest::newRow("no entry matches") << "x" << false << "x"
                                       << "";
-    QTest::newRow("deleting completes nothing") << "b<"
-                                                << "b"
+    QTest::newRow("deleting completes nothing") << "b<" << false << "b"
                                                 << "";
-    QTest::newRow("a fourth character is refused") << "ABCD"
-                                                   << "ABC"
+    QTest::newRow("a fourth character is refused") << "ABCD" << false << "ABC"
                                                    << "";
-    QTest::newRow("not Windows-1251") << "R中"
-                                      << "RUS"
+    QTest::newRow("not Windows-1251") << "R中" << false << "RUS"
                                       << "US";
 }
 
+// Typed as a keyboard types: the keys reach the combo box, which has the focus.
 void EventDialogTest::countryBox() {
     QFETCH(QString, typed);
+    QFETCH(bool, clickFirst);
     QFETCH(QString, text);
     QFETCH(QString, selected);
     QLineEdit* edit = nullptr;
     DialogDriver driver([&](Tfrm_edit& dialog) {
         edit = dialog.cmb_Region->lineEdit();
+        if (clickFirst)
+            Click(edit);
+        QVERIFY(HasFocus(dialog, dialog.cmb_Region));
         for (const QChar c : typed) {
             if (c == u'<')
-                QTest::keyClick(edit, Qt::Key_Backspace);
+                Key(&dialog, Qt::Key_Backspace);
             else
-                Type(edit, QString(c));
+                Type(&dialog, QString(c));
         }
         QCOMPARE(edit->text(), text);
         QCOMPARE(edit->selectedText(), selected);
     });
     dialog_->ShowAddDialog(*view_);
     QVERIFY(edit != nullptr);
+}
+
+void EventDialogTest::dropDownsShowTheirCount_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("month") << "txt_Month" << 12;
+    QTest::newRow("day") << "txt_Day" << 14;
+}
+
+// An open drop-down shows its set number of entries and scrolls the rest.
+void EventDialogTest::dropDownsShowTheirCount() {
+    QFETCH(QString, list);
+    QFETCH(int, shown);
+    int visibleRows = 0;
+    DialogDriver driver([&](Tfrm_edit& dialog) {
+        auto* box = dialog.findChild<QComboBox*>(list);
+        QVERIFY(box != nullptr);
+        FocusField(box);
+        Key(&dialog, Qt::Key_F4);
+        QAbstractItemView* view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        const int first = view->indexAt(QPoint(1, 1)).row();
+        const int last = view->indexAt(QPoint(1, view->viewport()->height() - 2)).row();
+        visibleRows = last - first + 1;
+        Key(view, Qt::Key_Escape);
+    });
+    dialog_->ShowAddDialog(*view_);
+    QCOMPARE(visibleRows, shown);
 }
 
 void EventDialogTest::placement() {

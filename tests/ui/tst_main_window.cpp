@@ -130,6 +130,8 @@ void MainWindowTest::cleanup() {
 Tfrm_hol& MainWindowTest::open(QStringList arguments) {
     window_ = std::make_unique<Tfrm_hol>(folder_->file(), std::move(arguments));
     window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get())) // input needs the shown window
+        qWarning("the main window was not exposed");
     return *window_;
 }
 
@@ -165,7 +167,7 @@ void MainWindowTest::run(const QString& how) {
     if (kind == "button") {
         const std::map<QString, QToolButton*> buttons = {
             {"edit", w.cmd_edit}, {"add", w.cmd_add}, {"del", w.cmd_del}, {"save", w.cmd_save}};
-        QTest::mouseClick(buttons.at(what), Qt::LeftButton);
+        Click(buttons.at(what));
     } else if (kind == "key") {
         const std::map<QString, Qt::Key> keys = {{"Return", Qt::Key_Return},
                                                  {"Enter", Qt::Key_Enter},
@@ -175,25 +177,30 @@ void MainWindowTest::run(const QString& how) {
         const std::map<QString, Qt::KeyboardModifier> modifiers = {
             {"shift", Qt::ShiftModifier}, {"ctrl", Qt::ControlModifier}, {"alt", Qt::AltModifier}};
         const QString modifier = what.section('+', 1);
-        QTest::keyClick(w.lst_Hol, keys.at(what.section('+', 0, 0)),
-                        modifier.isEmpty() ? Qt::NoModifier : modifiers.at(modifier));
+        Key(&w, keys.at(what.section('+', 0, 0)),
+            modifier.isEmpty() ? Qt::NoModifier : modifiers.at(modifier));
     } else if (kind == "shortcut") {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         const QKeySequence keys(what == "save" ? QKeySequence::Save : QKeySequence::UnknownKey);
-        QTest::keySequence(&w, keys);
+        Keys(&w, keys);
     } else if (kind == "menu") {
+        // The right button on the selected row, or below the rows when none
+        // is selected; then a click on the item.
         const std::map<QString, QAction*> items = {{"N1", w.N1}, {"N2", w.N2}, {"N3", w.N3}};
-        items.at(what)->trigger();
+        const auto row = w.countryView().selectedRow();
+        QWidget* viewport = w.lst_Hol->viewport();
+        const QPoint at =
+            row ? w.lst_Hol->visualRect(w.lst_Hol->model()->index(int(*row), 1)).center()
+                : QPoint(10, viewport->height() - 5);
+        QVERIFY(row || !w.lst_Hol->indexAt(at).isValid());
+        Click(viewport, Qt::RightButton, at);
+        QTRY_VERIFY(w.PopupMenu1->isVisible());
+        Click(w.PopupMenu1, Qt::LeftButton, w.PopupMenu1->actionGeometry(items.at(what)).center());
     } else if (kind == "dblclick") {
         const auto row = w.countryView().selectedRow();
         const QRect cell = w.lst_Hol->visualRect(
             w.lst_Hol->model()->index(row ? int(*row) : 0, EventTableModel::NameColumn));
-        // As a real double-click arrives: press, release, press with double-click;
-        // the last release goes to the dialog that the double-click opened.
-        QWidget* viewport = w.lst_Hol->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
-        QTest::mousePress(viewport, Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell.center());
+        DoubleClick(w.lst_Hol->viewport(), cell.center());
     } else {
         QFAIL(qPrintable("unknown way to run a command: " + how));
     }
@@ -287,9 +294,11 @@ void MainWindowTest::startUp() {
              QString::fromUtf8("Сегодня: %1 г.")
                  .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
     QVERIFY(!w.StatusPanels[2]->text().isEmpty());
-    const int widths[] = {180, 180, 50};
+    // The panels sit side by side from the bar's left edge, with no gaps.
+    QCOMPARE(w.StatusBar1->geometry(), QRect(0, 414 - 19, 713, 19));
+    const QRect panels[] = {{0, 0, 180, 19}, {180, 0, 180, 19}, {360, 0, 50, 19}};
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(w.StatusPanels[i]->width(), widths[i]);
+        QCOMPARE(w.StatusPanels[i]->geometry(), panels[i]);
     // The program's own selection in the country box is no switch: black.
     QCOMPARE(saveCaption(), kBlack);
     QVERIFY(!w.countryView().dirty());
@@ -311,7 +320,8 @@ void MainWindowTest::blankLinesRemovedOnLoadAreAChange() {
     QCOMPARE(KeysOf(w), QStringList({"0107RUS", "0509ALL"}));
     QCOMPARE(saveCaption(), kRed);
     MessageBox::setNextAnswer(true);
-    QVERIFY(w.close());
+    CloseBox(&w);
+    QVERIFY(!w.isVisible());
     QCOMPARE(questions().size(), 1u);
     QCOMPARE(folder_->read(), FileText({"RUS", "01 07 RUS 1 1991      Рождество", "05 09 ALL 1"}));
 }
@@ -350,7 +360,8 @@ void MainWindowTest::switchCountry() {
     QFETCH(bool, change);
     QFETCH(bool, yes);
     Tfrm_hol& w = openAnswering(change, yes);
-    QTest::keyClicks(w.cmb_Region, "B"); // typing picks the entry
+    FocusField(w.cmb_Region);
+    Type(&w, "B"); // typing picks the entry
     expectSaveQuestion(change);
     const bool saved = change && yes;
     QCOMPARE(KeysOf(w), saved ? QStringList({"0703ALL", "0703BLR"})
@@ -365,10 +376,12 @@ void MainWindowTest::switchCountry() {
 
 void MainWindowTest::switchedCountryAsksNothingOnClose() {
     Tfrm_hol& w = open();
-    QTest::keyClick(w.cmb_Region, Qt::Key_Down); // arrow keys pick too
+    FocusField(w.cmb_Region);
+    Key(&w, Qt::Key_Down); // arrow keys pick too
     QCOMPARE(w.cmb_Region->currentText(), "ALL");
     QCOMPARE(saveCaption(), kRed);
-    QVERIFY(w.close());
+    CloseBox(&w);
+    QVERIFY(!w.isVisible());
     QVERIFY(questions().empty());
     QCOMPARE(folder_->read(), kFile);
 }
@@ -381,7 +394,7 @@ void MainWindowTest::close() {
     QFETCH(bool, change);
     QFETCH(bool, yes);
     Tfrm_hol& w = openAnswering(change, yes);
-    QVERIFY(w.close());
+    CloseBox(&w);
     QVERIFY(!w.isVisible());
     expectSaveQuestion(change);
     QCOMPARE(folder_->read().find("05 09 ALL") == std::string::npos, change && yes);
@@ -392,7 +405,7 @@ void MainWindowTest::failedSaveOnCloseKeepsTheWindow() {
     deleteSelectedRow();
     folder_->removeFolder();
     MessageBox::setNextAnswer(true);
-    QVERIFY(!w.close());
+    CloseBox(&w);
     QVERIFY(w.isVisible());
     QVERIFY(w.countryView().dirty());
     QCOMPARE(MessageBox::shown().back().kind, MessageBox::Kind::Error);
@@ -400,7 +413,8 @@ void MainWindowTest::failedSaveOnCloseKeepsTheWindow() {
 
     folder_->restoreFolder();
     MessageBox::setNextAnswer(true);
-    QVERIFY(w.close());
+    CloseBox(&w);
+    QVERIFY(!w.isVisible());
     QVERIFY(folder_->read().starts_with("RUS\r\n01 07 RUS"));
 }
 
@@ -414,10 +428,12 @@ void MainWindowTest::escapeCloses() {
     QFETCH(QString, where);
     Tfrm_hol& w = open();
     if (where == "list") {
-        QTest::keyClick(w.lst_Hol, Qt::Key_Escape);
+        Key(&w, Qt::Key_Escape);
     } else {
-        w.cmb_Region->showPopup();
-        QTest::keyClick(w.cmb_Region->view(), Qt::Key_Escape);
+        FocusField(w.cmb_Region);
+        Key(&w, Qt::Key_F4);
+        QTRY_VERIFY(w.cmb_Region->view()->isVisible());
+        Key(w.cmb_Region->view(), Qt::Key_Escape);
         QVERIFY(!w.cmb_Region->view()->isVisible());
     }
     QVERIFY(!w.isVisible());
@@ -477,7 +493,7 @@ void MainWindowTest::editCommand() {
     DialogDriver driver([](Tfrm_edit& dialog) {
         dialog.txt_Name->setText(QString::fromUtf8("Конституция"));
         dialog.txt_Month->setCurrentIndex(0); // moves the row up
-        dialog.cmd_Yes->click();
+        Click(dialog.cmd_Yes);
     });
     run(how);
     QCOMPARE(driver.openings(), 1);
@@ -505,7 +521,7 @@ void MainWindowTest::addCommand() {
         dialog.txt_Name->setText(QString::fromUtf8("День Независимости"));
         dialog.txt_Month->setCurrentIndex(7);
         dialog.txt_Day->setCurrentIndex(23);
-        dialog.cmd_Yes->click();
+        Click(dialog.cmd_Yes);
     });
     run(how);
     QCOMPARE(driver.openings(), 1);
@@ -553,9 +569,9 @@ void MainWindowTest::popupMenu() {
 void MainWindowTest::selectionFollowsTheUser() {
     Tfrm_hol& w = open();
     const QRect third = w.lst_Hol->visualRect(w.lst_Hol->model()->index(2, 7));
-    QTest::mouseClick(w.lst_Hol->viewport(), Qt::LeftButton, {}, third.center());
+    Click(w.lst_Hol->viewport(), Qt::LeftButton, third.center());
     QCOMPARE(selectedKey(), kRusKeys[2]);
-    QTest::keyClick(w.lst_Hol, Qt::Key_Down);
+    Key(&w, Qt::Key_Down);
     QCOMPARE(selectedKey(), kRusKeys[3]);
 }
 

@@ -2,6 +2,7 @@
 // timer the way a user would click or press keys.
 
 #include "message_box.h"
+#include "ui_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <functional>
 
 using tavorin::ui::MessageBox;
+using namespace tavorin::ui::test;
 
 namespace {
 
@@ -68,13 +70,13 @@ void MessageBoxTest::question() {
         QCOMPARE(box.icon(), QMessageBox::Warning);
         QCOMPARE(box.buttons().size(), 2);
         if (tryToLeave) {
-            QTest::keyClick(&box, Qt::Key_Escape);
-            box.close();
+            Key(&box, Qt::Key_Escape);
+            CloseBox(&box);
             stayedOpen = box.isVisible();
         }
         QAbstractButton* chosen = ButtonCalled(box, button);
         QVERIFY(chosen != nullptr);
-        chosen->click();
+        Click(chosen);
     });
     const bool yes = MessageBox::askYesNo(nullptr, QString::fromUtf8("Подтверждение"),
                                           QString::fromUtf8("Сохранить?"));
@@ -92,7 +94,7 @@ void MessageBoxTest::errorBox() {
         icon = box.icon();
         for (QAbstractButton* button : box.buttons())
             buttons << button->text();
-        QTest::keyClick(&box, Qt::Key_Return);
+        Key(&box, Qt::Key_Return);
     });
     MessageBox::showError(QStringLiteral("Stream write error"));
     QCOMPARE(title, QStringLiteral("Tavorin"));

@@ -1,13 +1,16 @@
 // The year fields: four optional digit positions shown as "_", read back as
 // exactly four characters.
 
+#include "ui_test_support.h"
 #include "year_edit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <map>
 
 using tavorin::ui::YearEdit;
+using namespace tavorin::ui::test;
 
 class YearEditTest : public QObject {
     Q_OBJECT
@@ -22,33 +25,28 @@ private slots:
 
 namespace {
 
-// Plays a small key script: H Home, L Left, R Right, B Backspace, D Delete,
-// S select all; any other character is typed.
+// Plays a small key script on the shown field: H Home, L Left, R Right,
+// B Backspace, D Delete, S select all; any other character is typed.
 void Play(YearEdit& edit, const QString& script) {
+    const std::map<QChar, Qt::Key> keys = {{u'H', Qt::Key_Home},
+                                           {u'L', Qt::Key_Left},
+                                           {u'R', Qt::Key_Right},
+                                           {u'B', Qt::Key_Backspace},
+                                           {u'D', Qt::Key_Delete}};
     for (const QChar c : script) {
-        switch (c.unicode()) {
-        case 'H':
-            QTest::keyClick(&edit, Qt::Key_Home);
-            break;
-        case 'L':
-            QTest::keyClick(&edit, Qt::Key_Left);
-            break;
-        case 'R':
-            QTest::keyClick(&edit, Qt::Key_Right);
-            break;
-        case 'B':
-            QTest::keyClick(&edit, Qt::Key_Backspace);
-            break;
-        case 'D':
-            QTest::keyClick(&edit, Qt::Key_Delete);
-            break;
-        case 'S':
-            edit.selectAll();
-            break;
-        default:
-            QTest::keyClicks(&edit, QString(c));
-        }
+        if (keys.count(c))
+            Key(&edit, keys.at(c));
+        else if (c == u'S')
+            Keys(&edit, QKeySequence::SelectAll);
+        else
+            Type(&edit, QString(c));
     }
+}
+
+// The field as its own window, shown, so that keys reach it as typed keys do.
+void Show(YearEdit& edit) {
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
 }
 
 } // namespace
@@ -101,6 +99,7 @@ void YearEditTest::typing() {
     QFETCH(QString, read);
     YearEdit edit;
     edit.setYearText({});
+    Show(edit);
     Play(edit, script);
     QCOMPARE(edit.displayText(), shown);
     QCOMPARE(edit.yearText(), read);
@@ -138,6 +137,7 @@ void YearEditTest::setting() {
     QFETCH(QString, shown);
     QFETCH(QString, read);
     YearEdit edit;
+    Show(edit);
     Play(edit, "1234"); // whatever was there before goes
     edit.setYearText(text);
     QCOMPARE(edit.displayText(), shown);
@@ -162,7 +162,8 @@ void YearEditTest::pasting() {
     QFETCH(QString, read);
     YearEdit edit;
     QApplication::clipboard()->setText(clipboard);
-    QTest::keySequence(&edit, QKeySequence::Paste);
+    Show(edit);
+    Keys(&edit, QKeySequence::Paste);
     QCOMPARE(edit.yearText(), read);
 }
 

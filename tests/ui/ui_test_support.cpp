@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTest>
+#include <QWindow>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -75,9 +76,55 @@ void DialogDriver::poll() {
         dialog->done(Tfrm_edit::Cancel);
 }
 
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+QWindow* TopLevelOf(const QWidget* widget) {
+    QWindow* window = widget->window()->windowHandle();
+    if (window == nullptr || !window->isVisible())
+        throw std::logic_error("input for a window that is not shown: " +
+                               widget->window()->objectName().toStdString());
+    return window;
+}
+
+void Key(const QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(TopLevelOf(window), key, modifiers);
+}
+
+void Keys(const QWidget* window, const QKeySequence& keys) {
+    QTest::keySequence(TopLevelOf(window), keys);
+}
+
+void Type(const QWidget* window, const QString& text) {
+    QWindow* target = TopLevelOf(window);
+    for (const QChar c : text) {
+        // The key code a keyboard layout gives: the upper-case character.
+        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Click, target, key, QString(c), Qt::NoModifier);
+    }
+}
+
+namespace {
+
+QPoint InWindow(const QWidget* widget, QPoint at) {
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    return widget->mapTo(widget->window(), at);
+}
+
+} // namespace
+
+void Click(const QWidget* widget, Qt::MouseButton button, QPoint at) {
+    QTest::mouseClick(TopLevelOf(widget), button, Qt::NoModifier, InWindow(widget, at));
+}
+
+void DoubleClick(const QWidget* widget, QPoint at) {
+    QTest::mouseDClick(TopLevelOf(widget), Qt::LeftButton, Qt::NoModifier, InWindow(widget, at));
+}
+
+void CloseBox(const QWidget* window) {
+    TopLevelOf(window)->close(); // the close request a window manager sends
+}
+
+void FocusField(QWidget* field) {
+    field->setFocus(Qt::MouseFocusReason);
 }
 
 void PrepareApplication() {

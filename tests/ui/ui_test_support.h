@@ -3,6 +3,7 @@
 // Windows-1251 texts, and a driver for the modal event dialog.
 
 #include <QObject>
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -10,7 +11,9 @@
 #include <functional>
 #include <string>
 
+class QKeySequence;
 class QWidget;
+class QWindow;
 class Tfrm_edit;
 
 namespace tavorin::ui::test {
@@ -50,8 +53,25 @@ private:
     int openings_ = 0;
 };
 
-// Types the text key by key, any characters (QTest::keyClicks takes Latin-1 only).
-void Type(QWidget* widget, const QString& text);
+// Real input. Keys and clicks enter through the window system's interface on
+// a top-level window, as a keyboard and a mouse do: keys reach that window's
+// focus widget (or its open drop-down or menu) after shortcuts and event
+// filters have had them, and a click lands on whatever is at that point.
+// Never send events to an inner widget: that path skips all of this.
+QWindow* TopLevelOf(const QWidget* widget);
+// A key pressed while `window` (any widget of it) is the window typed into.
+void Key(const QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void Keys(const QWidget* window, const QKeySequence& keys);
+// Types the text key by key, any characters (Cyrillic too).
+void Type(const QWidget* window, const QString& text);
+// A click at `at` in the widget's coordinates (its centre by default).
+void Click(const QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = {-1, -1});
+void DoubleClick(const QWidget* widget, QPoint at);
+// The window's close box.
+void CloseBox(const QWidget* window);
+// Focuses `field` as a click into it would, without the click's side effects
+// (a click on a drop-down list would open it).
+void FocusField(QWidget* field);
 
 // What a screen reader can say for the widget: its accessible name and the
 // names of the labels that label it (a combo box's name is its current entry).
