@@ -90,6 +90,10 @@ bool DeleteEvent(CountryView& view, const AskYesNo& ask) {
 
 EventEntry EntryFromRow(const EventRow& row) {
     EventEntry entry;
+    // Month and day are converted trimmed, as the load converted them. A day
+    // text with a trailing blank ("07 3  RUS ...") loads without complaint, so
+    // refusing it here would leave a row on screen that can be neither opened
+    // nor corrected; the dialog opens it and stores the day as "03".
     entry.month = PositionOf(row.field(Month), 12);
     entry.day = PositionOf(row.field(Day), 31);
     entry.country = row.field(Country);
