@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# The built editor on a private X server, driven by real key presses: Insert
+# opens the dialog, a new event is typed in (the country completed from "r"),
+# Enter accepts it, Ctrl+S saves, and the saved Tavorin.txt must be exactly the
+# expected bytes.
+#
+# Usage: real_keys.sh PATH-OF-Tavorin
+# Exits 77 (skipped) only when Xvfb or xdotool is not installed.
+set -uo pipefail
+exec 2>&1 # one stream, in order
+
+readonly SKIPPED=77
+readonly MAIN_TITLE='Список событий и праздников'
+readonly DIALOG_TITLE='Событие [добавление]'
+readonly ERROR_TITLE='Ошибка'
+readonly WAIT_SECONDS=10 # the longest any one step may take
+
+editor=${1:?usage: real_keys.sh PATH-OF-Tavorin}
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit "$SKIPPED"
+    fi
+done
+[[ -x $editor ]] || { echo "FAIL: no editor at $editor" >&2; exit 1; }
+
+export LC_ALL=C.UTF-8 # the titles below are UTF-8; the sort order is the root one
+started=$(date +%s%N)
+scratch=$(mktemp -d)
+xvfb_pid=""
+editor_pid=""
+
+cleanup() {
+    [[ -n $editor_pid ]] && kill "$editor_pid" 2>/dev/null && wait "$editor_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -s $scratch/editor.log ]]; then
+        echo "--- editor output:" >&2
+        cat "$scratch/editor.log" >&2
+    fi
+    if [[ -n ${DISPLAY:-} ]] && command -v xwd >/dev/null; then
+        xwd -root -silent >"$PWD/real_keys-failure.xwd" 2>/dev/null &&
+            echo "screen saved as $PWD/real_keys-failure.xwd" >&2
+    fi
+    exit 1
+}
+
+# Windows-1251 text from UTF-8, CR LF after every line.
+cp1251_lines() {
+    printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1251
+}
+
+# A mapped window whose title is exactly $1; prints its id.
+visible_window() {
+    local pattern
+    pattern=$(printf '%s' "$1" | sed 's/[][\.*^$()+?{}|]/\\&/g')
+    xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null | head -n 1
+}
+
+# wait_until SECONDS DESCRIPTION COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "waited ${seconds}s for $what"
+        sleep 0.1
+    done
+}
+
+window_shown() { [[ -n $(visible_window "$1") ]]; }
+window_gone() { [[ -z $(visible_window "$1") ]]; }
+dialog_answered() { window_gone "$DIALOG_TITLE" || window_shown "$ERROR_TITLE"; }
+file_changed() { ! cmp -s "$data" "$scratch/original.txt"; }
+editor_alive() { kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended early"; }
+
+# Without a window manager nothing gives a window the input focus back when a
+# window above it closes, and Qt counts a window as active only with it, so
+# window shortcuts such as Ctrl+S would find no window: give the focus as the
+# window manager would on a click.
+focus_window() { # focus_window ID DESCRIPTION
+    [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]] && return
+    echo "giving the input focus to $2"
+    timeout "$WAIT_SECONDS" xdotool windowfocus --sync "$1" ||
+        fail "could not give the input focus to $2"
+}
+
+# --- the X server, on a free display number of its own choosing
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+    2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+display_known() {
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended: $(cat "$scratch/xvfb.log")"
+    [[ $(cat "$scratch/display") == *[0-9]* ]]
+}
+wait_until "$WAIT_SECONDS" "Xvfb to start" display_known
+export DISPLAY=":$(tr -dc 0-9 <"$scratch/display")"
+
+# --- the editor: a copy next to its own list, with a guard folder of its own
+#
+# The shown country comes first in the dialog's drop-down, then every code in
+# file order: BLR, ALL, RUS, KAZ, so "r" completes to RUS.
+mkdir "$scratch/bin" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+cp "$editor" "$scratch/bin/Tavorin"
+data=$scratch/bin/Tavorin.txt
+cp1251_lines \
+    'BLR' \
+    '07 03 BLR 1 1994      День Независимости' \
+    '01 01 ALL 1           Новый год' \
+    '06 12 RUS 1 1992      День России' \
+    '03 08 KAZ 1           Женский день' >"$data"
+cp "$data" "$scratch/original.txt"
+# Saved: the shown country first, then every record sorted; the new one keeps
+# the typed "r" and takes "US" from the completion, its empty years as blanks.
+cp1251_lines \
+    'BLR' \
+    '01 01 ALL 1           Новый год' \
+    '03 08 KAZ 1           Женский день' \
+    '05 09 rUS 0           Victory Day' \
+    '06 12 RUS 1 1992      День России' \
+    '07 03 BLR 1 1994      День Независимости' >"$scratch/expected.txt"
+
+(
+    cd "$scratch/bin" || exit 1
+    exec env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$scratch/runtime" \
+        ./Tavorin >"$scratch/editor.log" 2>&1
+) &
+editor_pid=$!
+
+main_shown() { editor_alive && window_shown "$MAIN_TITLE"; }
+wait_until "$WAIT_SECONDS" "the main window \"$MAIN_TITLE\"" main_shown
+main=$(visible_window "$MAIN_TITLE")
+focus_window "$main" "the main window"
+
+# --- Insert on the list opens the dialog with the focus in the country field
+xdotool key Insert
+wait_until "$WAIT_SECONDS" "the dialog \"$DIALOG_TITLE\" after Insert" window_shown "$DIALOG_TITLE"
+dialog=$(visible_window "$DIALOG_TITLE")
+focus_window "$dialog" "the dialog"
+
+xdotool type r          # completes to "rUS", "US" selected
+xdotool key Tab
+xdotool type 'Victory Day'
+xdotool key Tab Down Down Down Down Down # month 05
+xdotool key Tab Down Down Down Down Down Down Down Down Down # day 09
+xdotool key Return
+
+wait_until "$WAIT_SECONDS" "the dialog to close after Enter" dialog_answered
+refused=0
+if window_shown "$ERROR_TITLE"; then
+    # The entry was refused. Finding out why: the dialog puts the focus back in
+    # the failing field; typing the rest of the country there by hand shows
+    # whether "r" was left alone.
+    refused=1
+    echo "Enter did not accept the dialog: it stayed open with an error box \"$ERROR_TITLE\"." >&2
+    focus_window "$(visible_window "$ERROR_TITLE")" "the error box"
+    xdotool key Return
+    wait_until "$WAIT_SECONDS" "the error box to close" window_gone "$ERROR_TITLE"
+    focus_window "$dialog" "the dialog"
+    xdotool type US
+    xdotool key Return
+    wait_until "$WAIT_SECONDS" "the dialog to close after typing \"US\" by hand" \
+        window_gone "$DIALOG_TITLE"
+    echo "Typing \"US\" by hand into the field the dialog had focused made Enter accept." >&2
+fi
+
+# --- Ctrl+S in the main window saves
+focus_window "$main" "the main window"
+xdotool key ctrl+s
+wait_until "$WAIT_SECONDS" "Ctrl+S to save Tavorin.txt" file_changed
+kill "$editor_pid"
+wait "$editor_pid" 2>/dev/null
+editor_pid=""
+
+if ! cmp -s "$data" "$scratch/expected.txt"; then
+    echo "Saved Tavorin.txt differs from the expected bytes." >&2
+    echo "--- expected:" >&2
+    od -c "$scratch/expected.txt" >&2
+    echo "--- saved:" >&2
+    od -c "$data" >&2
+    diff <(iconv -f CP1251 -t UTF-8 "$scratch/expected.txt" | cat -A) \
+        <(iconv -f CP1251 -t UTF-8 "$data" | cat -A) >&2
+    fail "the saved list is not the expected one"
+fi
+if ((refused)); then
+    fail "typing \"r\" in the country field did not complete it to \"rUS\": the dialog" \
+        "refused the entry until \"US\" was typed by hand, and then saved exactly the" \
+        "expected list, so the missing completion is the only fault"
+fi
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+echo "PASS in $elapsed_ms ms"
