@@ -1,0 +1,122 @@
+#include "event.h"
+
+#include "event_line.h"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+
+namespace tavorin {
+namespace {
+
+constexpr std::string_view kNoYear = "    ";
+constexpr std::size_t kNameColumn = 22; // 0-based start of the name
+
+std::optional<int> YearOf(std::string_view field) {
+    if (field.size() != 4 || field.find_first_not_of("0123456789") != std::string_view::npos ||
+        field == "0000") {
+        return std::nullopt;
+    }
+    return StrToInt(field);
+}
+
+std::string YearText(const std::optional<int>& year) {
+    if (!year) {
+        return std::string(kNoYear);
+    }
+    if (*year < 1 || *year > 9999) {
+        throw std::out_of_range("year " + std::to_string(*year) + " does not fit four digits");
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%04d", *year);
+    return text;
+}
+
+std::string TwoDigits(int number) {
+    if (number < -9 || number > 99) {
+        throw std::out_of_range(std::to_string(number) + " does not fit two positions");
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", number);
+    return text;
+}
+
+// A number 1..count as a position in a list of `count` entries, -1 when none.
+int PositionOf(int number, int count) {
+    return number >= 1 && number <= count ? number - 1 : -1;
+}
+
+int DaysInMonth(int month, int year) {
+    constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && IsLeapYear(year)) {
+        return 29;
+    }
+    return days[static_cast<std::size_t>(month - 1)];
+}
+
+} // namespace
+
+Event EventFromLine(std::string_view line) {
+    // ParseFields converts and reports month and day exactly as the load does;
+    // its name is cut for display, so the name is taken from the line itself.
+    const LineFields parsed = ParseFields(line);
+    const std::string_view text = Trim(line);
+    Event event;
+    event.month = parsed.monthNumber;
+    event.day = StrToInt(Trim(parsed.keyParts[1]));
+    event.country = parsed.keyParts[2];
+    event.dayOff = parsed.fields[NonWorking] == "1";
+    event.yearIntroduced = YearOf(parsed.fields[YearIntroduced]);
+    event.yearWithdrawn = YearOf(parsed.fields[YearWithdrawn]);
+    if (text.size() > kNameColumn) {
+        event.name = Trim(text.substr(kNameColumn));
+    }
+    return event;
+}
+
+std::string LineFromEvent(const Event& event) {
+    return Compose({TwoDigits(event.month), TwoDigits(event.day), event.country,
+                    event.dayOff ? "1" : "0", YearText(event.yearIntroduced),
+                    YearText(event.yearWithdrawn), std::string(Trim(event.name))});
+}
+
+Event EventFromEntry(const EventEntry& entry) {
+    Event event;
+    event.month = entry.month + 1;
+    event.day = entry.day + 1;
+    event.country = entry.country;
+    event.dayOff = entry.nonWorking;
+    event.yearIntroduced = YearOf(entry.yearIntroduced);
+    event.yearWithdrawn = YearOf(entry.yearWithdrawn);
+    event.name = Trim(entry.name);
+    return event;
+}
+
+EventEntry EntryFromEvent(const Event& event) {
+    EventEntry entry;
+    entry.month = PositionOf(event.month, 12);
+    entry.day = PositionOf(event.day, 31);
+    entry.country = event.country;
+    entry.nonWorking = event.dayOff;
+    entry.yearIntroduced = YearText(event.yearIntroduced);
+    entry.yearWithdrawn = YearText(event.yearWithdrawn);
+    entry.name = event.name;
+    return entry;
+}
+
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+bool OccursIn(const Event& event, int year) {
+    if (event.yearIntroduced && year < *event.yearIntroduced) {
+        return false;
+    }
+    if (event.yearWithdrawn && year >= *event.yearWithdrawn) {
+        return false;
+    }
+    return event.month >= 1 && event.month <= 12 && event.day >= 1 &&
+           event.day <= DaysInMonth(event.month, year);
+}
+
+} // namespace tavorin

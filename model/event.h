@@ -1,0 +1,56 @@
+#pragma once
+// An event as a typed value: what the calendar makes of a record line, with
+// conversions to and from the line and the dialog's fields. Texts are
+// Windows-1251 bytes as the file holds them.
+
+#include "event_entry.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavorin {
+
+struct Event {
+    int month = 0; // as written, not checked: 0, 13 or -1 can stand in a line
+    int day = 0;
+    std::string country;
+    bool dayOff = false;
+    std::optional<int> yearIntroduced; // first year it occurs
+    std::optional<int> yearWithdrawn;  // first year it no longer occurs
+    // The whole name, trimmed at both ends. The list cuts a name longer than
+    // kMaxShownName when it reads it; a value keeps all of it.
+    std::string name;
+
+    bool operator==(const Event&) const = default;
+};
+
+// Reads a record line as the load does: the line trimmed first, the month
+// converted untrimmed and the day trimmed (ConversionError when either is not
+// an integer), the flag a day off only when it is "1". A year field is a year
+// only when it holds exactly four digits; "0000" is no year, as the list shows
+// it blank and the dialog saves it blank.
+Event EventFromLine(std::string_view line);
+
+// The fixed-column line, composed as the dialog composes its fields: month and
+// day in two digits, years in four digits or four blanks, the name trimmed.
+// Throws std::out_of_range for a month or day outside -9..99 or a year outside
+// 1..9999, which the layout cannot hold.
+std::string LineFromEvent(const Event& event);
+
+// The dialog's fields hold month and day as list positions (-1 for none, read
+// here as 0) and years as four-character texts.
+Event EventFromEntry(const EventEntry& entry);
+// A month or day outside the dialog's lists selects nothing. Throws
+// std::out_of_range for a year outside 1..9999.
+EventEntry EntryFromEvent(const Event& event);
+
+// Gregorian: every fourth year, but not centuries other than every fourth one.
+bool IsLeapYear(int year);
+
+// Whether the event falls on its month and day in `year`: on or after the year
+// of introduction, before the year of withdrawal, and only in years that have
+// that date (29 February in leap years; never 31 April, month 0 or day 0).
+bool OccursIn(const Event& event, int year);
+
+} // namespace tavorin
