@@ -1,6 +1,8 @@
 // The program unit Tavorin: one copy per executable name, then the two windows
 // and the loop until the main window closes.
 
+#include "data_file.h"
+#include "document.h"
 #include "edit.h"
 #include "hol.h"
 #include "icons.h"
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
     // Writing past a file-size limit must fail as a write error, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    const std::filesystem::path executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+    const std::filesystem::path executable = tavorin::ExecutablePath(argc > 0 ? argv[0] : nullptr);
     const QString instanceName = InstanceName(executable);
     const InstancePaths paths = InstancePathsFor(RuntimeFolder(), instanceName);
     const InstanceLock lock(paths.lockFile);
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
     installQtTranslation(app, qtTranslation);
     ActivationListener listener(paths.channel);
 
-    frm_hol = new Tfrm_hol(DataFileFor(executable), ArgumentsAfterProgramName(argc, argv));
+    // The document outlives every window that shows it.
+    tavorin::Document document(tavorin::DataFileFor(executable));
+    frm_hol = new Tfrm_hol(document, ArgumentsAfterProgramName(argc, argv));
     const QPointer<Tfrm_hol> mainWindow = frm_hol;
     CentreOnScreen(*frm_hol);
     frm_hol->show();

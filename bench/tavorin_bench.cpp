@@ -23,6 +23,7 @@
 namespace {
 
 using tavorin::CountryView;
+using tavorin::Document;
 
 constexpr const char* kUsage =
     "usage:\n"
@@ -139,7 +140,8 @@ int Load(const Arguments& args) {
         month = tavorin::StrToInt(option->second);
     }
     Stopwatch watch;
-    CountryView view(args.positional[0]);
+    Document document(args.positional[0]);
+    CountryView view(document);
     view.LoadEvents(OptionalPositional(args, 1), month);
     const double ms = watch.milliseconds();
     const auto selected = view.selectedRow();
@@ -153,7 +155,8 @@ int Save(const Arguments& args) {
     ExpectPositional(args, 1, 2);
     const std::string country = OptionalPositional(args, 1);
     Stopwatch watch;
-    CountryView view(args.positional[0]);
+    Document document(args.positional[0]);
+    CountryView view(document);
     view.LoadEvents(country, 0);
     view.SaveEvents(ShownCountry(view, country));
     std::printf("lines=%zu ms=%.1f\n", view.list().size(), watch.milliseconds());
@@ -215,7 +218,8 @@ int Edit(const Arguments& args) {
     const std::size_t count = UnsignedArgument(args.positional[1], "K");
     const std::string country = OptionalPositional(args, 2);
     Stopwatch watch;
-    CountryView view(args.positional[0]);
+    Document document(args.positional[0]);
+    CountryView view(document);
     view.LoadEvents(country, 0);
     const std::size_t deleted = DeleteSpread(view, count);
     const std::size_t edited = EditSpread(view, count);

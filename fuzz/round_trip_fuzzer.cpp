@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks the country asked for: the file's own, or one of three.
     constexpr std::array<std::string_view, 4> kCountries{"", "ALL", "RUS", "rus"};
     const std::string_view asked = kCountries[size == 0 ? 0 : data[0] % kCountries.size()];
-    tavorin::CountryView view(File());
+    tavorin::Document document(File());
+    tavorin::CountryView view(document);
     try {
         view.LoadEvents(asked, 0);
     } catch (const tavorin::ConversionError&) {

@@ -3,17 +3,13 @@
 #include "collation.h"
 #include "errors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace tavorin {
 namespace {
-
-ViewObserver& NullObserver() {
-    static ViewObserver observer;
-    return observer;
-}
 
 std::uint16_t CheckedEnd(std::size_t end) {
     if (end > std::numeric_limits<std::uint16_t>::max()) {
@@ -138,42 +134,68 @@ EventFields EventRow::fields() const {
     return result;
 }
 
-CountryView::CountryView(std::filesystem::path file) : file_(std::move(file)) {}
+CountryView::CountryView(Document& document) : document_(document) {
+    document_.addListener(this);
+}
 
-ViewObserver& CountryView::observer() {
-    return observer_ != nullptr ? *observer_ : NullObserver();
+CountryView::~CountryView() {
+    document_.removeListener(this);
+}
+
+void CountryView::addObserver(ViewObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+        observers_.push_back(observer);
+    }
+}
+
+void CountryView::removeObserver(ViewObserver* observer) {
+    std::erase(observers_, observer);
+}
+
+template <typename Call>
+void CountryView::tell(const Call& call) {
+    for (ViewObserver* observer : observers_) {
+        call(*observer);
+    }
 }
 
 void CountryView::LoadEvents(std::string_view country, std::int32_t startMonth) {
+    document_.Read(); // on a read error the view stays as it was
+    const std::string shown(country.empty() ? list().line(list().first()) : country);
     try {
-        list_ = ReadFile(file_);
-    } catch (const FileError&) {
-        // The view stays; the empty list must never be saved over the file.
-        list_ = EventList();
-        list_.markReadFailed();
+        rebuild(shown, startMonth);
+    } catch (const ConversionError&) {
+        document_.FinishRead(this);
         throw;
     }
-    const std::string shown(country.empty() ? list_.line(list_.first()) : country);
-    observer().beginResetRows();
+    document_.FinishRead(this);
+}
+
+// Rows, countries, count and selection anew for `country` over the lines as
+// just read. On a conversion error the rows built so far are shown (in order)
+// and the count and country selection are not refreshed.
+void CountryView::rebuild(std::string_view country, std::int32_t startMonth) {
+    tell([](ViewObserver& o) { o.beginResetRows(); });
     clearView();
-    addCountry(shown);
+    addCountry(country);
     std::optional<std::uint32_t> startRow;
     try {
-        buildRows(shown, startMonth, startRow);
+        buildRows(country, startMonth, startRow);
     } catch (const ConversionError&) {
         publishRows(startRow);
-        observer().countriesChanged();
+        tell([](ViewObserver& o) { o.countriesChanged(); });
         throw;
     }
     publishRows(startRow);
     ShowRecordCount();
     selectedCountry_ = 0;
-    observer().countriesChanged();
+    tell([](ViewObserver& o) { o.countriesChanged(); });
 }
 
 void CountryView::clearView() {
     rows_.clear();
     freeRows_.clear();
+    rowOfLine_.clear();
     order_.assign({});
     selected_.reset();
     scrollToSelection_ = false;
@@ -182,14 +204,19 @@ void CountryView::clearView() {
     selectedCountry_.reset();
 }
 
+// Walks the lines in file order, as they stand right after a read.
 void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
                             std::optional<std::uint32_t>& startRow) {
-    rows_.reserve(list_.size());
-    for (LineRef ref = list_.first() + 1; ref < list_.endRef(); ++ref) {
-        const std::string_view text = Trim(list_.line(ref));
+    const EventList& lines = list();
+    rows_.reserve(lines.size());
+    rowOfLine_.assign(lines.endRef(), kNoRow);
+    for (LineRef ref = lines.first() + 1; ref < lines.endRef(); ++ref) {
+        if (!lines.contains(ref)) {
+            continue;
+        }
+        const std::string_view text = Trim(lines.line(ref));
         if (text.empty()) {
-            list_.remove(ref);
-            markChanged();
+            document_.dropBlankLine(ref);
             continue;
         }
         const std::string_view code = CountryOf(text);
@@ -202,6 +229,7 @@ void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
             startRow = static_cast<std::uint32_t>(rows_.size());
             startMonth = 0;
         }
+        rowOfLine_[ref] = static_cast<std::uint32_t>(rows_.size());
         rows_.emplace_back(parsed, ref);
     }
 }
@@ -220,8 +248,8 @@ void CountryView::publishRows(std::optional<std::uint32_t> startRow) {
         }
     }
     order_.assign(std::move(order));
-    observer().endResetRows();
-    observer().selectionChanged();
+    tell([](ViewObserver& o) { o.endResetRows(); });
+    tell([](ViewObserver& o) { o.selectionChanged(); });
 }
 
 bool CountryView::addCountry(std::string_view code) {
@@ -235,21 +263,13 @@ bool CountryView::addCountry(std::string_view code) {
 
 void CountryView::AddCountryCode(std::string_view code) {
     if (addCountry(code)) {
-        observer().countriesChanged();
+        tell([](ViewObserver& o) { o.countriesChanged(); });
     }
 }
 
 void CountryView::ShowRecordCount() {
     shownCount_ = rowCount();
-    observer().recordCountShown(*shownCount_);
-}
-
-void CountryView::SaveEvents(std::string_view selection) {
-    const std::vector<LineRef> newRef = tavorin::SaveEvents(list_, file_, selection);
-    for (auto& row : rows_) {
-        row.setLine(row.line() < newRef.size() ? newRef[row.line()] : kNoLine);
-    }
-    dirty_ = false;
+    tell([count = *shownCount_](ViewObserver& o) { o.recordCountShown(count); });
 }
 
 const EventRow& CountryView::row(std::size_t position) const {
@@ -262,7 +282,21 @@ void CountryView::selectRow(std::optional<std::size_t> position, bool scroll) {
     }
     selected_ = position;
     scrollToSelection_ = scroll && position.has_value();
-    observer().selectionChanged();
+    tell([](ViewObserver& o) { o.selectionChanged(); });
+}
+
+// Rows of equal keys are neighbours: the row is found after a binary search.
+std::optional<std::size_t> CountryView::positionOfLine(LineRef line) const {
+    if (line >= rowOfLine_.size() || rowOfLine_[line] == kNoRow) {
+        return std::nullopt;
+    }
+    const std::uint32_t id = rowOfLine_[line];
+    for (std::size_t position = sortedPosition(rows_[id].key()); position > 0; --position) {
+        if (order_.at(position - 1) == id) {
+            return position - 1;
+        }
+    }
+    return std::nullopt;
 }
 
 std::size_t CountryView::sortedPosition(std::string_view key,
@@ -288,25 +322,32 @@ std::size_t CountryView::sortedPosition(std::string_view key,
 }
 
 std::uint32_t CountryView::storeRow(EventRow row) {
+    const LineRef line = row.line();
+    std::uint32_t id;
     if (!freeRows_.empty()) {
-        const std::uint32_t id = freeRows_.back();
+        id = freeRows_.back();
         freeRows_.pop_back();
         rows_[id] = std::move(row);
-        return id;
+    } else {
+        id = static_cast<std::uint32_t>(rows_.size());
+        rows_.push_back(std::move(row));
     }
-    rows_.push_back(std::move(row));
-    return static_cast<std::uint32_t>(rows_.size() - 1);
+    if (line >= rowOfLine_.size()) {
+        rowOfLine_.resize(line + 1, kNoRow);
+    }
+    rowOfLine_[line] = id;
+    return id;
 }
 
 std::size_t CountryView::insertRow(EventRow row) {
     const std::size_t position = sortedPosition(row.key());
-    observer().beginInsertRow(position);
+    tell([position](ViewObserver& o) { o.beginInsertRow(position); });
     const std::uint32_t id = storeRow(std::move(row));
     order_.insert(position, id);
     if (selected_ && *selected_ >= position) {
         ++*selected_;
     }
-    observer().endInsertRow();
+    tell([](ViewObserver& o) { o.endInsertRow(); });
     return position;
 }
 
@@ -315,12 +356,12 @@ std::size_t CountryView::replaceRow(std::size_t position, EventRow row) {
     scrollToSelection_ = false; // an edited row is not brought into view
     if (row.key() == rows_[id].key()) {
         rows_[id] = std::move(row);
-        observer().rowChanged(position);
+        tell([position](ViewObserver& o) { o.rowChanged(position); });
         return position;
     }
     const std::size_t to = sortedPosition(row.key(), position);
     if (to != position) {
-        observer().beginMoveRow(position, to);
+        tell([position, to](ViewObserver& o) { o.beginMoveRow(position, to); });
         order_.erase(position);
         order_.insert(to, id);
         if (selected_ == position) {
@@ -331,30 +372,139 @@ std::size_t CountryView::replaceRow(std::size_t position, EventRow row) {
             ++*selected_;
         }
         rows_[id] = std::move(row);
-        observer().endMoveRow();
+        tell([](ViewObserver& o) { o.endMoveRow(); });
     } else {
         rows_[id] = std::move(row);
     }
-    observer().rowChanged(to);
+    tell([to](ViewObserver& o) { o.rowChanged(to); });
     return to;
 }
 
 void CountryView::removeRow(std::size_t position) {
     const std::uint32_t id = order_.at(position);
-    observer().beginRemoveRow(position);
+    tell([position](ViewObserver& o) { o.beginRemoveRow(position); });
     order_.erase(position);
     freeRows_.push_back(id);
+    rowOfLine_[rows_[id].line()] = kNoRow;
     if (selected_ == position) {
         selected_.reset();
     } else if (selected_ && *selected_ > position) {
         --*selected_;
     }
-    observer().endRemoveRow();
+    tell([](ViewObserver& o) { o.endRemoveRow(); });
 }
 
-void CountryView::markChanged() {
-    dirty_ = true;
-    observer().listChanged();
+// The view's own change of the document: the echo it hears back is ignored.
+class CountryView::OwnChange {
+public:
+    explicit OwnChange(bool& applying) : applying_(applying) { applying_ = true; }
+    ~OwnChange() { applying_ = false; }
+    OwnChange(const OwnChange&) = delete;
+    OwnChange& operator=(const OwnChange&) = delete;
+
+private:
+    bool& applying_;
+};
+
+LineRef CountryView::addEvent(std::string text, std::string_view key, const EventFields& fields) {
+    const LineRef line = [&] {
+        const OwnChange own(applying_);
+        return document_.addLine(std::move(text));
+    }();
+    insertRow(EventRow(key, fields, line));
+    return line;
+}
+
+void CountryView::replaceEvent(LineRef line, std::string text, std::string_view key,
+                               const EventFields& fields) {
+    {
+        const OwnChange own(applying_);
+        document_.replaceLine(line, std::move(text));
+    }
+    if (const auto position = positionOfLine(line)) {
+        replaceRow(*position, EventRow(key, fields, line));
+    } else {
+        insertRow(EventRow(key, fields, line));
+    }
+}
+
+void CountryView::removeEvent(LineRef line) {
+    {
+        const OwnChange own(applying_);
+        document_.removeLine(line);
+    }
+    if (const auto position = positionOfLine(line)) {
+        removeRow(*position);
+    }
+}
+
+void CountryView::restoreEvent(LineRef line, std::string_view key, const EventFields& fields) {
+    {
+        const OwnChange own(applying_);
+        document_.restoreLine(line);
+    }
+    insertRow(EventRow(key, fields, line));
+}
+
+bool CountryView::shows(std::string_view code) const {
+    return code == kAllCountries || (!countries_.empty() && code == countries_.front());
+}
+
+std::optional<EventRow> CountryView::rowFromLine(LineRef line) const {
+    try {
+        return EventRow(ParseFields(list().line(line)), line);
+    } catch (const ConversionError&) {
+        return std::nullopt; // shown once a load reaches it, with its error
+    }
+}
+
+void CountryView::documentReloaded() {
+    if (countries_.empty()) {
+        return;
+    }
+    const std::string country = countries_.front();
+    try {
+        rebuild(country, 0);
+    } catch (const ConversionError&) {
+        // The reader reported it; the rows before it are shown.
+    }
+}
+
+void CountryView::lineAdded(LineRef line) {
+    const std::string_view text = Trim(list().line(line));
+    if (applying_ || text.empty()) {
+        return;
+    }
+    AddCountryCode(CountryOf(text));
+    if (shows(CountryOf(text))) {
+        if (auto row = rowFromLine(line)) {
+            insertRow(std::move(*row));
+        }
+    }
+}
+
+void CountryView::lineReplaced(LineRef line) {
+    if (applying_) {
+        return;
+    }
+    const auto position = positionOfLine(line);
+    auto row = rowFromLine(line);
+    if (position && row) {
+        replaceRow(*position, std::move(*row));
+    } else if (position) {
+        removeRow(*position);
+    } else if (row && shows(row->field(Country))) {
+        insertRow(std::move(*row));
+    }
+}
+
+void CountryView::lineRemoved(LineRef line) {
+    if (applying_) {
+        return;
+    }
+    if (const auto position = positionOfLine(line)) {
+        removeRow(*position);
+    }
 }
 
 } // namespace tavorin

@@ -1,8 +1,11 @@
 #pragma once
-// What the main window shows: the events of one country plus the "ALL" ones,
-// ordered by their keys, the list of known country codes, the record count and
-// the selected row. Owns the EventList and the unsaved-changes flag.
+// What the main window shows of the document: the events of one country plus
+// the "ALL" ones, ordered by their keys, the list of known country codes, the
+// record count and the selected row. Every row designates a present line of
+// the document holding its fields; the view keeps that so, whoever changes
+// the document.
 
+#include "document.h"
 #include "event_line.h"
 #include "event_list.h"
 #include "row_order.h"
@@ -59,8 +62,9 @@ private:
     LineRef line_;
 };
 
-// Told of every change, so a view adapter can follow (the begin/end pairs
-// bracket the change, as item views expect). Every method has an empty default.
+// Told of every change of the rows, so a view adapter can follow (the
+// begin/end pairs bracket the change, as item views expect). Every method has
+// an empty default. A view has any number of observers.
 class ViewObserver {
 public:
     virtual ~ViewObserver() = default;
@@ -79,16 +83,20 @@ public:
     virtual void selectionChanged() {}
     virtual void countriesChanged() {}
     virtual void recordCountShown(std::size_t /*count*/) {}
-    // ListChanged: the EventList changed in memory and the file does not hold it yet.
-    virtual void listChanged() {}
 };
 
-class CountryView {
+class CountryView : private DocumentListener {
 public:
-    explicit CountryView(std::filesystem::path file);
+    explicit CountryView(Document& document);
+    ~CountryView() override;
+    CountryView(const CountryView&) = delete;
+    CountryView& operator=(const CountryView&) = delete;
 
-    void setObserver(ViewObserver* observer) { observer_ = observer; }
-    const std::filesystem::path& file() const { return file_; }
+    void addObserver(ViewObserver* observer);
+    void removeObserver(ViewObserver* observer);
+    Document& document() { return document_; }
+    const Document& document() const { return document_; }
+    const std::filesystem::path& file() const { return document_.file(); }
 
     // Re-reads the file and rebuilds rows, country list, count and selection.
     // An empty country means the file's default country; month 0 selects nothing.
@@ -100,19 +108,21 @@ public:
     void AddCountryCode(std::string_view code);
     // Publishes the number of rows (observer's recordCountShown).
     void ShowRecordCount();
-    // Writes the file (see tavorin::SaveEvents), keeps every row on its own
-    // record, clears Dirty. On failure nothing changes.
-    void SaveEvents(std::string_view selection);
+    // Writes the file (see tavorin::SaveEvents); every row stays on its own
+    // record; Dirty is cleared. On failure nothing changes.
+    void SaveEvents(std::string_view selection) { document_.Save(selection); }
 
-    bool dirty() const { return dirty_; }
+    bool dirty() const { return document_.dirty(); }
     // The user declined to save: the changes are dropped by the next load.
-    void discardChanges() { dirty_ = false; }
+    void discardChanges() { document_.setSaveState(SaveState::Saved); }
 
-    const EventList& list() const { return list_; }
+    const EventList& list() const { return document_.list(); }
 
     std::size_t rowCount() const { return order_.size(); }
     const EventRow& row(std::size_t position) const; // display order
     std::optional<std::size_t> selectedRow() const { return selected_; }
+    // The row of a line, if the view shows it.
+    std::optional<std::size_t> positionOfLine(LineRef line) const;
     // `scroll`: the window brings the row into view (see selectionNeedsScroll).
     void selectRow(std::optional<std::size_t> position, bool scroll = false);
     // Set when a load picked the start month's row or an add selected the new
@@ -124,15 +134,37 @@ public:
     // The count last published; none before the first completed load.
     std::optional<std::size_t> shownRecordCount() const { return shownCount_; }
 
-    // Building blocks of the editing operations. Positions are in display
-    // order; the selected row follows the rows that move under it.
-    std::size_t insertRow(EventRow row);                        // at its sorted place
-    std::size_t replaceRow(std::size_t position, EventRow row); // moves only on a new key
-    void removeRow(std::size_t position);
-    EventList& mutableList() { return list_; }
-    void markChanged(); // Dirty := true, then ListChanged
+    // The editing operations' changes: the document's line and the row
+    // together. A row shows the fields given (as the dialog gave them), under
+    // `key`; it takes its sorted place, and the selected row follows the rows
+    // that move under it. Each throws ListIndexError when the line is gone.
+    LineRef addEvent(std::string text, std::string_view key, const EventFields& fields);
+    // The row moves only when its key changes; a line without a row gets one.
+    void replaceEvent(LineRef line, std::string text, std::string_view key,
+                      const EventFields& fields);
+    void removeEvent(LineRef line);
+    // Brings a removed line back, shown with `fields`.
+    void restoreEvent(LineRef line, std::string_view key, const EventFields& fields);
 
 private:
+    class OwnChange;
+
+    // Changes made by others (another window, an import): rows follow.
+    void documentReloaded() override;
+    void lineAdded(LineRef line) override;
+    void lineReplaced(LineRef line) override;
+    void lineRemoved(LineRef line) override;
+
+    std::size_t insertRow(EventRow row); // at its sorted place
+    std::size_t replaceRow(std::size_t position, EventRow row); // moves only on a new key
+    void removeRow(std::size_t position);
+    void rebuild(std::string_view country, std::int32_t startMonth);
+    // A row for a line changed by others; none when the line does not parse.
+    std::optional<EventRow> rowFromLine(LineRef line) const;
+    bool shows(std::string_view code) const;
+    template <typename Call>
+    void tell(const Call& call);
+
     // Where a row of `key` goes: after every row of a lower or equal key,
     // the row at `skip` (if any) not counted.
     std::size_t sortedPosition(std::string_view key,
@@ -143,12 +175,14 @@ private:
     void buildRows(std::string_view country, std::int32_t startMonth,
                    std::optional<std::uint32_t>& startRow);
     void publishRows(std::optional<std::uint32_t> startRow);
-    ViewObserver& observer();
 
-    std::filesystem::path file_;
-    EventList list_;
+    Document& document_;
+    std::vector<ViewObserver*> observers_;
+    bool applying_ = false; // the view's own change: the document's echo is ignored
     std::vector<EventRow> rows_; // storage; never reordered, holes reused
     std::vector<std::uint32_t> freeRows_;
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+    std::vector<std::uint32_t> rowOfLine_; // by line handle
     RowOrder order_; // display order of row indices
     std::optional<std::size_t> selected_;
     bool scrollToSelection_ = false;
@@ -163,8 +197,6 @@ private:
     std::unordered_set<std::string, CodeHash, std::equal_to<>> countrySet_;
     std::optional<std::size_t> selectedCountry_;
     std::optional<std::size_t> shownCount_;
-    bool dirty_ = false;
-    ViewObserver* observer_ = nullptr;
 };
 
 } // namespace tavorin

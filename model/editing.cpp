@@ -37,55 +37,124 @@ std::string YearEntry(std::string_view year) {
     return text;
 }
 
-void AddEvent(CountryView& view, const EventEntry& entry) {
-    const EventFields fields = FieldsOf(entry);
-    const LineRef line = view.mutableList().append(Compose(fields));
-    view.AddCountryCode(entry.country);
-    const std::size_t position = view.insertRow(EventRow(KeyOf(fields), fields, line));
-    view.selectRow(position, true);
-    view.ShowRecordCount();
+ShownRow RowOf(const EventRow& row) {
+    return {std::string(row.key()), row.fields()};
 }
 
-void EditEvent(CountryView& view, const EventEntry& entry) {
-    const auto selected = view.selectedRow();
-    if (!selected) {
-        throw ListIndexError("List index out of bounds (-1)");
-    }
-    const LineRef line = view.row(*selected).line();
-    const EventFields fields = FieldsOf(entry);
-    view.mutableList().replace(line, Compose(fields)); // throws when the line is gone
-    view.AddCountryCode(entry.country);
-    view.replaceRow(*selected, EventRow(KeyOf(fields), fields, line));
+void SelectLine(CountryView& view, LineRef line, bool scroll = false) {
+    view.selectRow(view.positionOfLine(line), scroll);
 }
 
-} // namespace
-
-void ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry) {
-    if (mode == ApplyMode::Add) {
-        AddEvent(view, entry);
-    } else {
-        EditEvent(view, entry);
-    }
-    view.markChanged();
-}
-
-bool DeleteEvent(CountryView& view, const AskYesNo& ask) {
-    const auto selected = view.selectedRow();
-    if (!selected || !ask(kDeleteQuestion)) {
-        return false;
-    }
-    const std::size_t position = *selected;
-    view.mutableList().remove(view.row(position).line()); // throws when the line is gone
-    view.removeRow(position);
+// The row below a deleted one takes its place in the selection, or the last.
+void SelectAfterDeletion(CountryView& view, std::size_t position) {
     const std::size_t left = view.rowCount();
     if (left == 0) {
         view.selectRow(std::nullopt);
     } else {
         view.selectRow(position == left ? left - 1 : position);
     }
+}
+
+EditRecord AddEvent(CountryView& view, const EventEntry& entry) {
+    const EventFields fields = FieldsOf(entry);
+    EditRecord edit;
+    edit.kind = EditRecord::Kind::Add;
+    edit.after = {KeyOf(fields), fields};
+    if (const auto selected = view.selectedRow()) {
+        edit.selectedBefore = view.row(*selected).line();
+    }
+    edit.textAfter = Compose(fields);
+    edit.line = view.addEvent(edit.textAfter, edit.after.key, fields);
+    view.AddCountryCode(entry.country);
+    SelectLine(view, edit.line, true);
     view.ShowRecordCount();
-    view.markChanged();
-    return true;
+    return edit;
+}
+
+EditRecord EditEvent(CountryView& view, const EventEntry& entry) {
+    const auto selected = view.selectedRow();
+    if (!selected) {
+        throw ListIndexError("List index out of bounds (-1)");
+    }
+    const EventRow& row = view.row(*selected);
+    const EventFields fields = FieldsOf(entry);
+    EditRecord edit;
+    edit.kind = EditRecord::Kind::Edit;
+    edit.line = row.line();
+    edit.before = RowOf(row);
+    edit.after = {KeyOf(fields), fields};
+    edit.textBefore = view.list().line(edit.line); // throws when the line is gone
+    edit.textAfter = Compose(fields);
+    view.replaceEvent(edit.line, edit.textAfter, edit.after.key, fields);
+    view.AddCountryCode(entry.country);
+    return edit;
+}
+
+} // namespace
+
+EditRecord ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry) {
+    return mode == ApplyMode::Add ? AddEvent(view, entry) : EditEvent(view, entry);
+}
+
+std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask) {
+    const auto selected = view.selectedRow();
+    if (!selected || !ask(kDeleteQuestion)) {
+        return std::nullopt;
+    }
+    const std::size_t position = *selected;
+    const EventRow& row = view.row(position);
+    EditRecord edit;
+    edit.kind = EditRecord::Kind::Delete;
+    edit.line = row.line();
+    edit.before = RowOf(row);
+    view.removeEvent(edit.line); // throws when the line is gone
+    SelectAfterDeletion(view, position);
+    view.ShowRecordCount();
+    return edit;
+}
+
+void UndoEdit(CountryView& view, const EditRecord& edit) {
+    switch (edit.kind) {
+    case EditRecord::Kind::Add:
+        view.removeEvent(edit.line);
+        view.selectRow(view.positionOfLine(edit.selectedBefore));
+        view.ShowRecordCount();
+        break;
+    case EditRecord::Kind::Edit:
+        view.replaceEvent(edit.line, edit.textBefore, edit.before.key, edit.before.fields);
+        SelectLine(view, edit.line);
+        break;
+    case EditRecord::Kind::Delete:
+        view.restoreEvent(edit.line, edit.before.key, edit.before.fields);
+        SelectLine(view, edit.line, true);
+        view.ShowRecordCount();
+        break;
+    }
+}
+
+void RedoEdit(CountryView& view, const EditRecord& edit) {
+    switch (edit.kind) {
+    case EditRecord::Kind::Add:
+        view.restoreEvent(edit.line, edit.after.key, edit.after.fields);
+        view.AddCountryCode(edit.after.fields[Country]);
+        SelectLine(view, edit.line, true);
+        view.ShowRecordCount();
+        break;
+    case EditRecord::Kind::Edit:
+        view.replaceEvent(edit.line, edit.textAfter, edit.after.key, edit.after.fields);
+        view.AddCountryCode(edit.after.fields[Country]);
+        SelectLine(view, edit.line);
+        break;
+    case EditRecord::Kind::Delete: {
+        const auto position = view.positionOfLine(edit.line);
+        view.removeEvent(edit.line);
+        if (position) {
+            SelectAfterDeletion(view, *position);
+        }
+        view.ShowRecordCount();
+        break;
+    }
+    }
 }
 
 EventEntry EntryFromRow(const EventRow& row) {

@@ -1,12 +1,14 @@
 #pragma once
 // The three ways the user changes the list: add, edit, delete. Each works on
-// the EventList and the rows together, sets Dirty and raises ListChanged; none
-// writes the file.
+// the document's line and the view's row together, sets Dirty and raises
+// ListChanged; none writes the file. Each returns what takes it back.
 
 #include "country_view.h"
 #include "event_entry.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tavorin {
@@ -22,13 +24,38 @@ using AskYesNo = std::function<bool(const Question&)>;
 
 inline constexpr Question kDeleteQuestion{"Удаление", "Вы хотите удалить это событие?"};
 
+// A row as shown: its key and its seven fields.
+struct ShownRow {
+    std::string key;
+    EventFields fields;
+};
+
+// One change as made, enough to take it back and to make it again. The line's
+// handle stays valid through saves, other edits and their undoing.
+struct EditRecord {
+    enum class Kind { Add, Edit, Delete };
+    Kind kind = Kind::Add;
+    LineRef line = kNoLine;
+    std::string textBefore, textAfter; // the line's text (Edit)
+    ShownRow before, after;            // the row before (Edit, Delete) and after (Add, Edit)
+    LineRef selectedBefore = kNoLine;  // the line of the row selected before (Add)
+};
+
 // Stores a checked entry: a new row and a line appended to the list (Add), or
 // the selected row and its own line replaced in place (Edit).
-void ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry);
+EditRecord ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry);
 
-// Deletes the selected row and its line once `ask` answers yes; returns whether
-// it did. Does nothing without a selected row.
-bool DeleteEvent(CountryView& view, const AskYesNo& ask);
+// Deletes the selected row and its line once `ask` answers yes; returns what
+// it did, nothing when it did not. Does nothing without a selected row.
+std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask);
+
+// Takes a change back, or makes it again, with the selection and the record
+// count as they were right after it (Redo) or right before it (Undo): an
+// added row is selected and brought into view, a deleted one's neighbour
+// selected. Each sets Dirty and raises ListChanged, as an edit does; the
+// caller names the save state it returns to (see Document::setSaveState).
+void UndoEdit(CountryView& view, const EditRecord& edit);
+void RedoEdit(CountryView& view, const EditRecord& edit);
 
 // The dialog's fields for a row: month and day converted as the load read them
 // (trimmed), a number out of range selecting nothing. Throws ConversionError.

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <numeric>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -101,11 +102,22 @@ pid_t TempFileOwner(std::string_view name, std::string_view base) {
     return error == std::errc() && end != name.data() && dashFollows ? pid : 0;
 }
 
+// "." + the file name of `target`: the start of every temporary file name a
+// save of it uses. Built by appending, which g++ 12 at -O3 also reads right.
+std::string TempBase(const std::filesystem::path& target) {
+    const std::string name = target.filename().string();
+    std::string base;
+    base.reserve(name.size() + 1);
+    base.push_back('.');
+    base.append(name);
+    return base;
+}
+
 // A save killed part-way leaves its temporary file behind. The next save
 // removes those whose process is gone; this process's own are never in use
 // here, as every save of it removes its file when it fails.
 void RemoveStaleTempFiles(const std::filesystem::path& target) {
-    const std::string base = "." + target.filename().string();
+    const std::string base = TempBase(target);
     const auto parent = target.parent_path();
     const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
     std::error_code error;
@@ -122,7 +134,7 @@ void RemoveStaleTempFiles(const std::filesystem::path& target) {
 // Creates a new temporary file beside `target`, never reusing an existing one.
 int CreateTempFile(const std::filesystem::path& target, std::filesystem::path& tempPath) {
     const auto folder = target.parent_path();
-    const std::string base = "." + target.filename().string();
+    const std::string base = TempBase(target);
     int lastError = EEXIST;
     for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
         tempPath = folder / (base + TempSuffix());
@@ -307,6 +319,9 @@ EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size)
         start = lineFeed + 1;
     }
     list.removed_.assign(list.slots_.size(), false);
+    list.order_.resize(list.slots_.size());
+    std::iota(list.order_.begin(), list.order_.end(), LineRef{0});
+    list.ordered_.assign(list.slots_.size(), true);
     list.live_ = list.slots_.size();
     list.bytes_ = std::move(bytes);
     return list;
@@ -314,6 +329,10 @@ EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size)
 
 bool EventList::contains(LineRef ref) const {
     return ref < slots_.size() && !removed_[ref];
+}
+
+bool EventList::wasRemoved(LineRef ref) const {
+    return ref < slots_.size() && removed_[ref];
 }
 
 std::string_view EventList::line(LineRef ref) const {
@@ -333,10 +352,13 @@ void EventList::replace(LineRef ref, std::string text) {
 
 LineRef EventList::append(std::string text) {
     ownedTexts_.push_back(std::move(text));
+    const auto ref = static_cast<LineRef>(slots_.size());
     slots_.push_back(ownedTexts_.back());
     removed_.push_back(false);
+    order_.push_back(ref);
+    ordered_.push_back(true);
     ++live_;
-    return static_cast<LineRef>(slots_.size() - 1);
+    return ref;
 }
 
 void EventList::remove(LineRef ref) {
@@ -347,8 +369,20 @@ void EventList::remove(LineRef ref) {
     --live_;
 }
 
+void EventList::restore(LineRef ref) {
+    if (!wasRemoved(ref)) {
+        ThrowListIndex(ref);
+    }
+    removed_[ref] = false;
+    ++live_;
+    if (!ordered_[ref]) { // a save dropped it: it comes back at the end
+        order_.push_back(ref);
+        ordered_[ref] = true;
+    }
+}
+
 LineRef EventList::first() const {
-    for (LineRef ref = 0; ref < slots_.size(); ++ref) {
+    for (const LineRef ref : order_) {
         if (!removed_[ref]) {
             return ref;
         }
@@ -356,10 +390,21 @@ LineRef EventList::first() const {
     return kNoLine;
 }
 
+std::vector<LineRef> EventList::refs() const {
+    std::vector<LineRef> present;
+    present.reserve(live_);
+    for (const LineRef ref : order_) {
+        if (!removed_[ref]) {
+            present.push_back(ref);
+        }
+    }
+    return present;
+}
+
 std::vector<std::string_view> EventList::lines() const {
     std::vector<std::string_view> present;
     present.reserve(live_);
-    for (LineRef ref = 0; ref < slots_.size(); ++ref) {
+    for (const LineRef ref : order_) {
         if (!removed_[ref]) {
             present.push_back(slots_[ref]);
         }
@@ -394,8 +439,7 @@ EventList ReadFile(const std::filesystem::path& path) {
     return list;
 }
 
-std::vector<LineRef> SaveEvents(EventList& list, const std::filesystem::path& path,
-                                std::string_view selection) {
+void SaveEvents(EventList& list, const std::filesystem::path& path, std::string_view selection) {
     if (list.empty()) {
         ThrowListIndex(0);
     }
@@ -405,13 +449,7 @@ std::vector<LineRef> SaveEvents(EventList& list, const std::filesystem::path& pa
     }
     const std::string_view country = selection.empty() ? kAllCountries : selection;
 
-    std::vector<LineRef> refs;
-    refs.reserve(list.size());
-    for (LineRef ref = 0; ref < list.endRef(); ++ref) {
-        if (!list.removed_[ref]) {
-            refs.push_back(ref);
-        }
-    }
+    const std::vector<LineRef> refs = list.refs();
     // Line 0 reads as the selection; the list itself changes only once written.
     const auto textAt = [&](std::uint32_t i) { return i == 0 ? country : list.slots_[refs[i]]; };
 
@@ -430,17 +468,16 @@ std::vector<LineRef> SaveEvents(EventList& list, const std::filesystem::path& pa
     }
     WriteFileAtomically(path, saved);
 
-    // Written: now the list takes the saved order.
-    std::vector<LineRef> newRef(list.endRef(), kNoLine);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newRef[refs[order[i]]] = static_cast<LineRef>(i);
-    }
+    // Written: now the list takes the saved order, and line 0 the selection.
+    // Handles stay; removed lines leave the order but stay restorable.
     list.ownedTexts_.emplace_back(country);
-    saved[newRef[refs.front()]] = list.ownedTexts_.back();
-    list.slots_ = std::move(saved);
-    list.removed_.assign(list.slots_.size(), false);
-    list.live_ = list.slots_.size();
-    return newRef;
+    list.slots_[refs.front()] = list.ownedTexts_.back();
+    list.ordered_.assign(list.slots_.size(), false);
+    list.order_.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        list.order_[i] = refs[order[i]];
+        list.ordered_[list.order_[i]] = true;
+    }
 }
 
 } // namespace tavorin

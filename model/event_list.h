@@ -15,16 +15,19 @@
 
 namespace tavorin {
 
-// A stable handle of one line of an EventList. It keeps designating the same
-// line when other lines are removed; a save renumbers handles (see SaveEvents).
+// A stable handle of one line of an EventList. It designates the same line for
+// the list's whole life: when other lines are removed or brought back, and
+// when a save reorders the lines.
 using LineRef = std::uint32_t;
 inline constexpr LineRef kNoLine = std::numeric_limits<LineRef>::max();
 
 inline constexpr std::string_view kAllCountries = "ALL";
 
 // The lines of the file, in order. Lines are bytes, kept exactly as read.
-// Removing a line is O(1): it leaves a hole that the next save closes, so the
-// handles of all other lines stay valid.
+// Removing a line is O(1): it leaves a hole that the next save closes. A line's
+// handle never changes, and a removed line can be brought back under it, so
+// every edit can be taken back. Texts once held stay readable for the list's
+// life.
 class EventList {
 public:
     EventList() = default;
@@ -42,7 +45,8 @@ public:
     std::size_t size() const { return live_; } // lines present
     bool empty() const { return live_ == 0; }
     LineRef endRef() const { return static_cast<LineRef>(slots_.size()); } // refs are below this
-    bool contains(LineRef ref) const;
+    bool contains(LineRef ref) const;                   // present
+    bool wasRemoved(LineRef ref) const;                 // held once, removed since
 
     // Throws ListIndexError "List index out of bounds (<ref>)" for a ref that
     // designates no present line.
@@ -50,11 +54,15 @@ public:
     void replace(LineRef ref, std::string text);
     LineRef append(std::string text);
     void remove(LineRef ref);
+    // Brings a removed line back under its own handle, with the text it had.
+    void restore(LineRef ref);
 
     // The first present line (the default country), or kNoLine.
     LineRef first() const;
-    // The present lines in order.
+    // The present lines, and their handles, in file order. Right after a read
+    // the handles are 0, 1, 2... in file order.
     std::vector<std::string_view> lines() const;
+    std::vector<LineRef> refs() const;
 
     // Set on the empty list that stands in for a file that could not be read:
     // saving it would destroy the file's records, so SaveEvents refuses.
@@ -64,13 +72,14 @@ public:
 private:
     std::unique_ptr<char[]> bytes_;       // the file as read; slots point into it
     std::deque<std::string> ownedTexts_;  // texts stored since the read (stable addresses)
-    std::vector<std::string_view> slots_; // one per line ever held
-    std::vector<bool> removed_;
+    std::vector<std::string_view> slots_; // by handle: one per line ever held
+    std::vector<bool> removed_;           // by handle
+    std::vector<LineRef> order_;          // file order; removed lines stay until a save
+    std::vector<bool> ordered_;           // by handle: in order_
     std::size_t live_ = 0;
     bool readFailed_ = false;
 
-    friend std::vector<LineRef> SaveEvents(EventList&, const std::filesystem::path&,
-                                           std::string_view);
+    friend void SaveEvents(EventList&, const std::filesystem::path&, std::string_view);
 };
 
 // Reads the file at `path` whole into a fresh list. A missing file is created
@@ -86,12 +95,11 @@ EventList ReadFile(const std::filesystem::path& path);
 // The write is atomic: a new file in the same folder, flushed, then renamed over
 // the old one (its permission bits kept, a symbolic link's target replaced), so
 // a failure leaves the old file byte for byte.
-// On success the list is in the saved order and the returned vector maps every
-// old LineRef to its new one (kNoLine for removed lines).
+// On success the list is in the saved order; every handle still designates its
+// own line.
 // Throws ListIndexError "List index out of bounds (0)" for a list with no line,
 // FileError for a list whose read failed (nothing written), "Cannot create
 // file "<path>". <reason>" and "Stream write error".
-std::vector<LineRef> SaveEvents(EventList& list, const std::filesystem::path& path,
-                                std::string_view selection);
+void SaveEvents(EventList& list, const std::filesystem::path& path, std::string_view selection);
 
 } // namespace tavorin

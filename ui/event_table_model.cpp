@@ -18,11 +18,11 @@ bool IsNonWorking(const EventRow& row) {
 EventTableModel::EventTableModel(CountryView& view, QObject* parent)
     : QAbstractTableModel(parent), view_(view) {
     boldFont_.setBold(true);
-    view_.setObserver(this);
+    view_.addObserver(this);
 }
 
 EventTableModel::~EventTableModel() {
-    view_.setObserver(nullptr);
+    view_.removeObserver(this);
 }
 
 int EventTableModel::rowCount(const QModelIndex& parent) const {
@@ -163,10 +163,6 @@ void EventTableModel::countriesChanged() {
 
 void EventTableModel::recordCountShown(std::size_t count) {
     emit recordCountChanged(count);
-}
-
-void EventTableModel::listChanged() {
-    emit eventListChanged();
 }
 
 } // namespace tavorin::ui

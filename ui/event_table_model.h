@@ -47,7 +47,6 @@ public:
     bool changing() const { return changeDepth_ > 0; }
 
 signals:
-    void eventListChanged();
     void selectedRowChanged();
     void countryListChanged();
     void recordCountChanged(qulonglong count);
@@ -68,7 +67,6 @@ private:
     void selectionChanged() override;
     void countriesChanged() override;
     void recordCountShown(std::size_t count) override;
-    void listChanged() override;
 
     CountryView& view_;
     QFont boldFont_;

@@ -72,8 +72,8 @@ std::int32_t StartMonth(const QStringList& arguments) {
     }
 }
 
-Tfrm_hol::Tfrm_hol(std::filesystem::path dataFile, QStringList arguments, QWidget* parent)
-    : QMainWindow(parent), arguments_(std::move(arguments)), view_(std::move(dataFile)) {
+Tfrm_hol::Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), arguments_(std::move(arguments)), view_(document) {
     if (frm_hol == nullptr)
         frm_hol = this;
     setWindowTitle(QStringLiteral("Список событий и праздников"));
@@ -83,6 +83,7 @@ Tfrm_hol::Tfrm_hol(std::filesystem::path dataFile, QStringList arguments, QWidge
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(kClientWidth, kClientHeight);
     model_ = new EventTableModel(view_, this);
+    document.addListener(this);
     createControls();
     connectSignals();
     new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
@@ -93,6 +94,7 @@ Tfrm_hol::~Tfrm_hol() {
     // The adapter watches view_, which dies before the window's children.
     lst_Hol->setModel(nullptr);
     delete model_;
+    document().removeListener(this);
     if (frm_hol == this)
         frm_hol = nullptr;
 }
@@ -228,8 +230,6 @@ void Tfrm_hol::connectSignals() {
             [this](const QPoint& at) { PopupMenu1->popup(lst_Hol->viewport()->mapToGlobal(at)); });
     connect(lst_Hol->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tfrm_hol::takeSelectedRow);
-    connect(model_, &EventTableModel::eventListChanged, this,
-            [this] { setSaveCaptionColor(kChangedCaption); });
     connect(model_, &EventTableModel::selectedRowChanged, this, &Tfrm_hol::showSelectedRow);
     connect(model_, &EventTableModel::countryListChanged, this, [this] {
         if (!loading_)
@@ -275,7 +275,6 @@ void Tfrm_hol::closeEvent(QCloseEvent* event) {
 void Tfrm_hol::cmd_saveClick() {
     RunGuarded([this] {
         view_.SaveEvents(selectionText());
-        setSaveCaptionColor(kSavedCaption);
     });
 }
 
@@ -292,7 +291,8 @@ void Tfrm_hol::cmb_RegionChange(int index) {
         }
         loadEvents(chosen, 0);
         // The chosen country is not the file's default until the user saves.
-        setSaveCaptionColor(kChangedCaption);
+        if (!view_.dirty())
+            document().setSaveState(tavorin::SaveState::Switched);
     });
 }
 
@@ -434,6 +434,12 @@ void Tfrm_hol::scrollToSelection() {
     const auto row = view_.selectedRow();
     if (row)
         lst_Hol->scrollTo(model_->index(static_cast<int>(*row), EventTableModel::MonthColumn));
+}
+
+// Red while the file does not hold what is shown: edits not saved, or a
+// country chosen that is not yet the file's default.
+void Tfrm_hol::saveStateChanged(tavorin::SaveState state) {
+    setSaveCaptionColor(state == tavorin::SaveState::Saved ? kSavedCaption : kChangedCaption);
 }
 
 void Tfrm_hol::setSaveCaptionColor(const QColor& color) {

@@ -29,21 +29,23 @@ namespace tavorin::ui {
 class EventTableModel;
 }
 
-class Tfrm_hol : public QMainWindow {
+class Tfrm_hol : public QMainWindow, private tavorin::DocumentListener {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 713;
     static constexpr int kClientHeight = 414;
 
-    // `arguments`: the command line after the program name; the first one is
-    // the start month. Creating the window loads the list (FormCreate).
-    Tfrm_hol(std::filesystem::path dataFile, QStringList arguments, QWidget* parent = nullptr);
+    // Shows `document`, which outlives the window. `arguments`: the command
+    // line after the program name; the first one is the start month. Creating
+    // the window loads the list (FormCreate).
+    Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* parent = nullptr);
     ~Tfrm_hol() override;
 
     // Restores the window if minimised and brings it to the front.
     void bringToFront();
 
     tavorin::CountryView& countryView() { return view_; }
+    tavorin::Document& document() { return view_.document(); }
     tavorin::ui::EventTableModel& tableModel() { return *model_; }
 
     QLabel* Label1 = nullptr;
@@ -99,6 +101,7 @@ private:
     void showSelectedRow();
     void takeSelectedRow();
     void scrollToSelection();
+    void saveStateChanged(tavorin::SaveState state) override; // the Save caption follows
     void setSaveCaptionColor(const QColor& color);
     void showRecordCount(qulonglong count);
 

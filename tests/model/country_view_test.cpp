@@ -104,7 +104,7 @@ TEST_F(CountryViewTest, BlankLinesAreRemovedAndMarkTheListChanged) {
     view_.LoadEvents("", 0);
     EXPECT_EQ(RowNames(view_), (Strings{"a", "b"}));
     EXPECT_TRUE(view_.dirty());
-    EXPECT_EQ(observer_.listChanges, 4);
+    EXPECT_EQ(observer_.listChanges, 1) << "once, when the rows are built";
     EXPECT_EQ(view_.list().size(), 3u);
     ExpectRowsOwnTheirRecords(view_);
 
@@ -159,7 +159,7 @@ TEST_F(CountryViewTest, ReadErrorKeepsTheViewAndRefusesToSave) {
     EXPECT_TRUE(view_.list().empty());
 
     EXPECT_THROW(view_.SaveEvents("RUS"), ListIndexError);
-    view_.mutableList().append("01 01 ALL 0      new");
+    view_.document().addLine("01 01 ALL 0      new");
     EXPECT_THROW(view_.SaveEvents("RUS"), FileError);
     EXPECT_TRUE(std::filesystem::is_directory(file() / "records"));
 }
@@ -168,13 +168,18 @@ TEST_F(CountryViewTest, RowsKeepTheirRecordsAcrossDeletesAndSaves) {
     writeFile(kFile);
     view_.LoadEvents("RUS", 0);
     // Drop the line of "victory" (line 2): rows of later lines keep theirs.
-    view_.mutableList().remove(view_.row(2).line());
-    view_.removeRow(2);
+    view_.removeEvent(view_.row(2).line());
     ExpectRowsOwnTheirRecords(view_);
+    std::vector<LineRef> lines;
+    for (std::size_t i = 0; i < view_.rowCount(); ++i) {
+        lines.push_back(view_.row(i).line());
+    }
 
     view_.SaveEvents("RUS");
     ExpectRowsOwnTheirRecords(view_);
-    EXPECT_EQ(view_.list().endRef(), 6u) << "holes are closed by a save";
+    for (std::size_t i = 0; i < view_.rowCount(); ++i) {
+        EXPECT_EQ(view_.row(i).line(), lines[i]) << "a save moves no handle";
+    }
     EXPECT_EQ(RowNames(view_), (Strings{"women", "spring", "constitution"}));
 }
 

@@ -38,11 +38,12 @@ protected:
 
     bool deleteAnswering(bool answer) {
         return DeleteEvent(view_, [&](const Question& question) {
-            ++questions_;
-            EXPECT_EQ(question.title, "Удаление");
-            EXPECT_EQ(question.text, "Вы хотите удалить это событие?");
-            return answer;
-        });
+                   ++questions_;
+                   EXPECT_EQ(question.title, "Удаление");
+                   EXPECT_EQ(question.text, "Вы хотите удалить это событие?");
+                   return answer;
+               })
+            .has_value();
     }
 
     int questions_ = 0;
@@ -175,14 +176,17 @@ TEST_F(EditingTest, EditAfterSaveChangesItsOwnRecord) {
                            "12 12 RUS 1 1993      constitution\r\n");
 }
 
+// After a reload whose read failed, the rows stay but their lines are gone.
 TEST_F(EditingTest, EditOrDeleteWithoutItsLineThrowsAndChangesNothing) {
     view_.selectRow(0);
-    view_.mutableList().remove(view_.row(0).line());
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file());
+    EXPECT_THROW(view_.LoadEvents("RUS", 0), FileError);
     EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x")), ListIndexError);
     EXPECT_THROW(deleteAnswering(true), ListIndexError);
     EXPECT_EQ(RowNames(view_), (Strings{"women", "victory", "constitution"}));
     EXPECT_EQ(view_.selectedRow(), 0u);
-    EXPECT_EQ(view_.list().size(), 4u);
+    EXPECT_TRUE(view_.list().empty());
     EXPECT_FALSE(view_.dirty());
 }
 

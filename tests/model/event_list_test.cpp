@@ -178,26 +178,36 @@ TEST_F(SaveEventsTest, WritesSortedLinesWithCrLf) {
     }
 }
 
-TEST_F(SaveEventsTest, ListTakesTheSavedOrderAndRefsAreMapped) {
-    EventList list = load("RUS\r\n03 01 ALL c\r\n\r\n01 01 ALL a\r\n02 01 ALL b\r\n");
+TEST_F(SaveEventsTest, ListTakesTheSavedOrderAndRefsStay) {
+    EventList list = load("ALL\r\n03 01 ALL c\r\n\r\n01 01 ALL a\r\n02 01 ALL b\r\n");
     std::vector<std::string> before;
     for (LineRef ref = 0; ref < list.endRef(); ++ref) {
         before.emplace_back(list.line(ref));
     }
     list.remove(2);
     const LineRef added = list.append("00 00 ALL new");
-    const std::vector<LineRef> newRef = SaveEvents(list, file(), "RUS");
+    SaveEvents(list, file(), "RUS");
 
-    ASSERT_EQ(newRef.size(), 6u);
-    EXPECT_EQ(newRef[2], kNoLine);
+    EXPECT_EQ(list.line(0), "RUS") << "line 0 takes the selection";
     for (LineRef ref : {1u, 3u, 4u}) {
-        EXPECT_EQ(list.line(newRef[ref]), before[ref]);
+        EXPECT_EQ(list.line(ref), before[ref]);
     }
-    EXPECT_EQ(list.line(newRef[added]), "00 00 ALL new");
-    EXPECT_EQ(newRef[0], 0u);
+    EXPECT_EQ(list.line(added), "00 00 ALL new");
     EXPECT_EQ(Lines(list), (std::vector<std::string>{"RUS", "00 00 ALL new", "01 01 ALL a",
                                                      "02 01 ALL b", "03 01 ALL c"}));
-    EXPECT_EQ(list.endRef(), 5u);
+    EXPECT_EQ(list.refs(), (std::vector<LineRef>{0, added, 3, 4, 1}));
+
+    // A line removed before the save comes back under its handle, and the
+    // next save puts it in its place.
+    list.restore(2);
+    EXPECT_EQ(list.line(2), "");
+    list.remove(2);
+    list.remove(3);
+    SaveEvents(list, file(), "RUS");
+    list.restore(3);
+    EXPECT_EQ(list.line(3), "01 01 ALL a");
+    SaveEvents(list, file(), "RUS");
+    EXPECT_EQ(fileBytes(), "RUS\r\n00 00 ALL new\r\n01 01 ALL a\r\n02 01 ALL b\r\n03 01 ALL c\r\n");
 }
 
 TEST_F(SaveEventsTest, ListWithoutLinesIsRefused) {

@@ -14,8 +14,9 @@ namespace tavorin::test {
 using Strings = std::vector<std::string>;
 
 // Checks every begin/end pair against the view as an item view would see it,
-// and counts the notifications.
-class CheckingObserver : public ViewObserver {
+// and counts the notifications, the document's ListChanged among them (which
+// must never come inside a pair).
+class CheckingObserver : public ViewObserver, public DocumentListener {
 public:
     explicit CheckingObserver(const CountryView& view) : view_(view) {}
 
@@ -68,7 +69,12 @@ public:
         EXPECT_LT(position, view_.rowCount());
         changed.push_back(position);
     }
-    void listChanged() override { ++listChanges; }
+    void saveStateChanged(SaveState state) override {
+        EXPECT_TRUE(pending_.empty()) << "the list changed inside " << pending_;
+        if (state == SaveState::Changed) {
+            ++listChanges;
+        }
+    }
     void recordCountShown(std::size_t count) override {
         EXPECT_EQ(count, view_.rowCount());
         shownCounts.push_back(count);
@@ -137,14 +143,18 @@ inline std::vector<std::string> RowNames(const CountryView& view) {
     return names;
 }
 
-// A view over the test folder's file, watched by a CheckingObserver; a test
-// that leaves a begin without its end fails.
+// A view over the test folder's document, watched by a CheckingObserver; a
+// test that leaves a begin without its end fails.
 class ViewTest : public DataFileTest {
 protected:
-    void SetUp() override { view_.setObserver(&observer_); }
+    void SetUp() override {
+        view_.addObserver(&observer_);
+        document_.addListener(&observer_);
+    }
     void TearDown() override { EXPECT_TRUE(observer_.idle()) << "a change was left open"; }
 
-    CountryView view_{file()};
+    Document document_{file()};
+    CountryView view_{document_};
     CheckingObserver observer_{view_};
 };
 

@@ -45,7 +45,9 @@ TEST(FolderNamedTavorinTxt, LoadAndSaveCannotCreateTheFile) {
     ScratchDir dir;
     fs::create_directory(dir.file());
 
-    CountryView view(dir.file());
+    Document document(dir.file());
+
+    CountryView view(document);
     EXPECT_EQ(ErrorOf([&] { view.LoadEvents("", 0); }), CannotCreate(dir.file(), EISDIR));
 
     EventList list = EventList::FromBytes(kRecords);
@@ -60,7 +62,8 @@ TEST(FolderNamedTavorinTxt, LoadAndSaveCannotCreateTheFile) {
 // What the unprivileged user's session ends with: the load's error, a new
 // event added, the save's error, and the state kept in memory.
 std::string LoadAddSave(const fs::path& file) {
-    CountryView view(file);
+    Document document(file);
+    CountryView view(document);
     const std::string load = ErrorOf([&] { view.LoadEvents("", 0); });
     EventEntry entry;
     entry.country = "ALL";

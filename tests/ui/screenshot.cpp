@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     QStringList arguments;
     if (argc > 3)
         arguments << QString::fromLocal8Bit(argv[3]);
-    Tfrm_hol window(argv[1], arguments);
+    tavorin::Document document(argv[1]);
+    Tfrm_hol window(document, arguments);
     window.show();
     if (!GrabWhenShown(window, argv[2]))
         return 1;

@@ -56,6 +56,7 @@ private:
     AcceptedEdit acceptEditAsShown(const char* key);
 
     std::unique_ptr<DataFolder> folder_;
+    std::unique_ptr<tavorin::Document> document_;
     std::unique_ptr<tavorin::CountryView> view_;
     std::unique_ptr<Tfrm_edit> dialog_;
 };
@@ -116,7 +117,8 @@ void EventDialogTest::initTestCase() {
 void EventDialogTest::init() {
     MessageBox::clearShown();
     folder_ = std::make_unique<DataFolder>(kFile);
-    view_ = std::make_unique<tavorin::CountryView>(folder_->file());
+    document_ = std::make_unique<tavorin::Document>(folder_->file());
+    view_ = std::make_unique<tavorin::CountryView>(*document_);
     view_->LoadEvents({}, 0);
     dialog_ = std::make_unique<Tfrm_edit>();
 }

@@ -32,6 +32,7 @@ private:
     int rowOf(const QString& key) const;
 
     std::unique_ptr<DataFolder> folder_;
+    std::unique_ptr<tavorin::Document> document_;
     std::unique_ptr<tavorin::CountryView> view_;
     std::unique_ptr<EventTableModel> model_;
     std::unique_ptr<QAbstractItemModelTester> tester_;
@@ -61,7 +62,8 @@ tavorin::EventEntry Entry(const char* country, int month, int day, const char* n
 
 void EventTableModelTest::init() {
     folder_ = std::make_unique<DataFolder>(kFile);
-    view_ = std::make_unique<tavorin::CountryView>(folder_->file());
+    document_ = std::make_unique<tavorin::Document>(folder_->file());
+    view_ = std::make_unique<tavorin::CountryView>(*document_);
     model_ = std::make_unique<EventTableModel>(*view_);
     tester_ = std::make_unique<QAbstractItemModelTester>(
         model_.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -207,12 +209,10 @@ void EventTableModelTest::followsEveryChange() {
 }
 
 void EventTableModelTest::passesOnTheViewsNotices() {
-    QSignalSpy listChanged(model_.get(), &EventTableModel::eventListChanged);
     QSignalSpy selection(model_.get(), &EventTableModel::selectedRowChanged);
     QSignalSpy countries(model_.get(), &EventTableModel::countryListChanged);
     QSignalSpy count(model_.get(), &EventTableModel::recordCountChanged);
     tavorin::ApplyEvent(*view_, tavorin::ApplyMode::Add, Entry("UKR", 8, 24, "Независимость"));
-    QCOMPARE(listChanged.count(), 1);
     QCOMPARE(countries.count(), 1);
     QVERIFY(selection.count() >= 1);
     QCOMPARE(count.count(), 1);

@@ -73,6 +73,7 @@ private:
     std::vector<MessageBox::Shown> questions() const;
 
     std::unique_ptr<DataFolder> folder_;
+    std::unique_ptr<tavorin::Document> document_; // outlives the window
     std::unique_ptr<Tfrm_hol> window_;
 };
 
@@ -128,7 +129,8 @@ void MainWindowTest::cleanup() {
 }
 
 Tfrm_hol& MainWindowTest::open(QStringList arguments) {
-    window_ = std::make_unique<Tfrm_hol>(folder_->file(), std::move(arguments));
+    document_ = std::make_unique<tavorin::Document>(folder_->file());
+    window_ = std::make_unique<Tfrm_hol>(*document_, std::move(arguments));
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get())) // input needs the shown window
         qWarning("the main window was not exposed");

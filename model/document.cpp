@@ -1,0 +1,95 @@
+#include "document.h"
+
+#include "errors.h"
+
+#include <algorithm>
+
+namespace tavorin {
+
+Document::Document(std::filesystem::path file) : file_(std::move(file)) {}
+
+void Document::addListener(DocumentListener* listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+        listeners_.push_back(listener);
+    }
+}
+
+void Document::removeListener(DocumentListener* listener) {
+    std::erase(listeners_, listener);
+}
+
+// A listener may add or remove listeners while being told: the list is copied.
+template <typename Call>
+void Document::tell(const Call& call, const DocumentListener* except) {
+    const std::vector<DocumentListener*> listeners = listeners_;
+    for (DocumentListener* listener : listeners) {
+        if (listener != except &&
+            std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
+            call(*listener);
+        }
+    }
+}
+
+void Document::Read() {
+    droppedBlankLines_ = false;
+    try {
+        list_ = ReadFile(file_);
+    } catch (const FileError&) {
+        list_ = EventList();
+        list_.markReadFailed();
+        throw;
+    }
+}
+
+void Document::dropBlankLine(LineRef line) {
+    list_.remove(line);
+    droppedBlankLines_ = true;
+}
+
+void Document::FinishRead(const DocumentListener* reader) {
+    tell([](DocumentListener& listener) { listener.documentReloaded(); }, reader);
+    setSaveState(droppedBlankLines_ ? SaveState::Changed : SaveState::Saved);
+}
+
+void Document::Save(std::string_view selection) {
+    SaveEvents(list_, file_, selection);
+    setSaveState(SaveState::Saved);
+}
+
+void Document::setSaveState(SaveState state) {
+    // A change is told every time: each one is a new ListChanged.
+    if (state == state_ && state != SaveState::Changed) {
+        return;
+    }
+    state_ = state;
+    tell([state](DocumentListener& listener) { listener.saveStateChanged(state); });
+}
+
+LineRef Document::addLine(std::string text) {
+    const LineRef line = list_.append(std::move(text));
+    tell([line](DocumentListener& listener) { listener.lineAdded(line); });
+    setSaveState(SaveState::Changed);
+    return line;
+}
+
+std::string Document::replaceLine(LineRef line, std::string text) {
+    std::string old(list_.line(line)); // throws when the line is gone
+    list_.replace(line, std::move(text));
+    tell([line](DocumentListener& listener) { listener.lineReplaced(line); });
+    setSaveState(SaveState::Changed);
+    return old;
+}
+
+void Document::removeLine(LineRef line) {
+    list_.remove(line);
+    tell([line](DocumentListener& listener) { listener.lineRemoved(line); });
+    setSaveState(SaveState::Changed);
+}
+
+void Document::restoreLine(LineRef line) {
+    list_.restore(line);
+    tell([line](DocumentListener& listener) { listener.lineAdded(line); });
+    setSaveState(SaveState::Changed);
+}
+
+} // namespace tavorin

@@ -1,0 +1,252 @@
+// The document and its views as an undo stack will use them: every edit taken
+// back and made again, checked against the bytes a save writes; handles that
+// survive saves; the named save states; many listeners.
+
+#include "editing.h"
+#include "errors.h"
+#include "view_checks.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorin::test {
+namespace {
+
+const std::string kFile = "RUS\r\n"
+                          "05 09 RUS 1 1945      victory\r\n"
+                          "01 07 BLR 1           christmas\r\n"
+                          "03 08 ALL 0           women\r\n"
+                          "12 12 RUS 1 1993      constitution\r\n";
+
+// The same list as a save writes it.
+const std::string kSaved = "RUS\r\n"
+                           "01 07 BLR 1           christmas\r\n"
+                           "03 08 ALL 0           women\r\n"
+                           "05 09 RUS 1 1945      victory\r\n"
+                           "12 12 RUS 1 1993      constitution\r\n";
+
+EventEntry Entry(int month, int day, std::string country, std::string name) {
+    EventEntry entry;
+    entry.month = month - 1;
+    entry.day = day - 1;
+    entry.country = std::move(country);
+    entry.name = std::move(name);
+    return entry;
+}
+
+class UndoTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        writeFile(kFile);
+        view_.LoadEvents("RUS", 0); // women, victory, constitution
+    }
+
+    // Runs one step of a script: "add", "edit", "delete" (of the selected row,
+    // first selecting `row`), "undo", "redo", "save".
+    void step(const std::string& what, std::size_t row = 0) {
+        if (what == "undo") {
+            ASSERT_FALSE(done_.empty());
+            UndoEdit(view_, done_.back());
+            undone_.push_back(done_.back());
+            done_.pop_back();
+        } else if (what == "redo") {
+            ASSERT_FALSE(undone_.empty());
+            RedoEdit(view_, undone_.back());
+            done_.push_back(undone_.back());
+            undone_.pop_back();
+        } else if (what == "save") {
+            view_.SaveEvents("RUS");
+        } else {
+            if (what != "add") {
+                view_.selectRow(row);
+            }
+            done_.push_back(edit(what));
+            undone_.clear();
+        }
+        ExpectRowsOwnTheirRecords(view_);
+    }
+
+    EditRecord edit(const std::string& what) {
+        if (what == "add") {
+            return ApplyEvent(view_, ApplyMode::Add, Entry(2, 23, "KAZ", "added"));
+        }
+        if (what == "edit") {
+            return ApplyEvent(view_, ApplyMode::Edit, Entry(11, 4, "RUS", "edited"));
+        }
+        return *DeleteEvent(view_, [](const Question&) { return true; });
+    }
+
+    std::string savedBytes() {
+        view_.SaveEvents("RUS");
+        return fileBytes();
+    }
+
+    std::vector<EditRecord> done_, undone_;
+};
+
+// Each script ends where its steps lead; undoing all that is left brings back
+// the file as it was, whatever saves came between.
+TEST_F(UndoTest, ScriptsOfEditsUndoAndRedo) {
+    const std::string added = "02 23 KAZ 0           added\r\n";
+    const std::string edited = "11 04 RUS 0           edited\r\n";
+    const struct {
+        std::string name;
+        std::vector<std::pair<std::string, std::size_t>> steps;
+        Strings rows;
+        std::string bytes;
+    } cases[] = {
+        {"AddUndone", {{"add", 0}, {"undo", 0}}, {"women", "victory", "constitution"}, kSaved},
+        {"AddRedone",
+         {{"add", 0}, {"undo", 0}, {"redo", 0}},
+         {"added", "women", "victory", "constitution"},
+         "RUS\r\n01 07 BLR 1           christmas\r\n" + added +
+             "03 08 ALL 0           women\r\n05 09 RUS 1 1945      victory\r\n"
+             "12 12 RUS 1 1993      constitution\r\n"},
+        {"EditUndoneAfterASave",
+         {{"edit", 1}, {"save", 0}, {"undo", 0}},
+         {"women", "victory", "constitution"},
+         kSaved},
+        {"EditRedoneAfterASave",
+         {{"edit", 1}, {"undo", 0}, {"save", 0}, {"redo", 0}},
+         {"women", "edited", "constitution"},
+         "RUS\r\n01 07 BLR 1           christmas\r\n03 08 ALL 0           women\r\n" + edited +
+             "12 12 RUS 1 1993      constitution\r\n"},
+        {"DeleteUndoneAfterASave",
+         {{"delete", 2}, {"save", 0}, {"undo", 0}},
+         {"women", "victory", "constitution"},
+         kSaved},
+        {"DeleteRedone",
+         {{"delete", 0}, {"undo", 0}, {"redo", 0}},
+         {"victory", "constitution"},
+         "RUS\r\n01 07 BLR 1           christmas\r\n05 09 RUS 1 1945      victory\r\n"
+         "12 12 RUS 1 1993      constitution\r\n"},
+        {"EverythingUndone",
+         {{"add", 0}, {"edit", 2}, {"save", 0}, {"delete", 0}, {"undo", 0}, {"undo", 0},
+          {"undo", 0}},
+         {"women", "victory", "constitution"},
+         kSaved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(kFile);
+        view_.LoadEvents("RUS", 0);
+        done_.clear();
+        undone_.clear();
+        for (const auto& [what, row] : c.steps) {
+            step(what, row);
+        }
+        EXPECT_EQ(RowNames(view_), c.rows);
+        EXPECT_EQ(savedBytes(), c.bytes);
+    }
+}
+
+// A row brought back by undo and edited then changes its own line, before and
+// after a save.
+TEST_F(UndoTest, RowBroughtBackEditsItsOwnLine) {
+    step("delete", 1); // victory
+    step("save");
+    step("undo");
+    ASSERT_EQ(view_.selectedRow(), 1u);
+    EXPECT_EQ(view_.row(1).field(Name), "victory");
+    step("edit", 1);
+    step("save");
+    step("undo");
+    step("edit", 1);
+    EXPECT_EQ(savedBytes(), "RUS\r\n01 07 BLR 1           christmas\r\n"
+                            "03 08 ALL 0           women\r\n"
+                            "11 04 RUS 0           edited\r\n"
+                            "12 12 RUS 1 1993      constitution\r\n");
+}
+
+// Undo puts back the selection and the count as they were before the change;
+// redo as they were after it.
+TEST_F(UndoTest, SelectionAndCountFollow) {
+    view_.selectRow(2); // constitution
+    step("add");
+    EXPECT_EQ(view_.selectedRow(), 0u);
+    EXPECT_EQ(view_.shownRecordCount(), 4u);
+    step("undo");
+    EXPECT_EQ(view_.selectedRow(), 2u);
+    EXPECT_EQ(view_.shownRecordCount(), 3u);
+    step("redo");
+    EXPECT_EQ(view_.selectedRow(), 0u);
+    EXPECT_TRUE(view_.selectionNeedsScroll());
+
+    step("delete", 2); // victory, now third
+    EXPECT_EQ(view_.selectedRow(), 2u);
+    EXPECT_EQ(view_.row(2).field(Name), "constitution");
+    step("undo");
+    EXPECT_EQ(view_.selectedRow(), 2u);
+    EXPECT_EQ(view_.row(2).field(Name), "victory");
+    EXPECT_EQ(view_.shownRecordCount(), 4u);
+}
+
+TEST_F(UndoTest, UndoOfALineGoneThrowsListIndexError) {
+    step("delete", 0);
+    EXPECT_THROW(view_.removeEvent(done_.back().line), ListIndexError);
+    step("undo");
+    EXPECT_THROW(view_.restoreEvent(done_.front().line, "", {}), ListIndexError);
+}
+
+// Listens to the document's save state.
+struct StateLog : DocumentListener {
+    void saveStateChanged(SaveState state) override { states.push_back(state); }
+    std::vector<SaveState> states;
+};
+
+TEST_F(UndoTest, SaveStatesAreNamed) {
+    StateLog log;
+    document_.addListener(&log);
+    EXPECT_EQ(document_.saveState(), SaveState::Saved);
+    step("add");
+    EXPECT_TRUE(document_.dirty());
+    step("save");
+    EXPECT_FALSE(document_.dirty());
+    document_.setSaveState(SaveState::Switched);
+    EXPECT_FALSE(document_.dirty());
+    document_.setSaveState(SaveState::Switched); // no news
+    step("undo");
+    EXPECT_EQ(document_.saveState(), SaveState::Changed);
+    document_.setSaveState(SaveState::Saved); // undone back to what the file holds
+    EXPECT_FALSE(document_.dirty());
+
+    writeFile("RUS\r\n\r\n01 01 ALL 0           a\r\n");
+    view_.LoadEvents("", 0);
+    EXPECT_EQ(document_.saveState(), SaveState::Changed) << "a blank line was dropped";
+    writeFile("RUS\r\n01 01 ALL 0           a\r\n");
+    view_.LoadEvents("", 0);
+    EXPECT_EQ(document_.saveState(), SaveState::Saved);
+    EXPECT_EQ(log.states, (std::vector<SaveState>{SaveState::Changed, SaveState::Saved,
+                                                  SaveState::Switched, SaveState::Changed,
+                                                  SaveState::Saved, SaveState::Changed,
+                                                  SaveState::Saved}));
+    document_.removeListener(&log);
+}
+
+// A second view and a second observer follow every change, whoever makes it.
+TEST_F(UndoTest, EveryListenerFollows) {
+    CheckingObserver second(view_);
+    view_.addObserver(&second);
+    CountryView kazakh(document_);
+    CheckingObserver kazakhObserver(kazakh);
+    kazakh.addObserver(&kazakhObserver);
+    kazakh.LoadEvents("KAZ", 0);
+    EXPECT_EQ(RowNames(kazakh), (Strings{"women"}));
+    EXPECT_EQ(observer_.resets, 2) << "the other view's read rebuilt this one";
+
+    step("add"); // KAZ
+    EXPECT_EQ(RowNames(kazakh), (Strings{"added", "women"}));
+    step("delete", 1); // women, an ALL row in both
+    EXPECT_EQ(RowNames(kazakh), (Strings{"added"}));
+    step("undo");
+    EXPECT_EQ(RowNames(kazakh), (Strings{"added", "women"}));
+    ExpectRowsOwnTheirRecords(kazakh);
+    EXPECT_EQ(second.inserted, observer_.inserted);
+    EXPECT_EQ(second.removed, observer_.removed);
+    EXPECT_TRUE(second.idle());
+    EXPECT_TRUE(kazakhObserver.idle());
+    view_.removeObserver(&second);
+}
+
+} // namespace
+} // namespace tavorin::test
