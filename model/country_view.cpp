@@ -152,8 +152,7 @@ void CountryView::removeObserver(ViewObserver* observer) {
     std::erase(observers_, observer);
 }
 
-template <typename Call>
-void CountryView::tell(const Call& call) {
+template <typename Call> void CountryView::tell(const Call& call) {
     for (ViewObserver* observer : observers_) {
         call(*observer);
     }
@@ -196,6 +195,7 @@ void CountryView::clearView() {
     rows_.clear();
     freeRows_.clear();
     rowOfLine_.clear();
+    rowOfLineBuilt_ = false;
     order_.assign({});
     selected_.reset();
     scrollToSelection_ = false;
@@ -209,7 +209,6 @@ void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
                             std::optional<std::uint32_t>& startRow) {
     const EventList& lines = list();
     rows_.reserve(lines.size());
-    rowOfLine_.assign(lines.endRef(), kNoRow);
     for (LineRef ref = lines.first() + 1; ref < lines.endRef(); ++ref) {
         if (!lines.contains(ref)) {
             continue;
@@ -229,7 +228,6 @@ void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
             startRow = static_cast<std::uint32_t>(rows_.size());
             startMonth = 0;
         }
-        rowOfLine_[ref] = static_cast<std::uint32_t>(rows_.size());
         rows_.emplace_back(parsed, ref);
     }
 }
@@ -287,6 +285,7 @@ void CountryView::selectRow(std::optional<std::size_t> position, bool scroll) {
 
 // Rows of equal keys are neighbours: the row is found after a binary search.
 std::optional<std::size_t> CountryView::positionOfLine(LineRef line) const {
+    buildRowOfLine();
     if (line >= rowOfLine_.size() || rowOfLine_[line] == kNoRow) {
         return std::nullopt;
     }
@@ -332,11 +331,33 @@ std::uint32_t CountryView::storeRow(EventRow row) {
         id = static_cast<std::uint32_t>(rows_.size());
         rows_.push_back(std::move(row));
     }
+    setRowOfLine(line, id);
+    return id;
+}
+
+void CountryView::buildRowOfLine() const {
+    if (rowOfLineBuilt_) {
+        return;
+    }
+    rowOfLine_.assign(list().endRef(), kNoRow);
+    for (const std::uint32_t id : order_.toVector()) {
+        const LineRef line = rows_[id].line();
+        if (line >= rowOfLine_.size()) {
+            rowOfLine_.resize(line + 1, kNoRow);
+        }
+        rowOfLine_[line] = id;
+    }
+    rowOfLineBuilt_ = true;
+}
+
+void CountryView::setRowOfLine(LineRef line, std::uint32_t id) {
+    if (!rowOfLineBuilt_) {
+        return; // built from the rows when first needed
+    }
     if (line >= rowOfLine_.size()) {
         rowOfLine_.resize(line + 1, kNoRow);
     }
     rowOfLine_[line] = id;
-    return id;
 }
 
 std::size_t CountryView::insertRow(EventRow row) {
@@ -385,7 +406,7 @@ void CountryView::removeRow(std::size_t position) {
     tell([position](ViewObserver& o) { o.beginRemoveRow(position); });
     order_.erase(position);
     freeRows_.push_back(id);
-    rowOfLine_[rows_[id].line()] = kNoRow;
+    setRowOfLine(rows_[id].line(), kNoRow);
     if (selected_ == position) {
         selected_.reset();
     } else if (selected_ && *selected_ > position) {
@@ -406,44 +427,55 @@ private:
     bool& applying_;
 };
 
-LineRef CountryView::addEvent(std::string text, std::string_view key, const EventFields& fields) {
+std::optional<std::size_t> CountryView::rowOf(LineRef line,
+                                              std::optional<std::size_t> shownAt) const {
+    if (shownAt && *shownAt < rowCount() && row(*shownAt).line() == line) {
+        return shownAt;
+    }
+    return positionOfLine(line);
+}
+
+CountryView::Placed CountryView::addEvent(std::string text, std::string_view key,
+                                          const EventFields& fields) {
     const LineRef line = [&] {
         const OwnChange own(applying_);
         return document_.addLine(std::move(text));
     }();
-    insertRow(EventRow(key, fields, line));
-    return line;
+    return {line, insertRow(EventRow(key, fields, line))};
 }
 
-void CountryView::replaceEvent(LineRef line, std::string text, std::string_view key,
-                               const EventFields& fields) {
+CountryView::Placed CountryView::replaceEvent(LineRef line, std::string text, std::string_view key,
+                                              const EventFields& fields,
+                                              std::optional<std::size_t> shownAt) {
+    const auto position = rowOf(line, shownAt);
     {
         const OwnChange own(applying_);
         document_.replaceLine(line, std::move(text));
     }
-    if (const auto position = positionOfLine(line)) {
-        replaceRow(*position, EventRow(key, fields, line));
-    } else {
-        insertRow(EventRow(key, fields, line));
+    if (position) {
+        return {line, replaceRow(*position, EventRow(key, fields, line))};
     }
+    return {line, insertRow(EventRow(key, fields, line))};
 }
 
-void CountryView::removeEvent(LineRef line) {
+void CountryView::removeEvent(LineRef line, std::optional<std::size_t> shownAt) {
+    const auto position = rowOf(line, shownAt);
     {
         const OwnChange own(applying_);
         document_.removeLine(line);
     }
-    if (const auto position = positionOfLine(line)) {
+    if (position) {
         removeRow(*position);
     }
 }
 
-void CountryView::restoreEvent(LineRef line, std::string_view key, const EventFields& fields) {
+CountryView::Placed CountryView::restoreEvent(LineRef line, std::string_view key,
+                                              const EventFields& fields) {
     {
         const OwnChange own(applying_);
         document_.restoreLine(line);
     }
-    insertRow(EventRow(key, fields, line));
+    return {line, insertRow(EventRow(key, fields, line))};
 }
 
 bool CountryView::shows(std::string_view code) const {

@@ -138,13 +138,20 @@ public:
     // together. A row shows the fields given (as the dialog gave them), under
     // `key`; it takes its sorted place, and the selected row follows the rows
     // that move under it. Each throws ListIndexError when the line is gone.
-    LineRef addEvent(std::string text, std::string_view key, const EventFields& fields);
+    // `shownAt`, when given, is where the caller sees the line's row: it
+    // spares a search.
+    struct Placed {
+        LineRef line;
+        std::size_t position; // of the row
+    };
+    Placed addEvent(std::string text, std::string_view key, const EventFields& fields);
     // The row moves only when its key changes; a line without a row gets one.
-    void replaceEvent(LineRef line, std::string text, std::string_view key,
-                      const EventFields& fields);
-    void removeEvent(LineRef line);
+    Placed replaceEvent(LineRef line, std::string text, std::string_view key,
+                        const EventFields& fields,
+                        std::optional<std::size_t> shownAt = std::nullopt);
+    void removeEvent(LineRef line, std::optional<std::size_t> shownAt = std::nullopt);
     // Brings a removed line back, shown with `fields`.
-    void restoreEvent(LineRef line, std::string_view key, const EventFields& fields);
+    Placed restoreEvent(LineRef line, std::string_view key, const EventFields& fields);
 
 private:
     class OwnChange;
@@ -155,15 +162,15 @@ private:
     void lineReplaced(LineRef line) override;
     void lineRemoved(LineRef line) override;
 
-    std::size_t insertRow(EventRow row); // at its sorted place
+    std::size_t insertRow(EventRow row);                        // at its sorted place
     std::size_t replaceRow(std::size_t position, EventRow row); // moves only on a new key
     void removeRow(std::size_t position);
     void rebuild(std::string_view country, std::int32_t startMonth);
     // A row for a line changed by others; none when the line does not parse.
     std::optional<EventRow> rowFromLine(LineRef line) const;
     bool shows(std::string_view code) const;
-    template <typename Call>
-    void tell(const Call& call);
+    std::optional<std::size_t> rowOf(LineRef line, std::optional<std::size_t> shownAt) const;
+    template <typename Call> void tell(const Call& call);
 
     // Where a row of `key` goes: after every row of a lower or equal key,
     // the row at `skip` (if any) not counted.
@@ -178,11 +185,15 @@ private:
 
     Document& document_;
     std::vector<ViewObserver*> observers_;
-    bool applying_ = false; // the view's own change: the document's echo is ignored
+    bool applying_ = false;      // the view's own change: the document's echo is ignored
     std::vector<EventRow> rows_; // storage; never reordered, holes reused
     std::vector<std::uint32_t> freeRows_;
     static constexpr std::uint32_t kNoRow = UINT32_MAX;
-    std::vector<std::uint32_t> rowOfLine_; // by line handle
+    // By line handle; built at the first edit, so a load costs nothing more.
+    mutable std::vector<std::uint32_t> rowOfLine_;
+    mutable bool rowOfLineBuilt_ = false;
+    void buildRowOfLine() const;
+    void setRowOfLine(LineRef line, std::uint32_t id);
     RowOrder order_; // display order of row indices
     std::optional<std::size_t> selected_;
     bool scrollToSelection_ = false;

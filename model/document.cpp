@@ -19,8 +19,7 @@ void Document::removeListener(DocumentListener* listener) {
 }
 
 // A listener may add or remove listeners while being told: the list is copied.
-template <typename Call>
-void Document::tell(const Call& call, const DocumentListener* except) {
+template <typename Call> void Document::tell(const Call& call, const DocumentListener* except) {
     const std::vector<DocumentListener*> listeners = listeners_;
     for (DocumentListener* listener : listeners) {
         if (listener != except &&

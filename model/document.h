@@ -73,8 +73,7 @@ public:
     void restoreLine(LineRef line);
 
 private:
-    template <typename Call>
-    void tell(const Call& call, const DocumentListener* except = nullptr);
+    template <typename Call> void tell(const Call& call, const DocumentListener* except = nullptr);
 
     std::filesystem::path file_;
     EventList list_;

@@ -41,10 +41,6 @@ ShownRow RowOf(const EventRow& row) {
     return {std::string(row.key()), row.fields()};
 }
 
-void SelectLine(CountryView& view, LineRef line, bool scroll = false) {
-    view.selectRow(view.positionOfLine(line), scroll);
-}
-
 // The row below a deleted one takes its place in the selection, or the last.
 void SelectAfterDeletion(CountryView& view, std::size_t position) {
     const std::size_t left = view.rowCount();
@@ -64,9 +60,10 @@ EditRecord AddEvent(CountryView& view, const EventEntry& entry) {
         edit.selectedBefore = view.row(*selected).line();
     }
     edit.textAfter = Compose(fields);
-    edit.line = view.addEvent(edit.textAfter, edit.after.key, fields);
+    const auto placed = view.addEvent(edit.textAfter, edit.after.key, fields);
+    edit.line = placed.line;
     view.AddCountryCode(entry.country);
-    SelectLine(view, edit.line, true);
+    view.selectRow(placed.position, true);
     view.ShowRecordCount();
     return edit;
 }
@@ -85,7 +82,7 @@ EditRecord EditEvent(CountryView& view, const EventEntry& entry) {
     edit.after = {KeyOf(fields), fields};
     edit.textBefore = view.list().line(edit.line); // throws when the line is gone
     edit.textAfter = Compose(fields);
-    view.replaceEvent(edit.line, edit.textAfter, edit.after.key, fields);
+    view.replaceEvent(edit.line, edit.textAfter, edit.after.key, fields, *selected);
     view.AddCountryCode(entry.country);
     return edit;
 }
@@ -107,7 +104,7 @@ std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask) {
     edit.kind = EditRecord::Kind::Delete;
     edit.line = row.line();
     edit.before = RowOf(row);
-    view.removeEvent(edit.line); // throws when the line is gone
+    view.removeEvent(edit.line, position); // throws when the line is gone
     SelectAfterDeletion(view, position);
     view.ShowRecordCount();
     return edit;
@@ -121,12 +118,13 @@ void UndoEdit(CountryView& view, const EditRecord& edit) {
         view.ShowRecordCount();
         break;
     case EditRecord::Kind::Edit:
-        view.replaceEvent(edit.line, edit.textBefore, edit.before.key, edit.before.fields);
-        SelectLine(view, edit.line);
+        view.selectRow(
+            view.replaceEvent(edit.line, edit.textBefore, edit.before.key, edit.before.fields)
+                .position);
         break;
     case EditRecord::Kind::Delete:
-        view.restoreEvent(edit.line, edit.before.key, edit.before.fields);
-        SelectLine(view, edit.line, true);
+        view.selectRow(view.restoreEvent(edit.line, edit.before.key, edit.before.fields).position,
+                       true);
         view.ShowRecordCount();
         break;
     }
@@ -134,20 +132,23 @@ void UndoEdit(CountryView& view, const EditRecord& edit) {
 
 void RedoEdit(CountryView& view, const EditRecord& edit) {
     switch (edit.kind) {
-    case EditRecord::Kind::Add:
-        view.restoreEvent(edit.line, edit.after.key, edit.after.fields);
+    case EditRecord::Kind::Add: {
+        const auto placed = view.restoreEvent(edit.line, edit.after.key, edit.after.fields);
         view.AddCountryCode(edit.after.fields[Country]);
-        SelectLine(view, edit.line, true);
+        view.selectRow(placed.position, true);
         view.ShowRecordCount();
         break;
-    case EditRecord::Kind::Edit:
-        view.replaceEvent(edit.line, edit.textAfter, edit.after.key, edit.after.fields);
+    }
+    case EditRecord::Kind::Edit: {
+        const auto placed =
+            view.replaceEvent(edit.line, edit.textAfter, edit.after.key, edit.after.fields);
         view.AddCountryCode(edit.after.fields[Country]);
-        SelectLine(view, edit.line);
+        view.selectRow(placed.position);
         break;
+    }
     case EditRecord::Kind::Delete: {
         const auto position = view.positionOfLine(edit.line);
-        view.removeEvent(edit.line);
+        view.removeEvent(edit.line, position);
         if (position) {
             SelectAfterDeletion(view, *position);
         }

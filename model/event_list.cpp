@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <numeric>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -319,9 +318,6 @@ EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size)
         start = lineFeed + 1;
     }
     list.removed_.assign(list.slots_.size(), false);
-    list.order_.resize(list.slots_.size());
-    std::iota(list.order_.begin(), list.order_.end(), LineRef{0});
-    list.ordered_.assign(list.slots_.size(), true);
     list.live_ = list.slots_.size();
     list.bytes_ = std::move(bytes);
     return list;
@@ -355,8 +351,10 @@ LineRef EventList::append(std::string text) {
     const auto ref = static_cast<LineRef>(slots_.size());
     slots_.push_back(ownedTexts_.back());
     removed_.push_back(false);
-    order_.push_back(ref);
-    ordered_.push_back(true);
+    if (!order_.empty()) {
+        order_.push_back(ref);
+        ordered_.push_back(true);
+    }
     ++live_;
     return ref;
 }
@@ -375,40 +373,54 @@ void EventList::restore(LineRef ref) {
     }
     removed_[ref] = false;
     ++live_;
-    if (!ordered_[ref]) { // a save dropped it: it comes back at the end
+    if (!order_.empty() && !ordered_[ref]) { // a save dropped it: it comes back at the end
         order_.push_back(ref);
         ordered_[ref] = true;
     }
 }
 
-LineRef EventList::first() const {
+template <typename Visit> void EventList::forEachInOrder(const Visit& visit) const {
+    if (order_.empty()) {
+        for (LineRef ref = 0; ref < slots_.size(); ++ref) {
+            if (!removed_[ref] && !visit(ref)) {
+                return;
+            }
+        }
+        return;
+    }
     for (const LineRef ref : order_) {
-        if (!removed_[ref]) {
-            return ref;
+        if (!removed_[ref] && !visit(ref)) {
+            return;
         }
     }
-    return kNoLine;
+}
+
+LineRef EventList::first() const {
+    LineRef found = kNoLine;
+    forEachInOrder([&](LineRef ref) {
+        found = ref;
+        return false;
+    });
+    return found;
 }
 
 std::vector<LineRef> EventList::refs() const {
     std::vector<LineRef> present;
     present.reserve(live_);
-    for (const LineRef ref : order_) {
-        if (!removed_[ref]) {
-            present.push_back(ref);
-        }
-    }
+    forEachInOrder([&](LineRef ref) {
+        present.push_back(ref);
+        return true;
+    });
     return present;
 }
 
 std::vector<std::string_view> EventList::lines() const {
     std::vector<std::string_view> present;
     present.reserve(live_);
-    for (const LineRef ref : order_) {
-        if (!removed_[ref]) {
-            present.push_back(slots_[ref]);
-        }
-    }
+    forEachInOrder([&](LineRef ref) {
+        present.push_back(slots_[ref]);
+        return true;
+    });
     return present;
 }
 

@@ -45,8 +45,8 @@ public:
     std::size_t size() const { return live_; } // lines present
     bool empty() const { return live_ == 0; }
     LineRef endRef() const { return static_cast<LineRef>(slots_.size()); } // refs are below this
-    bool contains(LineRef ref) const;                   // present
-    bool wasRemoved(LineRef ref) const;                 // held once, removed since
+    bool contains(LineRef ref) const;                                      // present
+    bool wasRemoved(LineRef ref) const; // held once, removed since
 
     // Throws ListIndexError "List index out of bounds (<ref>)" for a ref that
     // designates no present line.
@@ -74,8 +74,11 @@ private:
     std::deque<std::string> ownedTexts_;  // texts stored since the read (stable addresses)
     std::vector<std::string_view> slots_; // by handle: one per line ever held
     std::vector<bool> removed_;           // by handle
-    std::vector<LineRef> order_;          // file order; removed lines stay until a save
-    std::vector<bool> ordered_;           // by handle: in order_
+    // The file order once a save has sorted the lines (removed lines stay in
+    // it until the next save); until then, empty: the handles' own order.
+    std::vector<LineRef> order_;
+    std::vector<bool> ordered_; // by handle: in order_ (when it is not empty)
+    template <typename Visit> void forEachInOrder(const Visit& visit) const;
     std::size_t live_ = 0;
     bool readFailed_ = false;
 

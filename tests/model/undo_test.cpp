@@ -121,7 +121,12 @@ TEST_F(UndoTest, ScriptsOfEditsUndoAndRedo) {
          "RUS\r\n01 07 BLR 1           christmas\r\n05 09 RUS 1 1945      victory\r\n"
          "12 12 RUS 1 1993      constitution\r\n"},
         {"EverythingUndone",
-         {{"add", 0}, {"edit", 2}, {"save", 0}, {"delete", 0}, {"undo", 0}, {"undo", 0},
+         {{"add", 0},
+          {"edit", 2},
+          {"save", 0},
+          {"delete", 0},
+          {"undo", 0},
+          {"undo", 0},
           {"undo", 0}},
          {"women", "victory", "constitution"},
          kSaved},
@@ -216,10 +221,10 @@ TEST_F(UndoTest, SaveStatesAreNamed) {
     writeFile("RUS\r\n01 01 ALL 0           a\r\n");
     view_.LoadEvents("", 0);
     EXPECT_EQ(document_.saveState(), SaveState::Saved);
-    EXPECT_EQ(log.states, (std::vector<SaveState>{SaveState::Changed, SaveState::Saved,
-                                                  SaveState::Switched, SaveState::Changed,
-                                                  SaveState::Saved, SaveState::Changed,
-                                                  SaveState::Saved}));
+    EXPECT_EQ(log.states,
+              (std::vector<SaveState>{SaveState::Changed, SaveState::Saved, SaveState::Switched,
+                                      SaveState::Changed, SaveState::Saved, SaveState::Changed,
+                                      SaveState::Saved}));
     document_.removeListener(&log);
 }
 
