@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -82,6 +83,81 @@ TEST(Collation, SortIgnoreCaseOfANearlySortedList) {
     texts.insert(texts.end(), {"00 00 ALL", "05 01 RUS 0", "12 31 zzz", "05 01 rus 0"});
     texts.push_back(texts[40]);
     ExpectSortedPermutation(texts, SortIgnoreCase(texts));
+}
+
+// SortIgnoreCase first tries one pass made for a list a save left in order:
+// it keeps the ordered bulk, sets the lines out of place aside and merges them
+// back in, and gives up for the general sort once more than 64 + i/32 of the
+// first i lines have been set aside. The order is the same either way, so the
+// path shows only in how the texts are read: the general sort ends by reading
+// every text once more, in order, for its sort keys (these keys are short, so
+// no whole keys are read after that).
+bool EndsWithEveryTextReadInOrder(const std::vector<std::uint32_t>& reads, std::size_t count) {
+    if (reads.size() < count)
+        return false;
+    std::vector<std::uint32_t> all(count);
+    std::iota(all.begin(), all.end(), 0u);
+    return std::equal(all.begin(), all.end(), reads.end() - static_cast<std::ptrdiff_t>(count));
+}
+
+// 500 keys in order, each on two lines that differ only in case.
+std::vector<std::string> OrderedLines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 500; ++i) {
+        const std::string number = std::to_string(10000 + i).substr(1);
+        lines.push_back("line " + number);
+        lines.push_back("LINE " + number);
+    }
+    return lines;
+}
+
+// The lines at every `step`th position taken out and appended, last first:
+// each one appended is set aside.
+std::vector<std::string> WithLinesMovedToTheEnd(const std::vector<std::string>& lines,
+                                                std::size_t step) {
+    std::vector<std::string> kept, moved;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        (i % step == 0 ? moved : kept).push_back(lines[i]);
+    kept.insert(kept.end(), moved.rbegin(), moved.rend());
+    return kept;
+}
+
+TEST(Collation, SortIgnoreCaseOnEitherSideOfTheNearlySortedLimit) {
+    std::vector<std::string> fewOutOfPlace = OrderedLines();
+    std::rotate(fewOutOfPlace.begin() + 10, fewOutOfPlace.begin() + 990,
+                fewOutOfPlace.begin() + 991); // a late line moved early
+    std::rotate(fewOutOfPlace.begin() + 5, fewOutOfPlace.begin() + 6,
+                fewOutOfPlace.begin() + 900); // an early line moved late
+    fewOutOfPlace.push_back("Line 0250");     // a key already there, appended
+    std::vector<std::string> reversed = OrderedLines();
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<std::string> shuffled = OrderedLines();
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20240501));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        bool generalSort;
+    } cases[] = {
+        {"a few lines out of place", fewOutOfPlace, false},
+        {"40 of 1000 lines appended", WithLinesMovedToTheEnd(OrderedLines(), 25), false},
+        {"200 of 1000 lines appended", WithLinesMovedToTheEnd(OrderedLines(), 5), true},
+        {"reversed", reversed, true},
+        {"shuffled", shuffled, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> reads;
+        const std::vector<std::uint32_t> order =
+            SortIgnoreCase(c.lines.size(), [&](std::uint32_t i) {
+                reads.push_back(i);
+                return std::string_view(c.lines[i]);
+            });
+        ExpectSortedPermutation(std::vector<std::string_view>(c.lines.begin(), c.lines.end()),
+                                order);
+        EXPECT_EQ(EndsWithEveryTextReadInOrder(reads, c.lines.size()), c.generalSort)
+            << reads.size() << " reads of " << c.lines.size() << " lines";
+    }
 }
 
 TEST(Collation, StableSortCaseSensitiveKeepsEqualKeysInOrder) {

@@ -203,5 +203,85 @@ TEST_F(CountryViewTest, SelectRowOutOfRangeThrows) {
     EXPECT_FALSE(view_.selectionNeedsScroll());
 }
 
+// A row keeps its key and fields inside itself up to 40 bytes and on the heap
+// beyond; every copy and move must carry them across that limit both ways and
+// leave the source whole (copies) or reusable (moves).
+struct RowSample {
+    const char* what;
+    std::string key;
+    EventFields fields;
+    LineRef line;
+
+    EventRow row() const { return EventRow(key, fields, line); }
+    std::size_t size() const {
+        std::size_t total = key.size();
+        for (const std::string& field : fields)
+            total += field.size();
+        return total;
+    }
+};
+
+void ExpectRow(const EventRow& row, const RowSample& sample) {
+    EXPECT_EQ(row.key(), sample.key);
+    for (int field = 0; field < kFieldCount; ++field)
+        EXPECT_EQ(row.field(static_cast<Field>(field)), sample.fields[field]) << "field " << field;
+    EXPECT_EQ(row.line(), sample.line);
+}
+
+TEST(EventRow, CopiesAndMovesOnBothSidesOfTheInlineLimit) {
+    // 23 bytes before the name.
+    const RowSample samples[] = {
+        {"40 bytes", "0101RUS", {"01", "01", "RUS", "1", "1991", "    ", std::string(17, 'a')}, 1},
+        {"41 bytes", "0202BLR", {"02", "02", "BLR", "0", "1944", "2000", std::string(18, 'b')}, 2},
+        {"50-byte name",
+         "0303UKR",
+         {"03", "03", "UKR", "1", "    ", "1999", std::string(50, 'c')},
+         3},
+    };
+    ASSERT_EQ(samples[0].size(), 40u);
+    ASSERT_EQ(samples[1].size(), 41u);
+    ASSERT_EQ(samples[2].size(), 73u);
+
+    for (const RowSample& sample : samples) {
+        SCOPED_TRACE(sample.what);
+        const EventRow original = sample.row();
+        ExpectRow(original, sample);
+
+        EventRow copy(original);
+        ExpectRow(copy, sample);
+        ExpectRow(original, sample);
+
+        EventRow moved(std::move(copy));
+        ExpectRow(moved, sample);
+        copy = original; // a moved-from row takes a new value
+        ExpectRow(copy, sample);
+
+        EventRow& same = moved;
+        moved = same;
+        ExpectRow(moved, sample);
+        moved = std::move(same);
+        ExpectRow(moved, sample);
+
+        // Over a row of each size, its own included, and back again.
+        for (const RowSample& other : samples) {
+            SCOPED_TRACE(std::string("over ") + other.what);
+            EventRow target = other.row();
+            target = original;
+            ExpectRow(target, sample);
+            ExpectRow(original, sample);
+            target = other.row();
+            ExpectRow(target, other);
+
+            EventRow source = sample.row();
+            target = std::move(source);
+            ExpectRow(target, sample);
+            source = other.row();
+            ExpectRow(source, other);
+            target = std::move(source);
+            ExpectRow(target, other);
+        }
+    }
+}
+
 } // namespace
 } // namespace tavorin::test

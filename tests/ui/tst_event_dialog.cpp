@@ -4,6 +4,7 @@
 
 #include "country_view.h"
 #include "edit.h"
+#include "entry_check_cases.h"
 #include "message_box.h"
 #include "ui_test_support.h"
 #include "year_edit.h"
@@ -221,93 +222,77 @@ void EventDialogTest::editConvertsTheDayAsTheLoadDid() {
 }
 
 void EventDialogTest::entryChecks_data() {
-    QTest::addColumn<QString>("country");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("month");
-    QTest::addColumn<int>("day");
-    QTest::addColumn<QString>("yearIntroduced");
-    QTest::addColumn<QString>("yearWithdrawn");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
-    const int plain = int(MessageBox::Kind::Plain);
-    const int simple = int(MessageBox::Kind::SimpleMessage);
-    const QString country = QString::fromUtf8("Название страны должно состоять из 3 символов");
-    QTest::newRow("two letters, all else empty") << "RU"
-                                                 << "" << -1 << -1 << ""
-                                                 << "" << plain << country << "country";
-    QTest::newRow("a blank and two letters") << " RU"
-                                             << "Имя" << 0 << 0 << ""
-                                             << "" << plain << country << "country";
-    QTest::newRow("name of blanks") << "RUS"
-                                    << "   " << 0 << 0 << ""
-                                    << "" << plain << "Введите название события"
-                                    << "name";
-    QTest::newRow("no month") << "RUS"
-                              << "Имя" << -1 << 0 << ""
-                              << "" << plain << "Укажите месяц"
-                              << "month";
-    QTest::newRow("no day") << "RUS"
-                            << "Имя" << 1 << -1 << ""
-                            << "" << plain << "Укажите день"
-                            << "day";
-    QTest::newRow("30 February") << "RUS"
-                                 << "Имя" << 1 << 29 << ""
-                                 << "" << simple
-                                 << "Для выбранного месяца максимальное количество дней=29"
-                                 << "day";
-    QTest::newRow("31 November") << "RUS"
-                                 << "Имя" << 10 << 30 << ""
-                                 << "" << simple
-                                 << "Для выбранного месяца максимальное количество дней=30"
-                                 << "day";
-    QTest::newRow("both years short: the first is named")
-        << "RUS"
-        << "Имя" << 1 << 28 << "19"
-        << "1" << plain << "Год ввода указан не верно"
-        << "yearIntroduced";
-    QTest::newRow("withdrawal of a blank and three digits")
-        << "RUS"
-        << "Имя" << 1 << 28 << "1 91"
-        << " 991" << plain << "Год вывода указан не верно"
-        << "yearWithdrawn";
+    QTest::addColumn<int>("row"); // of the table the model's checks read too
+    for (std::size_t row = 0; row < std::size(tavorin::test::kEntryCheckCases); ++row)
+        QTest::newRow(tavorin::test::kEntryCheckCases[row].name) << int(row);
 }
 
 // Each failure shows one box of its kind, focuses its field and keeps the
-// dialog open.
+// dialog open; an entry that passes is taken and closes the dialog.
 void EventDialogTest::entryChecks() {
-    QFETCH(QString, country);
-    QFETCH(QString, name);
-    QFETCH(int, month);
-    QFETCH(int, day);
-    QFETCH(QString, yearIntroduced);
-    QFETCH(QString, yearWithdrawn);
-    QFETCH(int, kind);
-    QFETCH(QString, message);
-    QFETCH(QString, focus);
-    const std::map<QString, QWidget*> fields = {{"country", dialog_->cmb_Region},
-                                                {"name", dialog_->txt_Name},
-                                                {"month", dialog_->txt_Month},
-                                                {"day", dialog_->txt_Day},
-                                                {"yearIntroduced", dialog_->txt_YearVvoda},
-                                                {"yearWithdrawn", dialog_->txt_YearVivoda}};
+    QFETCH(int, row);
+    const tavorin::test::EntryCheckCase& entryCase = tavorin::test::kEntryCheckCases[row];
+    const auto text = [](std::u16string_view s) {
+        return QString::fromUtf16(s.data(), qsizetype(s.size()));
+    };
+    const auto describe = [](const tavorin::EventEntry& e) {
+        const auto utf8 = [](const std::string& s) {
+            return QString::fromStdString(tavorin::Cp1251ToUtf8(s));
+        };
+        return QString("[%1|%2|%3|%4|%5|%6]")
+            .arg(utf8(e.country), utf8(e.name))
+            .arg(e.month)
+            .arg(e.day)
+            .arg(utf8(e.yearIntroduced), utf8(e.yearWithdrawn));
+    };
+    const std::map<tavorin::EntryField, QWidget*> fields = {
+        {tavorin::EntryField::Country, dialog_->cmb_Region},
+        {tavorin::EntryField::Name, dialog_->txt_Name},
+        {tavorin::EntryField::Month, dialog_->txt_Month},
+        {tavorin::EntryField::Day, dialog_->txt_Day},
+        {tavorin::EntryField::YearIntroduced, dialog_->txt_YearVvoda},
+        {tavorin::EntryField::YearWithdrawn, dialog_->txt_YearVivoda}};
+    const std::size_t rows = view_->rowCount();
+    tavorin::EventEntry held;
     bool stayedOpen = false;
-    bool focused = false;
+    int focused = -1; // the EntryField holding the focus
     DialogDriver driver([&](Tfrm_edit& dialog) {
-        Fill(dialog, country, name, month, day, yearIntroduced, yearWithdrawn);
+        Fill(dialog, text(entryCase.country), text(entryCase.eventName), entryCase.month,
+             entryCase.day, text(entryCase.yearIntroduced), text(entryCase.yearWithdrawn));
+        held = dialog.entry();
         Click(dialog.cmd_Yes);
         stayedOpen = dialog.isVisible();
-        focused = HasFocus(dialog, fields.at(focus));
+        for (const auto& [field, widget] : fields) {
+            if (HasFocus(dialog, widget))
+                focused = int(field);
+        }
     });
-    QVERIFY(!dialog_->ShowAddDialog(*view_));
+    const bool accepted = dialog_->ShowAddDialog(*view_);
+    // The fields must hold what the model's checks were given for this row.
+    const tavorin::EventEntry expected = tavorin::test::EntryOf(entryCase);
+    QVERIFY2(held == expected, qPrintable(QString("the dialog held %1, the model checked %2")
+                                              .arg(describe(held), describe(expected))));
+    if (!entryCase.failure) {
+        QVERIFY(accepted);
+        QVERIFY(!stayedOpen);
+        QCOMPARE(MessageBox::shown().size(), 0u);
+        QCOMPARE(view_->rowCount(), rows + 1);
+        QVERIFY(view_->dirty());
+        return;
+    }
+    const tavorin::test::EntryCheckFailure& failure = *entryCase.failure;
+    QVERIFY(!accepted);
     QVERIFY(stayedOpen);
-    QVERIFY(focused);
+    QCOMPARE(focused, int(failure.focus));
     QCOMPARE(MessageBox::shown().size(), 1u);
     const MessageBox::Shown& box = MessageBox::shown().front();
-    QCOMPARE(int(box.kind), kind);
-    QCOMPARE(box.title, kind == int(MessageBox::Kind::Plain) ? QString::fromUtf8("Ошибка")
-                                                             : QStringLiteral("Tavorin"));
-    QCOMPARE(box.text, message);
+    const bool errorBox = failure.kind == tavorin::MessageKind::ErrorBox;
+    QCOMPARE(int(box.kind),
+             int(errorBox ? MessageBox::Kind::Plain : MessageBox::Kind::SimpleMessage));
+    QCOMPARE(box.title, errorBox ? QString::fromUtf8("Ошибка") : QStringLiteral("Tavorin"));
+    QCOMPARE(box.text,
+             QString::fromUtf8(failure.message.data(), qsizetype(failure.message.size())));
+    QCOMPARE(view_->rowCount(), rows);
     QVERIFY(!view_->dirty());
 }
 
@@ -613,7 +598,9 @@ void EventDialogTest::controlsHaveNames() {
     QFETCH(QString, spoken);
     QWidget* widget = dialog_->findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);
-    QVERIFY2(SpokenNames(widget).contains(spoken), qPrintable(SpokenNames(widget).join('|')));
+    QVERIFY2(
+        SpokenNames(widget).contains(spoken),
+        qPrintable(QString("\"%1\" is not among %2").arg(spoken, SpokenNames(widget).join('|'))));
 }
 
 QTEST_MAIN(EventDialogTest)

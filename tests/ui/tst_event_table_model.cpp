@@ -194,15 +194,27 @@ void EventTableModelTest::followsEveryChange() {
             tracked.emplace_back(index, index.data().toString());
         }
         step.change();
-        QVERIFY2(keys() == step.keys, step.what);
+        const QStringList shownKeys = keys();
+        QVERIFY2(shownKeys == step.keys,
+                 qPrintable(QString("%1: keys %2, expected %3")
+                                .arg(step.what, shownKeys.join(' '), step.keys.join(' '))));
         int valid = 0;
         for (const auto& [index, line] : tracked) {
             if (!index.isValid())
                 continue;
             ++valid;
-            QVERIFY2(index.data().toString() == line, step.what);
+            const QString shownLine = index.data().toString();
+            QVERIFY2(shownLine == line,
+                     qPrintable(QString("%1: row %2 designates line %3, before it was %4")
+                                    .arg(step.what)
+                                    .arg(index.row())
+                                    .arg(shownLine, line)));
         }
-        QVERIFY2(valid == std::min<int>(model_->rowCount(), int(tracked.size())), step.what);
+        const int stillValid = std::min<int>(model_->rowCount(), int(tracked.size()));
+        QVERIFY2(valid == stillValid, qPrintable(QString("%1: %2 indexes valid, expected %3")
+                                                     .arg(step.what)
+                                                     .arg(valid)
+                                                     .arg(stillValid)));
     }
     view_->LoadEvents("BLR", 0);
     QCOMPARE(keys(), QStringList({"0308ALL", "0509ALL", "0703BLR"}));

@@ -607,7 +607,9 @@ void MainWindowTest::controlsHaveNames() {
     QFETCH(QString, spoken);
     QWidget* widget = open().findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);
-    QVERIFY2(SpokenNames(widget).contains(spoken), qPrintable(SpokenNames(widget).join('|')));
+    QVERIFY2(
+        SpokenNames(widget).contains(spoken),
+        qPrintable(QString("\"%1\" is not among %2").arg(spoken, SpokenNames(widget).join('|'))));
 }
 
 QTEST_MAIN(MainWindowTest)
