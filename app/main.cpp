@@ -1,13 +1,13 @@
 // The program unit Tavorin: one copy per executable name, then the two windows
 // and the loop until the main window closes.
 
-#include "data_file.h"
-#include "document.h"
-#include "edit.h"
-#include "hol.h"
-#include "icons.h"
-#include "instance_guard.h"
-#include "startup.h"
+#include "app/instance_guard.h"
+#include "app/startup.h"
+#include "model/data_file.h"
+#include "model/document.h"
+#include "resources/icons.h"
+#include "ui/edit.h"
+#include "ui/hol.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

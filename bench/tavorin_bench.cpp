@@ -2,11 +2,11 @@
 // scripted checks. Each command prints one line of key=value words; a model
 // error prints its message on stderr and exits 1.
 
-#include "country_view.h"
-#include "editing.h"
-#include "errors.h"
-#include "event_line.h"
-#include "generator.h"
+#include "bench/generator.h"
+#include "model/country_view.h"
+#include "model/editing.h"
+#include "model/errors.h"
+#include "model/event_line.h"
 
 #include <algorithm>
 #include <chrono>

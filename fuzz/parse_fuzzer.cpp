@@ -1,10 +1,10 @@
 // Parse against the plain restatement of the column layout: every field, the
 // row key, the month number, and which field's conversion fails.
 
-#include "cp1251.h"
-#include "errors.h"
-#include "event_line.h"
-#include "reference.h"
+#include "fuzz/reference.h"
+#include "model/cp1251.h"
+#include "model/errors.h"
+#include "model/event_line.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,11 +2,11 @@
 // and every non-blank line comes back byte for byte, sorted, with the country
 // line on top and CR LF after every line.
 
-#include "collation.h"
-#include "country_view.h"
-#include "errors.h"
-#include "event_list.h"
-#include "reference.h"
+#include "fuzz/reference.h"
+#include "model/collation.h"
+#include "model/country_view.h"
+#include "model/errors.h"
+#include "model/event_list.h"
 
 #include <algorithm>
 #include <array>

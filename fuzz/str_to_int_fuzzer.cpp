@@ -1,10 +1,10 @@
 // StrToInt against the plain restatement of the integer rule: the same value,
 // or the same error with the text exactly as given.
 
-#include "cp1251.h"
-#include "errors.h"
-#include "event_line.h"
-#include "reference.h"
+#include "fuzz/reference.h"
+#include "model/cp1251.h"
+#include "model/errors.h"
+#include "model/event_line.h"
 
 #include <cstdint>
 #include <cstdlib>

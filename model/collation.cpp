@@ -1,6 +1,6 @@
-#include "collation.h"
+#include "model/collation.h"
 
-#include "cp1251.h"
+#include "model/cp1251.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "country_view.h"
+#include "model/country_view.h"
 
-#include "collation.h"
-#include "errors.h"
+#include "model/collation.h"
+#include "model/errors.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,10 +5,10 @@
 // the document holding its fields; the view keeps that so, whoever changes
 // the document.
 
-#include "document.h"
-#include "event_line.h"
-#include "event_list.h"
-#include "row_order.h"
+#include "model/document.h"
+#include "model/event_line.h"
+#include "model/event_list.h"
+#include "model/row_order.h"
 
 #include <array>
 #include <cstdint>

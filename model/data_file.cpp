@@ -1,4 +1,4 @@
-#include "data_file.h"
+#include "model/data_file.h"
 
 #include <string_view>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "document.h"
+#include "model/document.h"
 
-#include "errors.h"
+#include "model/errors.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // told to every listener. Line edits are reversible: what each returns, or
 // the handle it was given, is enough to take it back.
 
-#include "event_list.h"
+#include "model/event_list.h"
 
 #include <filesystem>
 #include <string>

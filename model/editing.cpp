@@ -1,7 +1,7 @@
-#include "editing.h"
+#include "model/editing.h"
 
-#include "errors.h"
-#include "event_line.h"
+#include "model/errors.h"
+#include "model/event_line.h"
 
 #include <cstdio>
 

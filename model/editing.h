@@ -3,8 +3,8 @@
 // the document's line and the view's row together, sets Dirty and raises
 // ListChanged; none writes the file. Each returns what takes it back.
 
-#include "country_view.h"
-#include "event_entry.h"
+#include "model/country_view.h"
+#include "model/event_entry.h"
 
 #include <functional>
 #include <optional>

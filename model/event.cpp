@@ -1,6 +1,6 @@
-#include "event.h"
+#include "model/event.h"
 
-#include "event_line.h"
+#include "model/event_line.h"
 
 #include <array>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // conversions to and from the line and the dialog's fields. Texts are
 // Windows-1251 bytes as the file holds them.
 
-#include "event_entry.h"
+#include "model/event_entry.h"
 
 #include <optional>
 #include <string>

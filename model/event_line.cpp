@@ -1,7 +1,7 @@
-#include "event_line.h"
+#include "model/event_line.h"
 
-#include "cp1251.h"
-#include "errors.h"
+#include "model/cp1251.h"
+#include "model/errors.h"
 
 #include <limits>
 

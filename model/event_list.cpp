@@ -1,7 +1,7 @@
-#include "event_list.h"
+#include "model/event_list.h"
 
-#include "collation.h"
-#include "errors.h"
+#include "model/collation.h"
+#include "model/errors.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 // Tavorin.txt in memory: the file's lines, line 0 being the calendar's
 // default country, and the safe way they are read and written back.
 
-#include "event_line.h"
+#include "model/event_line.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
-#include "row_order.h"
+#include "model/row_order.h"
 
-#include "errors.h"
+#include "model/errors.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "validation.h"
+#include "model/validation.h"
 
-#include "event_line.h"
+#include "model/event_line.h"
 
 #include <array>
 

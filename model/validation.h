@@ -2,7 +2,7 @@
 // The entry checks of the event dialog, in their fixed order; the first
 // failure names the field to focus, the message and the kind of box.
 
-#include "event_entry.h"
+#include "model/event_entry.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "country_completion.h"
+#include "ui/country_completion.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>

@@ -1,7 +1,7 @@
-#include "cp1251_text.h"
+#include "ui/cp1251_text.h"
 
-#include "cp1251.h"
-#include "errors.h"
+#include "model/cp1251.h"
+#include "model/errors.h"
 
 #include <QLineEdit>
 #include <algorithm>

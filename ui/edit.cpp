@@ -1,15 +1,15 @@
-#include "edit.h"
+#include "ui/edit.h"
 
-#include "control_names.h"
-#include "country_completion.h"
-#include "cp1251_text.h"
-#include "editing.h"
-#include "escape_key.h"
-#include "event_line.h"
-#include "label_fit.h"
-#include "message_box.h"
-#include "picture_button.h"
-#include "year_edit.h"
+#include "model/editing.h"
+#include "model/event_line.h"
+#include "ui/control_names.h"
+#include "ui/country_completion.h"
+#include "ui/cp1251_text.h"
+#include "ui/escape_key.h"
+#include "ui/label_fit.h"
+#include "ui/message_box.h"
+#include "ui/picture_button.h"
+#include "ui/year_edit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // The modal event dialog: a new event or the selected one, checked by the
 // entry rules before the main window's list takes it.
 
-#include "country_view.h"
-#include "event_entry.h"
-#include "validation.h"
+#include "model/country_view.h"
+#include "model/event_entry.h"
+#include "model/validation.h"
 
 #include <QDialog>
 #include <string>

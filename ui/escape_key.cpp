@@ -1,4 +1,4 @@
-#include "escape_key.h"
+#include "ui/escape_key.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "event_table_model.h"
+#include "ui/event_table_model.h"
 
-#include "cp1251_text.h"
+#include "ui/cp1251_text.h"
 
 namespace tavorin::ui {
 namespace {

@@ -1,17 +1,17 @@
-#include "hol.h"
+#include "ui/hol.h"
 
-#include "control_names.h"
-#include "cp1251_text.h"
-#include "edit.h"
-#include "editing.h"
-#include "errors.h"
-#include "escape_key.h"
-#include "event_line.h"
-#include "event_table_model.h"
-#include "icons.h"
-#include "label_fit.h"
-#include "message_box.h"
-#include "picture_button.h"
+#include "model/editing.h"
+#include "model/errors.h"
+#include "model/event_line.h"
+#include "resources/icons.h"
+#include "ui/control_names.h"
+#include "ui/cp1251_text.h"
+#include "ui/edit.h"
+#include "ui/escape_key.h"
+#include "ui/event_table_model.h"
+#include "ui/label_fit.h"
+#include "ui/message_box.h"
+#include "ui/picture_button.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -273,9 +273,7 @@ void Tfrm_hol::closeEvent(QCloseEvent* event) {
 }
 
 void Tfrm_hol::cmd_saveClick() {
-    RunGuarded([this] {
-        view_.SaveEvents(selectionText());
-    });
+    RunGuarded([this] { view_.SaveEvents(selectionText()); });
 }
 
 void Tfrm_hol::cmb_RegionChange(int index) {

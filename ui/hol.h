@@ -4,7 +4,7 @@
 // when saved, the Edit / Add / Delete commands, and the prompts that guard
 // unsaved changes.
 
-#include "country_view.h"
+#include "model/country_view.h"
 
 #include <QMainWindow>
 #include <QStringList>

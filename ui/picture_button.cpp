@@ -1,6 +1,6 @@
-#include "picture_button.h"
+#include "ui/picture_button.h"
 
-#include "icons.h"
+#include "resources/icons.h"
 
 #include <QToolButton>
 

@@ -1,4 +1,4 @@
-#include "year_edit.h"
+#include "ui/year_edit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

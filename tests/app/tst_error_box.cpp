@@ -1,8 +1,8 @@
 // The standard error box: the full-stop rule, its caption, and that whatever a
 // guarded handler throws ends up there.
 
-#include "errors.h"
-#include "message_box.h"
+#include "model/errors.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QTest>

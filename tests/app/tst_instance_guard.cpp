@@ -1,8 +1,8 @@
 // The start-up pieces in one process: names, arguments, the private folder,
 // the lock and the activation channel.
 
-#include "instance_guard.h"
-#include "startup.h"
+#include "app/instance_guard.h"
+#include "app/startup.h"
 
 #include <QLocalSocket>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The built editor as a whole: copies of it started from a temporary folder
 // with a private runtime folder, on the offscreen platform.
 
-#include "instance_guard.h"
+#include "app/instance_guard.h"
 
 #include <QElapsedTimer>
 #include <QFile>

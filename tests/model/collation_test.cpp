@@ -1,4 +1,4 @@
-#include "collation.h"
+#include "model/collation.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "country_view.h"
-#include "errors.h"
-#include "view_checks.h"
+#include "model/country_view.h"
+#include "model/errors.h"
+#include "tests/model/view_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data_file.h"
+#include "model/data_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "editing.h"
-#include "errors.h"
-#include "view_checks.h"
+#include "model/editing.h"
+#include "model/errors.h"
+#include "tests/model/view_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,13 @@ protected:
     }
 
     bool deleteAnswering(bool answer) {
-        return DeleteEvent(view_, [&](const Question& question) {
-                   ++questions_;
-                   EXPECT_EQ(question.title, "Удаление");
-                   EXPECT_EQ(question.text, "Вы хотите удалить это событие?");
-                   return answer;
-               })
+        return DeleteEvent(view_,
+                           [&](const Question& question) {
+                               ++questions_;
+                               EXPECT_EQ(question.title, "Удаление");
+                               EXPECT_EQ(question.text, "Вы хотите удалить это событие?");
+                               return answer;
+                           })
             .has_value();
     }
 

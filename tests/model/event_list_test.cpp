@@ -1,6 +1,6 @@
-#include "errors.h"
-#include "event_list.h"
-#include "test_files.h"
+#include "model/errors.h"
+#include "model/event_list.h"
+#include "tests/model/test_files.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "cp1251.h"
-#include "errors.h"
-#include "event.h"
-#include "event_line.h"
+#include "model/cp1251.h"
+#include "model/errors.h"
+#include "model/event.h"
+#include "model/event_line.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "cp1251.h"
-#include "errors.h"
-#include "event_line.h"
+#include "model/cp1251.h"
+#include "model/errors.h"
+#include "model/event_line.h"
 
 #include <gtest/gtest.h>
 #include <limits>

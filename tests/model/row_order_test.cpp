@@ -1,5 +1,5 @@
-#include "errors.h"
-#include "row_order.h"
+#include "model/errors.h"
+#include "model/row_order.h"
 
 #include <gtest/gtest.h>
 #include <random>

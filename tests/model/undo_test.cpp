@@ -2,9 +2,9 @@
 // back and made again, checked against the bytes a save writes; handles that
 // survive saves; the named save states; many listeners.
 
-#include "editing.h"
-#include "errors.h"
-#include "view_checks.h"
+#include "model/editing.h"
+#include "model/errors.h"
+#include "tests/model/view_checks.h"
 
 #include <gtest/gtest.h>
 

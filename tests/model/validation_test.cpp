@@ -1,5 +1,5 @@
-#include "entry_check_cases.h"
-#include "validation.h"
+#include "model/validation.h"
+#include "tests/model/entry_check_cases.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,9 +1,9 @@
 #pragma once
 // Checks shared by the country view and editing tests.
 
-#include "collation.h"
-#include "country_view.h"
-#include "test_files.h"
+#include "model/collation.h"
+#include "model/country_view.h"
+#include "tests/model/test_files.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "tests/reliability/child_process.h"
 
 #include <cerrno>
 #include <cstring>

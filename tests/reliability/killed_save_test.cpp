@@ -2,9 +2,9 @@
 // or the whole new content, and killed saves leave no temporary files behind
 // once a save completes.
 
-#include "child_process.h"
-#include "generator.h"
-#include "scratch.h"
+#include "bench/generator.h"
+#include "tests/reliability/child_process.h"
+#include "tests/reliability/scratch.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,12 +1,12 @@
 // Files and folders the user may not read or write, and a folder in the way:
 // the exact error the user sees, the list kept in memory, the file untouched.
 
-#include "child_process.h"
-#include "country_view.h"
-#include "editing.h"
-#include "errors.h"
-#include "event_list.h"
-#include "scratch.h"
+#include "model/country_view.h"
+#include "model/editing.h"
+#include "model/errors.h"
+#include "model/event_list.h"
+#include "tests/reliability/child_process.h"
+#include "tests/reliability/scratch.h"
 
 #include <cstring>
 #include <filesystem>

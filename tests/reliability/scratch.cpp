@@ -1,4 +1,4 @@
-#include "scratch.h"
+#include "tests/reliability/scratch.h"
 
 #include <algorithm>
 #include <cerrno>

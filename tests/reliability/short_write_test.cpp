@@ -1,9 +1,9 @@
 // A save whose write stops short (a file-size limit on the saving process)
 // reports "Stream write error" and leaves the old file byte for byte.
 
-#include "child_process.h"
-#include "generator.h"
-#include "scratch.h"
+#include "bench/generator.h"
+#include "tests/reliability/child_process.h"
+#include "tests/reliability/scratch.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 // With no icon theme on the machine, every icon the windows use must still
 // come from our own pictures, sharp at 100 % and 200 % scaling.
 
-#include "icons.h"
+#include "resources/icons.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -3,8 +3,8 @@
 //   tavorin_ui_screenshot DATA_FILE MAIN.png [month [DIALOG.png]]
 // Run under Xvfb for the README's screenshot.
 
-#include "edit.h"
-#include "hol.h"
+#include "ui/edit.h"
+#include "ui/hol.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -2,12 +2,12 @@
 // user meets them, the field limits, the country completion, Esc and Cancel,
 // and where the dialog appears.
 
-#include "country_view.h"
-#include "edit.h"
-#include "entry_check_cases.h"
-#include "message_box.h"
-#include "ui_test_support.h"
-#include "year_edit.h"
+#include "model/country_view.h"
+#include "tests/model/entry_check_cases.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/edit.h"
+#include "ui/message_box.h"
+#include "ui/year_edit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

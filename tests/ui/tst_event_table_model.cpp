@@ -1,10 +1,10 @@
 // The list adapter: rows, colours and fonts as the view holds them, and every
 // change the view makes passed on to Qt consistently (QAbstractItemModelTester).
 
-#include "country_view.h"
-#include "editing.h"
-#include "event_table_model.h"
-#include "ui_test_support.h"
+#include "model/country_view.h"
+#include "model/editing.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/event_table_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QFont>

@@ -2,11 +2,11 @@
 // buttons, keys, double-click and menu, saving, switching country, closing,
 // and the Save caption's colour.
 
-#include "edit.h"
-#include "event_table_model.h"
-#include "hol.h"
-#include "message_box.h"
-#include "ui_test_support.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/edit.h"
+#include "ui/event_table_model.h"
+#include "ui/hol.h"
+#include "ui/message_box.h"
 
 #include <QAction>
 #include <QComboBox>

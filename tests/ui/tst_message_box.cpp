@@ -1,8 +1,8 @@
 // The boxes as a person meets them: real QMessageBox windows, answered by a
 // timer the way a user would click or press keys.
 
-#include "message_box.h"
-#include "ui_test_support.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/message_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>

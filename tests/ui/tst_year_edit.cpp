@@ -1,8 +1,8 @@
 // The year fields: four optional digit positions shown as "_", read back as
 // exactly four characters.
 
-#include "ui_test_support.h"
-#include "year_edit.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/year_edit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "ui_test_support.h"
+#include "tests/ui/ui_test_support.h"
 
-#include "cp1251.h"
-#include "edit.h"
-#include "message_box.h"
+#include "model/cp1251.h"
+#include "ui/edit.h"
+#include "ui/message_box.h"
 
 #include <QAccessible>
 #include <QDir>
