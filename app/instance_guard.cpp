@@ -33,18 +33,21 @@ bool isPrivateFolder(const struct stat& info) {
 
 fs::path usableXdgRuntimeDir() {
     const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (value == nullptr || value[0] != '/')
+    if (value == nullptr || value[0] != '/') {
         return {};
+    }
     struct stat info {};
-    if (stat(value, &info) != 0 || !isPrivateFolder(info))
+    if (stat(value, &info) != 0 || !isPrivateFolder(info)) {
         return {};
+    }
     return value;
 }
 
 bool fillSocketAddress(const fs::path& channel, sockaddr_un& address) {
     const std::string& native = channel.native();
-    if (native.empty() || native.size() >= sizeof(address.sun_path))
+    if (native.empty() || native.size() >= sizeof(address.sun_path)) {
         return false;
+    }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, native.c_str(), native.size() + 1);
     return true;
@@ -54,10 +57,12 @@ bool sendAll(int fd, const QByteArray& bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = send(fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return false;
+        }
         sent += n;
     }
     return true;
@@ -71,33 +76,39 @@ QString InstanceName(const std::filesystem::path& executable) {
 
 QString ApplicationTitle(const QString& fileName) {
     const QString stem = fileName.left(fileName.indexOf(QLatin1Char('.')));
-    if (stem.isEmpty())
+    if (stem.isEmpty()) {
         return stem;
+    }
     const qsizetype firstLength = stem.front().isHighSurrogate() && stem.size() > 1 ? 2 : 1;
     return stem.left(firstLength) + stem.mid(firstLength).toLower();
 }
 
 std::filesystem::path RuntimeFolder() {
-    if (fs::path folder = usableXdgRuntimeDir(); !folder.empty())
+    if (fs::path folder = usableXdgRuntimeDir(); !folder.empty()) {
         return folder;
+    }
     return PrivateFolderIn("/tmp");
 }
 
 std::filesystem::path PrivateFolderIn(const std::filesystem::path& parent) {
     const fs::path folder = parent / ("tavorin-" + std::to_string(geteuid()));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return {};
+    }
     struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
         return {};
-    if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
+    }
+    if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) {
         return {};
+    }
     return folder;
 }
 
 InstancePaths InstancePathsFor(const std::filesystem::path& folder, const QString& instanceName) {
-    if (folder.empty())
+    if (folder.empty()) {
         return {};
+    }
     const QByteArray digest =
         QCryptographicHash::hash(instanceName.toUtf8(), QCryptographicHash::Sha256).left(16);
     const std::string base = "tavorin-" + digest.toHex().toStdString();
@@ -111,11 +122,13 @@ const QByteArray& ActivationMessage() {
 
 bool WakeRunningCopy(const std::filesystem::path& channel, std::chrono::milliseconds timeout) {
     sockaddr_un address{};
-    if (!fillSocketAddress(channel, address))
+    if (!fillSocketAddress(channel, address)) {
         return false;
+    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     // Bounds both a connect to a full backlog and the write.
     const auto micros = std::max<std::int64_t>(
         1, std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
@@ -130,13 +143,16 @@ bool WakeRunningCopy(const std::filesystem::path& channel, std::chrono::millisec
 }
 
 InstanceLock::InstanceLock(const std::filesystem::path& lockFile) {
-    if (lockFile.empty())
+    if (lockFile.empty()) {
         return;
+    }
     fd_ = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return;
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0)
+    }
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         return;
+    }
     anotherCopyRuns_ = errno == EWOULDBLOCK;
     close(fd_);
     fd_ = -1;
@@ -145,21 +161,24 @@ InstanceLock::InstanceLock(const std::filesystem::path& lockFile) {
 // The lock file itself stays: unlinking a file others may be about to lock
 // would let two copies hold locks on different inodes of the same name.
 InstanceLock::~InstanceLock() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
         close(fd_);
+    }
 }
 
 ActivationListener::ActivationListener(const std::filesystem::path& channel, QObject* parent)
     : QObject(parent), server_(new QLocalServer(this)) {
-    if (channel.empty())
+    if (channel.empty()) {
         return;
+    }
     const QString name = QString::fromStdString(channel.native());
     // A crashed predecessor leaves its socket file behind; we hold the lock, so
     // nobody else can be listening on it.
     QLocalServer::removeServer(name);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (server_->listen(name))
+    if (server_->listen(name)) {
         connect(server_, &QLocalServer::newConnection, this, &ActivationListener::acceptPending);
+    }
 }
 
 ActivationListener::~ActivationListener() {
@@ -185,8 +204,9 @@ void ActivationListener::acceptPending() {
             socket->abort();
             socket->deleteLater();
         });
-        if (socket->bytesAvailable() > 0)
+        if (socket->bytesAvailable() > 0) {
             readFrom(*socket, *received);
+        }
     }
 }
 
@@ -194,12 +214,14 @@ void ActivationListener::readFrom(QLocalSocket& socket, QByteArray& received) {
     const QByteArray& message = ActivationMessage();
     received += socket.read(message.size() + 1 - received.size());
     const bool complete = received == message;
-    if (!complete && message.startsWith(received))
+    if (!complete && message.startsWith(received)) {
         return;
+    }
     socket.abort();
     socket.deleteLater();
-    if (complete && handler_)
+    if (complete && handler_) {
         handler_();
+    }
 }
 
 } // namespace tavorin::app

@@ -24,8 +24,9 @@ constexpr std::chrono::milliseconds WakeTimeout{1000};
 
 void installQtTranslation(QApplication& app, QTranslator& translator) {
     if (translator.load(QStringLiteral("qtbase_ru"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         app.installTranslator(&translator);
+    }
 }
 
 } // namespace
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
     frm_hol->show();
     frm_edit = new Tfrm_edit(frm_hol);
     listener.setHandler([] {
-        if (frm_hol != nullptr)
+        if (frm_hol != nullptr) {
             frm_hol->bringToFront();
+        }
     });
 
     const int exitCode = QApplication::exec();

@@ -40,13 +40,15 @@ std::string CollationLocaleFrom(std::string_view lcAll, std::string_view lcColla
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // The POSIX tailoring orders upper case before lower case at the primary
     // level, so a C locale would not really ignore case: use the root order then.
-    if (lower.empty() || lower == "c" || lower == "posix")
+    if (lower.empty() || lower == "c" || lower == "posix") {
         return "";
+    }
     char canonical[ULOC_FULLNAME_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
     uloc_canonicalize(std::string(name).c_str(), canonical, sizeof canonical, &status);
-    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING)
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) {
         return "";
+    }
     return canonical;
 }
 

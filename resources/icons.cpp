@@ -19,8 +19,9 @@ QIcon ThemedIcon(const char* freedesktopName) {
 
 QIcon AppIcon() {
     QIcon bundled;
-    for (const int size : {16, 32, 48})
+    for (const int size : {16, 32, 48}) {
         bundled.addFile(QStringLiteral(":/icons/tavorin-%1.png").arg(size), QSize(size, size));
+    }
     return QIcon::fromTheme(QStringLiteral("tavorin"), bundled);
 }
 

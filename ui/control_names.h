@@ -16,8 +16,9 @@ struct ControlName {
 inline void NameControls(std::initializer_list<ControlName> names) {
     for (const ControlName& name : names) {
         name.control->setObjectName(QString::fromLatin1(name.objectName));
-        if (auto* widget = qobject_cast<QWidget*>(name.control); widget && name.accessibleName)
+        if (auto* widget = qobject_cast<QWidget*>(name.control); widget && name.accessibleName) {
             widget->setAccessibleName(QString::fromUtf8(name.accessibleName));
+        }
     }
 }
 

@@ -31,12 +31,14 @@ void CountryCompletion::complete(const QString& typed) {
     QLineEdit* edit = box_->lineEdit();
     const bool typedAtEnd = lastKeyTyped_ && edit->cursorPosition() == typed.size();
     lastKeyTyped_ = false;
-    if (!typedAtEnd || typed.isEmpty())
+    if (!typedAtEnd || typed.isEmpty()) {
         return;
+    }
     for (int i = 0; i < box_->count(); ++i) {
         const QString entry = box_->itemText(i);
-        if (!entry.startsWith(typed, Qt::CaseInsensitive))
+        if (!entry.startsWith(typed, Qt::CaseInsensitive)) {
             continue;
+        }
         if (entry.size() > typed.size()) {
             edit->setText(typed + entry.mid(typed.size()));
             edit->setSelection(static_cast<int>(typed.size()),

@@ -21,8 +21,9 @@ QString FromCp1251(std::string_view bytes) {
 
 std::string ToCp1251(const QString& text) {
     std::optional<std::string> bytes = Utf16ToCp1251(Utf16Of(text));
-    if (!bytes)
+    if (!bytes) {
         throw ModelError("Текст содержит символ, которого нет в кодировке Windows-1251");
+    }
     return std::move(*bytes);
 }
 
@@ -32,8 +33,9 @@ QString FromUtf8(std::string_view text) {
 
 bool IsCp1251Text(const QString& text) {
     for (const QChar unit : text) {
-        if (!IsCp1251Encodable(unit.unicode()))
+        if (!IsCp1251Encodable(unit.unicode())) {
             return false;
+        }
     }
     return true;
 }
@@ -51,18 +53,22 @@ void Cp1251Validator::admit(const QString& text) {
 // inserted (the characters before the cursor) as fits, as a length-limited
 // field does with a paste; when nothing fits, the edit is refused.
 QValidator::State Cp1251Validator::validate(QString& input, int& position) const {
-    if (!IsCp1251Text(input))
+    if (!IsCp1251Text(input)) {
         return Invalid;
+    }
     const qsizetype allowed = std::max<qsizetype>(maxTyped_, lastText_.size());
     const qsizetype excess = input.size() - allowed;
-    if (excess <= 0)
+    if (excess <= 0) {
         return Acceptable;
-    if (excess > position)
+    }
+    if (excess > position) {
         return Invalid;
+    }
     QString fitted = input;
     fitted.remove(position - excess, excess);
-    if (fitted == lastText_)
+    if (fitted == lastText_) {
         return Invalid;
+    }
     input = fitted;
     position -= static_cast<int>(excess);
     return Acceptable;

@@ -42,8 +42,9 @@ QLabel* MakeLabel(QWidget* parent, const char* text, QPoint at, int fieldLeft) {
 
 QComboBox* MakeNumberList(QWidget* parent, int count, int shown, QRect geometry) {
     auto* list = new QComboBox(parent);
-    for (int number = 1; number <= count; ++number)
+    for (int number = 1; number <= count; ++number) {
         list->addItem(QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')));
+    }
     list->setMaxVisibleItems(shown);
     // Styles that open the list over the current entry (Fusion among them)
     // show every entry at once; a plain drop-down honours the count.
@@ -55,8 +56,9 @@ QComboBox* MakeNumberList(QWidget* parent, int count, int shown, QRect geometry)
 } // namespace
 
 Tfrm_edit::Tfrm_edit(QWidget* parent) : QDialog(parent) {
-    if (frm_edit == nullptr)
+    if (frm_edit == nullptr) {
         frm_edit = this;
+    }
     setWindowTitle(QStringLiteral("Событие"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -68,8 +70,9 @@ Tfrm_edit::Tfrm_edit(QWidget* parent) : QDialog(parent) {
 }
 
 Tfrm_edit::~Tfrm_edit() {
-    if (frm_edit == this)
+    if (frm_edit == this) {
         frm_edit = nullptr;
+    }
 }
 
 void Tfrm_edit::createFields() {
@@ -115,8 +118,9 @@ void Tfrm_edit::createFields() {
                                        {Label2, txt_Month},
                                        {Label3, txt_Day},
                                        {Label4, txt_YearVvoda},
-                                       {Label5, txt_YearVivoda}})
+                                       {Label5, txt_YearVivoda}}) {
         label->setBuddy(field);
+    }
     tavorin::ui::NameControls({
         {Panel1, "Panel1"},
         {Label1, "Label1"},
@@ -136,8 +140,9 @@ void Tfrm_edit::createFields() {
 
     QWidget* const tabOrder[] = {cmb_Region, txt_Name,      txt_Month,     txt_Day,
                                  chk_Vih,    txt_YearVvoda, txt_YearVivoda};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
 }
 
 void Tfrm_edit::createButtons() {
@@ -155,23 +160,26 @@ bool Tfrm_edit::ShowAddDialog(tavorin::CountryView& view) {
     cmd_Yes->setText(QStringLiteral("Добавить"));
     fillCountryList(view.countries());
     // An add shows the dialog where it last stood.
-    if (showModal() != Yes)
+    if (showModal() != Yes) {
         return false;
+    }
     tavorin::ApplyEvent(view, tavorin::ApplyMode::Add, entry());
     return true;
 }
 
 bool Tfrm_edit::ShowEditDialog(tavorin::CountryView& view) {
     const auto selected = view.selectedRow();
-    if (!selected)
+    if (!selected) {
         return false;
+    }
     setEntry(tavorin::EntryFromRow(view.row(*selected)));
     centreOverActiveWindow();
     setWindowTitle(QStringLiteral("Событие [редактирование]"));
     cmd_Yes->setText(QStringLiteral("Применить"));
     fillCountryList(view.countries());
-    if (showModal() != Yes)
+    if (showModal() != Yes) {
         return false;
+    }
     tavorin::ApplyEvent(view, tavorin::ApplyMode::Edit, entry());
     return true;
 }
@@ -179,16 +187,18 @@ bool Tfrm_edit::ShowEditDialog(tavorin::CountryView& view) {
 // Every use starts in the first field, whatever field the last one ended in,
 // so that typing right after Insert or Enter goes into the country.
 int Tfrm_edit::showModal() {
-    if (!everShown_)
+    if (!everShown_) {
         centreOnScreen(); // the frame is not known yet: corrected once shown
+    }
     cmb_Region->setFocus(Qt::TabFocusReason);
     return exec();
 }
 
 void Tfrm_edit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!everShown_)
+    if (!everShown_) {
         centreOnScreen();
+    }
     everShown_ = true;
 }
 
@@ -220,8 +230,9 @@ void Tfrm_edit::setEntry(const tavorin::EventEntry& entry) {
 void Tfrm_edit::fillCountryList(const std::vector<std::string>& countries) {
     const QString text = cmb_Region->currentText();
     cmb_Region->clear();
-    for (const std::string& code : countries)
+    for (const std::string& code : countries) {
         cmb_Region->addItem(FromCp1251(code));
+    }
     cmb_Region->setCurrentIndex(-1);
     cmb_Region->setEditText(text);
 }
@@ -252,8 +263,9 @@ void Tfrm_edit::keyPressEvent(QKeyEvent* event) {
 }
 
 void Tfrm_edit::FormKeyDown(int key) {
-    if (key == Qt::Key_Escape)
+    if (key == Qt::Key_Escape) {
         done(No);
+    }
 }
 
 QWidget* Tfrm_edit::fieldOf(tavorin::EntryField field) const {
@@ -276,16 +288,18 @@ QWidget* Tfrm_edit::fieldOf(tavorin::EntryField field) const {
 
 void Tfrm_edit::showFailure(const tavorin::ValidationFailure& failure) {
     const QString message = FromUtf8(failure.message);
-    if (failure.kind == tavorin::MessageKind::SimpleMessage)
+    if (failure.kind == tavorin::MessageKind::SimpleMessage) {
         MessageBox::showSimpleMessage(message);
-    else
+    } else {
         MessageBox::showPlain(this, QStringLiteral("Ошибка"), message);
+    }
 }
 
 void Tfrm_edit::centreOnScreen() {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    if (screen == nullptr) {
         return;
+    }
     const QRect desktop = screen->geometry();
     const QSize size = frameGeometry().size();
     move(desktop.x() + (desktop.width() - size.width()) / 2,
@@ -296,8 +310,9 @@ void Tfrm_edit::centreOnScreen() {
 // the very first show is centred on the screen instead.
 void Tfrm_edit::centreOverActiveWindow() {
     const QWidget* active = QApplication::activeWindow();
-    if (!everShown_ || active == nullptr || active == this)
+    if (!everShown_ || active == nullptr || active == this) {
         return;
+    }
     const QRect over = active->frameGeometry();
     const QSize size = frameGeometry().size();
     move(over.x() + (over.width() - size.width()) / 2,

@@ -17,15 +17,18 @@ EscapeKeyPreview::~EscapeKeyPreview() {
 }
 
 bool EscapeKeyPreview::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+    }
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
         return false;
+    }
     QWidget* top = static_cast<QWidget*>(watched)->window();
     if (top != window_) {
         QComboBox* box = droppedDownBox(top);
-        if (box == nullptr)
+        if (box == nullptr) {
             return false;
+        }
         box->hidePopup();
     }
     onEscape_();
@@ -35,8 +38,9 @@ bool EscapeKeyPreview::eventFilter(QObject* watched, QEvent* event) {
 // The window's combo box whose drop-down `top` is: a pop-up whose parent is
 // the combo box.
 QComboBox* EscapeKeyPreview::droppedDownBox(QWidget* top) const {
-    if (top->windowType() != Qt::Popup)
+    if (top->windowType() != Qt::Popup) {
         return nullptr;
+    }
     auto* box = qobject_cast<QComboBox*>(top->parentWidget());
     return box != nullptr && box->window() == window_ ? box : nullptr;
 }

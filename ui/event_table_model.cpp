@@ -34,8 +34,9 @@ int EventTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant EventTableModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
+    }
     const EventRow& row = view_.row(static_cast<std::size_t>(index.row()));
     const int column = index.column();
     switch (role) {
@@ -46,12 +47,14 @@ QVariant EventTableModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         return IsNonWorking(row) ? kNonWorkingBackground : kWorkingBackground;
     case Qt::ForegroundRole:
-        if (column == NonWorkingColumn && IsNonWorking(row))
+        if (column == NonWorkingColumn && IsNonWorking(row)) {
             return kNonWorkingFlagText;
+        }
         return {};
     case Qt::FontRole:
-        if (column == CountryColumn && row.field(Country) != kAllCountries)
+        if (column == CountryColumn && row.field(Country) != kAllCountries) {
             return boldFont_;
+        }
         return {};
     default:
         return {};
@@ -83,20 +86,24 @@ Qt::Alignment EventTableModel::alignment(int column) {
 }
 
 QVariant EventTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) {
         return {};
-    if (role == Qt::TextAlignmentRole)
+    }
+    if (role == Qt::TextAlignmentRole) {
         return static_cast<int>(alignment(section));
-    if (role != Qt::DisplayRole)
+    }
+    if (role != Qt::DisplayRole) {
         return {};
+    }
     static const char* const kHeaders[ColumnCount] = {
         "", "Месяц", "День", "Страна", "Не рабочий", "Год ввода", "Год вывода", "Название", ""};
     return QString::fromUtf8(kHeaders[section]);
 }
 
 Qt::ItemFlags EventTableModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return Qt::NoItemFlags;
+    }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
@@ -143,8 +150,9 @@ void EventTableModel::beginMoveRow(std::size_t from, std::size_t to) {
 }
 
 void EventTableModel::endMoveRow() {
-    if (moving_)
+    if (moving_) {
         endMoveRows();
+    }
     moving_ = false;
     --changeDepth_;
 }

@@ -56,15 +56,18 @@ QToolButton* MakeCommandButton(QWidget* parent, const char* caption, const char*
 } // namespace
 
 std::int32_t StartMonth(const QStringList& arguments) {
-    if (arguments.isEmpty())
+    if (arguments.isEmpty()) {
         return 0;
+    }
     QString text = arguments.front();
     for (QChar& c : text) {
-        if (c >= u'A' && c <= u'Z')
+        if (c >= u'A' && c <= u'Z') {
             c = QChar(c.unicode() + (u'a' - u'A'));
+        }
     }
-    if (!tavorin::ui::IsCp1251Text(text))
+    if (!tavorin::ui::IsCp1251Text(text)) {
         return 0;
+    }
     try {
         return tavorin::StrToInt(tavorin::ui::ToCp1251(text));
     } catch (const tavorin::ConversionError&) {
@@ -74,8 +77,9 @@ std::int32_t StartMonth(const QStringList& arguments) {
 
 Tfrm_hol::Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(std::move(arguments)), view_(document) {
-    if (frm_hol == nullptr)
+    if (frm_hol == nullptr) {
         frm_hol = this;
+    }
     setWindowTitle(QStringLiteral("Список событий и праздников"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -95,13 +99,15 @@ Tfrm_hol::~Tfrm_hol() {
     lst_Hol->setModel(nullptr);
     delete model_;
     document().removeListener(this);
-    if (frm_hol == this)
+    if (frm_hol == this) {
         frm_hol = nullptr;
+    }
 }
 
 void Tfrm_hol::bringToFront() {
-    if (isMinimized())
+    if (isMinimized()) {
         showNormal();
+    }
     raise();
     activateWindow();
 }
@@ -164,8 +170,9 @@ void Tfrm_hol::createList(QWidget* client) {
     lst_Hol->verticalHeader()->setDefaultSectionSize(lst_Hol->fontMetrics().height() + 4);
     // The selection stays visible when the list loses the focus.
     QPalette palette = lst_Hol->palette();
-    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
     palette.setColor(QPalette::Base, Qt::white); // also where no row is
     lst_Hol->setPalette(palette);
     const std::pair<int, int> widths[] = {
@@ -173,8 +180,9 @@ void Tfrm_hol::createList(QWidget* client) {
         {EventTableModel::CountryColumn, 60},        {EventTableModel::NonWorkingColumn, 75},
         {EventTableModel::YearIntroducedColumn, 75}, {EventTableModel::YearWithdrawnColumn, 75},
         {EventTableModel::NameColumn, 300}};
-    for (const auto& [column, width] : widths)
+    for (const auto& [column, width] : widths) {
         lst_Hol->setColumnWidth(column, width);
+    }
     model_->setListFont(lst_Hol->font());
     lst_Hol->installEventFilter(this);
     lst_Hol->setFocus(); // the list's keys work from the start
@@ -232,8 +240,9 @@ void Tfrm_hol::connectSignals() {
             &Tfrm_hol::takeSelectedRow);
     connect(model_, &EventTableModel::selectedRowChanged, this, &Tfrm_hol::showSelectedRow);
     connect(model_, &EventTableModel::countryListChanged, this, [this] {
-        if (!loading_)
+        if (!loading_) {
             refillCountryBox();
+        }
     });
     connect(model_, &EventTableModel::recordCountChanged, this, &Tfrm_hol::showRecordCount);
 }
@@ -253,23 +262,26 @@ void Tfrm_hol::FormCreate() {
 bool Tfrm_hol::FormClose() {
     bool mayClose = false;
     RunGuarded([this, &mayClose] {
-        if (view_.dirty() && askSaveChanges())
+        if (view_.dirty() && askSaveChanges()) {
             view_.SaveEvents(selectionText());
+        }
         mayClose = true;
     });
     return mayClose;
 }
 
 void Tfrm_hol::FormKeyDown(int key) {
-    if (key == Qt::Key_Escape)
+    if (key == Qt::Key_Escape) {
         close();
+    }
 }
 
 void Tfrm_hol::closeEvent(QCloseEvent* event) {
-    if (FormClose())
+    if (FormClose()) {
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void Tfrm_hol::cmd_saveClick() {
@@ -278,19 +290,22 @@ void Tfrm_hol::cmd_saveClick() {
 
 void Tfrm_hol::cmb_RegionChange(int index) {
     RunGuarded([this, index] {
-        if (index < 0 || static_cast<std::size_t>(index) >= view_.countries().size())
+        if (index < 0 || static_cast<std::size_t>(index) >= view_.countries().size()) {
             return;
+        }
         const std::string chosen = view_.countries()[static_cast<std::size_t>(index)];
         if (view_.dirty()) {
-            if (askSaveChanges())
+            if (askSaveChanges()) {
                 view_.SaveEvents(chosen);
-            else
+            } else {
                 view_.discardChanges();
+            }
         }
         loadEvents(chosen, 0);
         // The chosen country is not the file's default until the user saves.
-        if (!view_.dirty())
+        if (!view_.dirty()) {
             document().setSaveState(tavorin::SaveState::Switched);
+        }
     });
 }
 
@@ -336,14 +351,16 @@ bool Tfrm_hol::lst_HolKeyDown(QKeyEvent* event) {
 }
 
 bool Tfrm_hol::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lst_Hol && event->type() == QEvent::KeyPress)
+    if (watched == lst_Hol && event->type() == QEvent::KeyPress) {
         return lst_HolKeyDown(static_cast<QKeyEvent*>(event));
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrm_hol::editCommand() {
-    if (view_.selectedRow())
+    if (view_.selectedRow()) {
         dialog().ShowEditDialog(view_);
+    }
 }
 
 void Tfrm_hol::addCommand() {
@@ -357,8 +374,9 @@ void Tfrm_hol::deleteCommand() {
 }
 
 Tfrm_edit& Tfrm_hol::dialog() {
-    if (frm_edit == nullptr)
+    if (frm_edit == nullptr) {
         frm_edit = new Tfrm_edit(this);
+    }
     return *frm_edit;
 }
 
@@ -371,8 +389,9 @@ bool Tfrm_hol::askSaveChanges() {
 std::string Tfrm_hol::selectionText() const {
     const int index = cmb_Region->currentIndex();
     const auto& countries = view_.countries();
-    if (index < 0 || static_cast<std::size_t>(index) >= countries.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= countries.size()) {
         return {};
+    }
     return countries[static_cast<std::size_t>(index)];
 }
 
@@ -395,8 +414,9 @@ void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
 void Tfrm_hol::refillCountryBox() {
     const QSignalBlocker blocker(cmb_Region);
     cmb_Region->clear();
-    for (const std::string& code : view_.countries())
+    for (const std::string& code : view_.countries()) {
         cmb_Region->addItem(FromCp1251(code));
+    }
     const auto selected = view_.selectedCountry();
     cmb_Region->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
 }
@@ -411,27 +431,31 @@ void Tfrm_hol::showSelectedRow() {
     }
     selection->setCurrentIndex(model_->index(static_cast<int>(*row), EventTableModel::MonthColumn),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (view_.selectionNeedsScroll())
+    if (view_.selectionNeedsScroll()) {
         scrollToSelection();
+    }
 }
 
 void Tfrm_hol::takeSelectedRow() {
-    if (syncingSelection_ || model_->changing())
+    if (syncingSelection_ || model_->changing()) {
         return;
+    }
     const QScopedValueRollback guard(syncingSelection_, true);
     const QModelIndexList selected = lst_Hol->selectionModel()->selectedIndexes();
     RunGuarded([this, &selected] {
-        if (selected.isEmpty())
+        if (selected.isEmpty()) {
             view_.selectRow(std::nullopt);
-        else
+        } else {
             view_.selectRow(static_cast<std::size_t>(selected.front().row()));
+        }
     });
 }
 
 void Tfrm_hol::scrollToSelection() {
     const auto row = view_.selectedRow();
-    if (row)
+    if (row) {
         lst_Hol->scrollTo(model_->index(static_cast<int>(*row), EventTableModel::MonthColumn));
+    }
 }
 
 // Red while the file does not hold what is shown: edits not saved, or a

@@ -25,8 +25,9 @@ Script& script() {
 
 // Records the box in scripted mode; returns true when it must not be shown.
 bool scripted(MessageBox::Kind kind, const QString& title, const QString& text) {
-    if (!script().on)
+    if (!script().on) {
         return false;
+    }
     script().shown.push_back({kind, title, text});
     return true;
 }
@@ -39,8 +40,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->matches(QKeySequence::Cancel))
+        if (event->matches(QKeySequence::Cancel)) {
             return;
+        }
         QMessageBox::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
@@ -58,8 +60,9 @@ void runOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
     box.setEscapeButton(ok);
     if (centreOnScreen) {
         box.adjustSize();
-        if (QScreen* screen = QGuiApplication::primaryScreen())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
             box.move(screen->geometry().center() - box.rect().center());
+        }
     }
     box.exec();
 }
@@ -68,8 +71,9 @@ void runOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
 
 bool MessageBox::askYesNo(QWidget* parent, const QString& title, const QString& text) {
     if (scripted(Kind::Question, title, text)) {
-        if (script().answers.empty())
+        if (script().answers.empty()) {
             return false;
+        }
         const bool yes = script().answers.front();
         script().answers.pop_front();
         return yes;
@@ -84,20 +88,23 @@ bool MessageBox::askYesNo(QWidget* parent, const QString& title, const QString& 
 }
 
 void MessageBox::showPlain(QWidget* parent, const QString& title, const QString& text) {
-    if (!scripted(Kind::Plain, title, text))
+    if (!scripted(Kind::Plain, title, text)) {
         runOkBox(parent, QMessageBox::NoIcon, title, text, false);
+    }
 }
 
 void MessageBox::showSimpleMessage(const QString& text) {
-    if (!scripted(Kind::SimpleMessage, applicationTitle(), text))
+    if (!scripted(Kind::SimpleMessage, applicationTitle(), text)) {
         runOkBox(nullptr, QMessageBox::NoIcon, applicationTitle(), text, true);
+    }
 }
 
 void MessageBox::showError(const QString& message) {
     const QString text = WithFullStop(message);
-    if (!scripted(Kind::Error, applicationTitle(), text))
+    if (!scripted(Kind::Error, applicationTitle(), text)) {
         runOkBox(QApplication::activeWindow(), QMessageBox::Critical, applicationTitle(), text,
                  false);
+    }
 }
 
 void MessageBox::setScripted(bool on) {
@@ -119,8 +126,9 @@ void MessageBox::clearShown() {
 }
 
 QString WithFullStop(const QString& message) {
-    if (message.isEmpty() || message.back().unicode() <= 0x2E)
+    if (message.isEmpty() || message.back().unicode() <= 0x2E) {
         return message;
+    }
     return message + QLatin1Char('.');
 }
 

@@ -59,26 +59,30 @@ bool YearEdit::handleEditingKey(QKeyEvent* event) {
         event->matches(QKeySequence::DeleteStartOfWord) ||
         event->matches(QKeySequence::DeleteEndOfWord) ||
         event->matches(QKeySequence::DeleteEndOfLine) ||
-        event->matches(QKeySequence::DeleteCompleteLine))
+        event->matches(QKeySequence::DeleteCompleteLine)) {
         return true;
+    }
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         erase(event->key() == Qt::Key_Delete);
         return true;
     }
     const QString typed = event->text();
     if (typed.isEmpty() || !typed.front().isPrint() ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         return false;
-    if (typed.size() == 1 && IsDigit(typed.front()))
+    }
+    if (typed.size() == 1 && IsDigit(typed.front())) {
         typeDigit(typed.front());
+    }
     return true;
 }
 
 void YearEdit::typeDigit(QChar digit) {
     clearSelectedPositions();
     const int position = cursorPosition();
-    if (position >= kPositions)
+    if (position >= kPositions) {
         return;
+    }
     QString shown = text();
     shown[position] = digit;
     showPositions(shown, position + 1);
@@ -90,8 +94,9 @@ void YearEdit::erase(bool forward) {
         return;
     }
     const int position = forward ? cursorPosition() : cursorPosition() - 1;
-    if (position < 0 || position >= kPositions)
+    if (position < 0 || position >= kPositions) {
         return;
+    }
     QString shown = text();
     shown[position] = kBlank;
     showPositions(shown, position);
@@ -102,27 +107,31 @@ void YearEdit::erase(bool forward) {
 void YearEdit::paste() {
     const QString pasted = QGuiApplication::clipboard()->text();
     for (const QChar c : pasted) {
-        if (!IsDigit(c) && c != u' ' && c != kBlank)
+        if (!IsDigit(c) && c != u' ' && c != kBlank) {
             return;
+        }
     }
     clearSelectedPositions();
     QString shown = text();
     int position = cursorPosition();
     for (const QChar c : pasted) {
-        if (position >= kPositions)
+        if (position >= kPositions) {
             break;
+        }
         shown[position++] = IsDigit(c) ? c : kBlank;
     }
     showPositions(shown, position);
 }
 
 void YearEdit::clearSelectedPositions() {
-    if (!hasSelectedText())
+    if (!hasSelectedText()) {
         return;
+    }
     const int start = selectionStart();
     QString shown = text();
-    for (int i = start; i < start + selectionLength() && i < kPositions; ++i)
+    for (int i = start; i < start + selectionLength() && i < kPositions; ++i) {
         shown[i] = kBlank;
+    }
     showPositions(shown, start);
 }
 

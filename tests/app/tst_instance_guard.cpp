@@ -59,16 +59,18 @@ class EnvironmentVariable {
 public:
     EnvironmentVariable(const char* name, const QByteArray& value)
         : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isNull())
+        if (value.isNull()) {
             qunsetenv(name);
-        else
+        } else {
             qputenv(name, value);
+        }
     }
     ~EnvironmentVariable() {
-        if (had_)
+        if (had_) {
             qputenv(name_, old_);
-        else
+        } else {
             qunsetenv(name_);
+        }
     }
 
 private:
@@ -162,8 +164,9 @@ void InstanceGuardTest::argumentsAfterProgramName() {
     QFETCH(QByteArrayList, argv);
     QFETCH(QStringList, expected);
     std::vector<char*> pointers;
-    for (QByteArray& argument : argv)
+    for (QByteArray& argument : argv) {
         pointers.push_back(argument.data());
+    }
     QCOMPARE(ArgumentsAfterProgramName(int(pointers.size()), pointers.data()), expected);
 }
 
@@ -192,8 +195,9 @@ void InstanceGuardTest::instancePathsFollowTheExactName() {
     QCOMPARE(a.lockFile == b.lockFile, shared);
     QCOMPARE(a.channel == b.channel, shared);
     QVERIFY(a.lockFile != a.channel);
-    for (const fs::path& path : {a.lockFile, a.channel})
+    for (const fs::path& path : {a.lockFile, a.channel}) {
         QCOMPARE(path.parent_path(), folder);
+    }
     QVERIFY(a.channel.native().size() < sizeof(sockaddr_un::sun_path));
 }
 
@@ -247,8 +251,9 @@ void InstanceGuardTest::privateFolderRefusesWhatIsNotOurs_data() {
     QTest::newRow("our open folder: closed") << "open folder" << true;
     QTest::newRow("link to a folder") << "link" << false;
     QTest::newRow("plain file") << "file" << false;
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         QTest::newRow("someone else's folder") << "foreign folder" << false;
+    }
 }
 
 void InstanceGuardTest::privateFolderRefusesWhatIsNotOurs() {
@@ -260,8 +265,9 @@ void InstanceGuardTest::privateFolderRefusesWhatIsNotOurs() {
     if (planted == "open folder" || planted == "foreign folder") {
         fs::create_directory(expected);
         fs::permissions(expected, fs::perms::all);
-        if (planted == "foreign folder")
+        if (planted == "foreign folder") {
             QCOMPARE(chown(expected.c_str(), 65534, 65534), 0);
+        }
     } else if (planted == "link") {
         fs::create_directory(pathOf(parent) / "elsewhere");
         fs::create_directory_symlink(pathOf(parent) / "elsewhere", expected);
@@ -271,8 +277,9 @@ void InstanceGuardTest::privateFolderRefusesWhatIsNotOurs() {
     }
     const fs::path folder = PrivateFolderIn(pathOf(parent));
     QCOMPARE(folder, accepted ? expected : fs::path());
-    if (accepted)
+    if (accepted) {
         QCOMPARE(permissionsOf(folder), mode_t(0700));
+    }
 }
 
 void InstanceGuardTest::lockAdmitsOneHolderAtATime() {

@@ -58,11 +58,13 @@ bool sendAndAwaitClose(const fs::path& channel, const QByteArray& bytes) {
 
 bool ignoresSignal(qint64 pid, int signal) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    if (!status.open(QIODevice::ReadOnly)) {
         return false;
+    }
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("SigIgn:"))
+        if (line.startsWith("SigIgn:")) {
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        }
     }
     return false;
 }
@@ -76,8 +78,9 @@ struct FileState {
 
 FileState stateOf(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return {false, {}, {}};
+    }
     return {true, file.readAll(), QFileInfo(path).lastModified()};
 }
 
@@ -139,8 +142,9 @@ void StartupTest::cleanup() {
 
 QString StartupTest::install(const QString& folder, const QString& name) {
     const QString target = folder + QLatin1Char('/') + name;
-    if (!QFile::copy(QStringLiteral(TAVORIN_EXECUTABLE), target))
+    if (!QFile::copy(QStringLiteral(TAVORIN_EXECUTABLE), target)) {
         return {};
+    }
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
     return target;
 }
@@ -167,8 +171,9 @@ bool StartupTest::awaitListening(const QString& name, QProcess* process) {
     QElapsedTimer timer;
     timer.start();
     while (!canConnect(channelOf(name))) {
-        if (timer.hasExpired(DeadlineMs) || process->state() == QProcess::NotRunning)
+        if (timer.hasExpired(DeadlineMs) || process->state() == QProcess::NotRunning) {
             return false;
+        }
         QTest::qWait(20);
     }
     return process->state() == QProcess::Running;
@@ -199,8 +204,9 @@ void StartupTest::secondStartLeavesEverythingAlone_data() {
 void StartupTest::secondStartLeavesEverythingAlone() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, fileRemoved);
-    if (fileRemoved)
+    if (fileRemoved) {
         QVERIFY(QFile::remove(dataFile()));
+    }
     QProcess* first = start(tavorin_);
     QVERIFY(awaitListening("Tavorin", first));
     if (fileRemoved) {
@@ -225,8 +231,9 @@ void StartupTest::secondStartLeavesEverythingAlone() {
 void StartupTest::simultaneousStartsLeaveOneRunning() {
     constexpr int copies = 6;
     std::vector<QProcess*> started;
-    for (int i = 0; i < copies; ++i)
+    for (int i = 0; i < copies; ++i) {
         started.push_back(start(tavorin_));
+    }
     const auto finished = [&] {
         return std::count_if(started.begin(), started.end(),
                              [](QProcess* p) { return p->state() == QProcess::NotRunning; });

@@ -40,8 +40,9 @@ protected:
 };
 
 bool IsYearText(std::string_view year) {
-    if (year == "    ")
+    if (year == "    ") {
         return true;
+    }
     return year.size() == 4 && year.find_first_not_of("0123456789") == std::string_view::npos;
 }
 

@@ -93,8 +93,9 @@ TEST(Collation, SortIgnoreCaseOfANearlySortedList) {
 // every text once more, in order, for its sort keys (these keys are short, so
 // no whole keys are read after that).
 bool EndsWithEveryTextReadInOrder(const std::vector<std::uint32_t>& reads, std::size_t count) {
-    if (reads.size() < count)
+    if (reads.size() < count) {
         return false;
+    }
     std::vector<std::uint32_t> all(count);
     std::iota(all.begin(), all.end(), 0u);
     return std::equal(all.begin(), all.end(), reads.end() - static_cast<std::ptrdiff_t>(count));
@@ -116,8 +117,9 @@ std::vector<std::string> OrderedLines() {
 std::vector<std::string> WithLinesMovedToTheEnd(const std::vector<std::string>& lines,
                                                 std::size_t step) {
     std::vector<std::string> kept, moved;
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         (i % step == 0 ? moved : kept).push_back(lines[i]);
+    }
     kept.insert(kept.end(), moved.rbegin(), moved.rend());
     return kept;
 }
@@ -212,8 +214,9 @@ TEST(CollationLanguage, FollowsTheCollationVariables) {
 // Sets the variables of `assignments` ("NAME=value ...") on a clean slate and
 // exits with 1 when a Cyrillic word sorts before Latin ones, 2 otherwise.
 [[noreturn]] void ExitWithOrderUnder(const std::string& assignments) {
-    for (const char* name : {"LC_ALL", "LC_COLLATE", "LC_MESSAGES", "LANG"})
+    for (const char* name : {"LC_ALL", "LC_COLLATE", "LC_MESSAGES", "LANG"}) {
         unsetenv(name);
+    }
     std::istringstream words(assignments);
     for (std::string word; words >> word;) {
         const std::size_t equals = word.find('=');

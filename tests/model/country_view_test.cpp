@@ -215,16 +215,18 @@ struct RowSample {
     EventRow row() const { return EventRow(key, fields, line); }
     std::size_t size() const {
         std::size_t total = key.size();
-        for (const std::string& field : fields)
+        for (const std::string& field : fields) {
             total += field.size();
+        }
         return total;
     }
 };
 
 void ExpectRow(const EventRow& row, const RowSample& sample) {
     EXPECT_EQ(row.key(), sample.key);
-    for (int field = 0; field < kFieldCount; ++field)
+    for (int field = 0; field < kFieldCount; ++field) {
         EXPECT_EQ(row.field(static_cast<Field>(field)), sample.fields[field]) << "field " << field;
+    }
     EXPECT_EQ(row.line(), sample.line);
 }
 

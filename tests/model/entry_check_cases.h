@@ -94,8 +94,9 @@ inline EventEntry EntryOf(const EntryCheckCase& c) {
 
 // What ValidateEvent must return for the case.
 inline std::optional<ValidationFailure> FailureOf(const EntryCheckCase& c) {
-    if (!c.failure)
+    if (!c.failure) {
         return std::nullopt;
+    }
     return ValidationFailure{c.failure->focus, std::string(c.failure->message), c.failure->kind};
 }
 

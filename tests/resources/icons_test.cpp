@@ -30,8 +30,9 @@ TEST(BundledIconMissing, NameWithoutPictureGivesNone) {
 
 TEST(AppIcon, HasTheWindowSizes) {
     const QList<QSize> sizes = tavorin::AppIcon().availableSizes();
-    for (const int size : {16, 32, 48})
+    for (const int size : {16, 32, 48}) {
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    }
 }
 
 } // namespace

@@ -15,8 +15,9 @@
 namespace {
 
 bool GrabWhenShown(QWidget& window, const char* file) {
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!QTest::qWaitForWindowExposed(&window)) {
         return false;
+    }
     QTest::qWait(300);
     return window.grab().save(QString::fromLocal8Bit(file));
 }
@@ -31,20 +32,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     QStringList arguments;
-    if (argc > 3)
+    if (argc > 3) {
         arguments << QString::fromLocal8Bit(argv[3]);
+    }
     tavorin::Document document(argv[1]);
     Tfrm_hol window(document, arguments);
     window.show();
-    if (!GrabWhenShown(window, argv[2]))
+    if (!GrabWhenShown(window, argv[2])) {
         return 1;
-    if (argc <= 4)
+    }
+    if (argc <= 4) {
         return 0;
+    }
     bool saved = false;
     QTimer::singleShot(0, [&] {
         saved = frm_edit != nullptr && GrabWhenShown(*frm_edit, argv[4]);
-        if (frm_edit != nullptr)
+        if (frm_edit != nullptr) {
             frm_edit->done(Tfrm_edit::No);
+        }
     });
     window.cmd_editClick();
     return saved ? 0 : 1;

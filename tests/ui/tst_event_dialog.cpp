@@ -156,8 +156,9 @@ struct EventDialogTest::AcceptedEdit {
 // Edits the row with `key`, accepting the dialog with the fields it showed.
 EventDialogTest::AcceptedEdit EventDialogTest::acceptEditAsShown(const char* key) {
     selectRowOf(key);
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
         return {};
+    }
     const tavorin::LineRef line = view_->row(*view_->selectedRow()).line();
     AcceptedEdit edit;
     DialogDriver driver([&](Tfrm_edit& dialog) {
@@ -177,8 +178,9 @@ void EventDialogTest::fillsTheFieldsPerMode() {
     {
         DialogDriver driver([&](Tfrm_edit& dialog) {
             edit = Read(dialog);
-            for (int i = 0; i < dialog.cmb_Region->count(); ++i)
+            for (int i = 0; i < dialog.cmb_Region->count(); ++i) {
                 offered << dialog.cmb_Region->itemText(i);
+            }
             FocusField(dialog.txt_YearVivoda); // the next use starts over
         });
         QVERIFY(!dialog_->ShowEditDialog(*view_));
@@ -223,8 +225,9 @@ void EventDialogTest::editConvertsTheDayAsTheLoadDid() {
 
 void EventDialogTest::entryChecks_data() {
     QTest::addColumn<int>("row"); // of the table the model's checks read too
-    for (std::size_t row = 0; row < std::size(tavorin::test::kEntryCheckCases); ++row)
+    for (std::size_t row = 0; row < std::size(tavorin::test::kEntryCheckCases); ++row) {
         QTest::newRow(tavorin::test::kEntryCheckCases[row].name) << int(row);
+    }
 }
 
 // Each failure shows one box of its kind, focuses its field and keeps the
@@ -263,8 +266,9 @@ void EventDialogTest::entryChecks() {
         Click(dialog.cmd_Yes);
         stayedOpen = dialog.isVisible();
         for (const auto& [field, widget] : fields) {
-            if (HasFocus(dialog, widget))
+            if (HasFocus(dialog, widget)) {
                 focused = int(field);
+            }
         }
     });
     const bool accepted = dialog_->ShowAddDialog(*view_);
@@ -313,8 +317,9 @@ void EventDialogTest::acceptingStoresTheEntry() {
 
 void EventDialogTest::enterAcceptsFromAnyField_data() {
     QTest::addColumn<QString>("field");
-    for (const char* field : {"country", "name", "month", "day", "check box", "year"})
+    for (const char* field : {"country", "name", "month", "day", "check box", "year"}) {
         QTest::newRow(field) << field;
+    }
 }
 
 void EventDialogTest::enterAcceptsFromAnyField() {
@@ -328,8 +333,9 @@ void EventDialogTest::enterAcceptsFromAnyField() {
             {"check box", dialog.chk_Vih},  {"year", dialog.txt_YearVvoda}};
         FocusField(fields.at(field));
         Key(&dialog, Qt::Key_Return);
-        if (dialog.isVisible())
+        if (dialog.isVisible()) {
             Click(dialog.cmd_No); // Enter did nothing: leave, and fail below
+        }
     });
     QVERIFY(dialog_->ShowAddDialog(*view_));
     QCOMPARE(view_->rowCount(), rows + 1);
@@ -456,8 +462,9 @@ void EventDialogTest::pasteKeepsWhatFits() {
         Keys(dialog_.get(), QKeySequence::SelectAll);
     } else {
         Key(dialog_.get(), Qt::Key_Home);
-        for (int i = 0; i < cursor; ++i)
+        for (int i = 0; i < cursor; ++i) {
             Key(dialog_.get(), Qt::Key_Right);
+        }
     }
     QApplication::clipboard()->setText(clipboard);
     Keys(dialog_.get(), QKeySequence::Paste);
@@ -500,14 +507,16 @@ void EventDialogTest::countryBox() {
     QLineEdit* edit = nullptr;
     DialogDriver driver([&](Tfrm_edit& dialog) {
         edit = dialog.cmb_Region->lineEdit();
-        if (clickFirst)
+        if (clickFirst) {
             Click(edit);
+        }
         QVERIFY(HasFocus(dialog, dialog.cmb_Region));
         for (const QChar c : typed) {
-            if (c == u'<')
+            if (c == u'<') {
                 Key(&dialog, Qt::Key_Backspace);
-            else
+            } else {
                 Type(&dialog, QString(c));
+            }
         }
         QCOMPARE(edit->text(), text);
         QCOMPARE(edit->selectedText(), selected);

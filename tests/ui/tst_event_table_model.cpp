@@ -79,8 +79,9 @@ void EventTableModelTest::cleanup() {
 
 QStringList EventTableModelTest::keys() const {
     QStringList result;
-    for (int row = 0; row < model_->rowCount(); ++row)
+    for (int row = 0; row < model_->rowCount(); ++row) {
         result << model_->index(row, EventTableModel::KeyColumn).data().toString();
+    }
     return result;
 }
 
@@ -93,8 +94,9 @@ void EventTableModelTest::showsTheCountryRowsInKeyOrder() {
     const int row = rowOf("0509ALL");
     const QStringList expected = {
         "0509ALL", "05", "09", "ALL", "1", "1945", "" /* 0000 */, QString::fromUtf8("День Победы")};
-    for (int column = 0; column < expected.size(); ++column)
+    for (int column = 0; column < expected.size(); ++column) {
         QCOMPARE(model_->index(row, column).data().toString(), expected[column]);
+    }
     QCOMPARE(model_->index(row, EventTableModel::LineRefColumn).data().toString(),
              QString::number(view_->row(static_cast<std::size_t>(row)).line()));
     QVERIFY(!(model_->flags(model_->index(row, 1)) & Qt::ItemIsEditable));
@@ -200,8 +202,9 @@ void EventTableModelTest::followsEveryChange() {
                                 .arg(step.what, shownKeys.join(' '), step.keys.join(' '))));
         int valid = 0;
         for (const auto& [index, line] : tracked) {
-            if (!index.isValid())
+            if (!index.isValid()) {
                 continue;
+            }
             ++valid;
             const QString shownLine = index.data().toString();
             QVERIFY2(shownLine == line,

@@ -105,8 +105,9 @@ void AddUnsavedChangeRows() {
 QStringList KeysOf(const Tfrm_hol& window) {
     QStringList keys;
     const QAbstractItemModel* model = window.lst_Hol->model();
-    for (int row = 0; row < model->rowCount(); ++row)
+    for (int row = 0; row < model->rowCount(); ++row) {
         keys << model->index(row, EventTableModel::KeyColumn).data().toString();
+    }
     return keys;
 }
 
@@ -122,8 +123,9 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
-    if (window_)
+    if (window_) {
         window_->countryView().discardChanges(); // no close prompt from the destructor's path
+    }
     window_.reset();
     folder_.reset();
 }
@@ -132,8 +134,9 @@ Tfrm_hol& MainWindowTest::open(QStringList arguments) {
     document_ = std::make_unique<tavorin::Document>(folder_->file());
     window_ = std::make_unique<Tfrm_hol>(*document_, std::move(arguments));
     window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get())) // input needs the shown window
+    if (!QTest::qWaitForWindowExposed(window_.get())) { // input needs the shown window
         qWarning("the main window was not exposed");
+    }
     return *window_;
 }
 
@@ -154,8 +157,9 @@ QColor MainWindowTest::saveCaption() const {
 std::vector<MessageBox::Shown> MainWindowTest::questions() const {
     std::vector<MessageBox::Shown> result;
     for (const auto& box : MessageBox::shown()) {
-        if (box.kind == MessageBox::Kind::Question)
+        if (box.kind == MessageBox::Kind::Question) {
             result.push_back(box);
+        }
     }
     return result;
 }
@@ -220,8 +224,9 @@ void MainWindowTest::deleteSelectedRow() {
 // deleted and not saved. The next question is answered `yes`.
 Tfrm_hol& MainWindowTest::openAnswering(bool change, bool yes) {
     Tfrm_hol& w = open({"5"});
-    if (change)
+    if (change) {
         deleteSelectedRow();
+    }
     MessageBox::setNextAnswer(yes);
     return w;
 }
@@ -263,8 +268,9 @@ void MainWindowTest::startMonth() {
 
 void MainWindowTest::startMonthRowIsScrolledIntoView() {
     std::string file = "RUS\r\n";
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         file += "01 01 RUS 0 2000      January\r\n";
+    }
     file += "12 31 RUS 0 2000      December\r\n";
     folder_->write(file);
     Tfrm_hol& w = open({"12"});
@@ -283,8 +289,9 @@ void MainWindowTest::startUp() {
     QCOMPARE(KeysOf(w), kRusKeys);
     QVERIFY(w.lst_Hol->isColumnHidden(EventTableModel::KeyColumn));
     QVERIFY(w.lst_Hol->isColumnHidden(EventTableModel::LineRefColumn));
-    for (const auto& [column, width] : {std::pair{3, 60}, {4, 75}, {5, 75}, {6, 75}, {7, 300}})
+    for (const auto& [column, width] : {std::pair{3, 60}, {4, 75}, {5, 75}, {6, 75}, {7, 300}}) {
         QCOMPARE(w.lst_Hol->columnWidth(column), width);
+    }
     QVERIFY(!w.lst_Hol->horizontalHeader()->sectionsClickable());
     QCOMPARE(w.lst_Hol->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(w.lst_Hol->palette().color(QPalette::Inactive, QPalette::Highlight),
@@ -299,8 +306,9 @@ void MainWindowTest::startUp() {
     // The panels sit side by side from the bar's left edge, with no gaps.
     QCOMPARE(w.StatusBar1->geometry(), QRect(0, 414 - 19, 713, 19));
     const QRect panels[] = {{0, 0, 180, 19}, {180, 0, 180, 19}, {360, 0, 50, 19}};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         QCOMPARE(w.StatusPanels[i]->geometry(), panels[i]);
+    }
     // The program's own selection in the country box is no switch: black.
     QCOMPARE(saveCaption(), kBlack);
     QVERIFY(!w.countryView().dirty());
@@ -466,8 +474,9 @@ void MainWindowTest::deleteCommand() {
     QCOMPARE(questions().front().title, QString::fromUtf8("Удаление"));
     QCOMPARE(questions().front().text, QString::fromUtf8("Вы хотите удалить это событие?"));
     QStringList expected = kRusKeys;
-    if (yes)
+    if (yes) {
         expected.removeAll("0509ALL");
+    }
     QCOMPARE(KeysOf(w), expected);
     QCOMPARE(selectedKey(), yes ? QString("0703ALL") : QString("0509ALL"));
     QCOMPARE(tableSelectedRow(), 1);

@@ -27,8 +27,9 @@ void WhenBoxOpens(std::function<void(QMessageBox&)> act) {
 
 QAbstractButton* ButtonCalled(QMessageBox& box, const QString& text) {
     for (QAbstractButton* button : box.buttons()) {
-        if (button->text() == text)
+        if (button->text() == text) {
             return button;
+        }
     }
     return nullptr;
 }
@@ -92,8 +93,9 @@ void MessageBoxTest::errorBox() {
         title = box.windowTitle();
         text = box.text();
         icon = box.icon();
-        for (QAbstractButton* button : box.buttons())
+        for (QAbstractButton* button : box.buttons()) {
             buttons << button->text();
+        }
         Key(&box, Qt::Key_Return);
     });
     MessageBox::showError(QStringLiteral("Stream write error"));

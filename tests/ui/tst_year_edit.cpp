@@ -34,12 +34,13 @@ void Play(YearEdit& edit, const QString& script) {
                                            {u'B', Qt::Key_Backspace},
                                            {u'D', Qt::Key_Delete}};
     for (const QChar c : script) {
-        if (keys.count(c))
+        if (keys.count(c)) {
             Key(&edit, keys.at(c));
-        else if (c == u'S')
+        } else if (c == u'S') {
             Keys(&edit, QKeySequence::SelectAll);
-        else
+        } else {
             Type(&edit, QString(c));
+        }
     }
 }
 

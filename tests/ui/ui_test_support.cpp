@@ -19,21 +19,24 @@ std::string Cp1251(const std::string& utf8) {
     const QString text = QString::fromStdString(utf8);
     auto bytes = Utf16ToCp1251(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
-    if (!bytes)
+    if (!bytes) {
         throw std::invalid_argument("not Windows-1251: " + utf8);
+    }
     return *bytes;
 }
 
 std::string FileText(std::initializer_list<const char*> utf8Lines) {
     std::string bytes;
-    for (const char* line : utf8Lines)
+    for (const char* line : utf8Lines) {
         bytes += Cp1251(line) + "\r\n";
+    }
     return bytes;
 }
 
 DataFolder::DataFolder(const std::string& bytes) {
-    if (!dir_.isValid())
+    if (!dir_.isValid()) {
         throw std::runtime_error("no temporary folder");
+    }
     write(bytes);
 }
 
@@ -67,20 +70,24 @@ DialogDriver::DialogDriver(std::function<void(Tfrm_edit&)> act) : act_(std::move
 
 void DialogDriver::poll() {
     Tfrm_edit* dialog = frm_edit;
-    if (dialog == nullptr || !dialog->isVisible())
+    if (dialog == nullptr || !dialog->isVisible()) {
         return;
+    }
     // Every opening is closed before the next poll, so each sighting is a new one.
-    if (++openings_ == 1 && act_)
+    if (++openings_ == 1 && act_) {
         act_(*dialog);
-    if (dialog->isVisible())
+    }
+    if (dialog->isVisible()) {
         dialog->done(Tfrm_edit::Cancel);
+    }
 }
 
 QWindow* TopLevelOf(const QWidget* widget) {
     QWindow* window = widget->window()->windowHandle();
-    if (window == nullptr || !window->isVisible())
+    if (window == nullptr || !window->isVisible()) {
         throw std::logic_error("input for a window that is not shown: " +
                                widget->window()->objectName().toStdString());
+    }
     return window;
 }
 
@@ -104,8 +111,9 @@ void Type(const QWidget* window, const QString& text) {
 namespace {
 
 QPoint InWindow(const QWidget* widget, QPoint at) {
-    if (at == QPoint(-1, -1))
+    if (at == QPoint(-1, -1)) {
         at = widget->rect().center();
+    }
     return widget->mapTo(widget->window(), at);
 }
 
@@ -135,11 +143,13 @@ void PrepareApplication() {
 QStringList SpokenNames(QWidget* widget) {
     QStringList names;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    if (accessible == nullptr)
+    if (accessible == nullptr) {
         return names;
+    }
     names << accessible->text(QAccessible::Name);
-    for (const auto& [label, relation] : accessible->relations(QAccessible::Label))
+    for (const auto& [label, relation] : accessible->relations(QAccessible::Label)) {
         names << label->text(QAccessible::Name);
+    }
     return names;
 }
 
