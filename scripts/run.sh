@@ -4,7 +4,13 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/common.sh"
 bash "$ROOT/scripts/deps.sh" "${BUILD_PACKAGES[@]}"
-build_tree "$ROOT/build" -DTAVORIN_BUILD_TESTS=OFF
+# The dev preset's tree (build/) without the tests, warnings not errors: a newer
+# compiler's new warnings must not stop a user's build.
+(
+    cd "$ROOT"
+    cmake --preset dev -DTAVORIN_BUILD_TESTS=OFF -DTAVORIN_WERROR=OFF >/dev/null
+    cmake --build --preset dev -j"$(nproc)"
+)
 exe="$ROOT/build/app/Tavorin"
 # A first run gets the sample list; an existing Tavorin.txt is the user's and stays.
 if [ ! -e "$(dirname "$exe")/Tavorin.txt" ] && [ ! -L "$(dirname "$exe")/Tavorin.txt" ]; then

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test. Each tree is
+# a preset of CMakePresets.json; warnings are errors in all of them.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/common.sh"
 bash "$ROOT/scripts/deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
-build_tree "$ROOT/build" -DTAVORIN_BUILD_TESTS=ON
-cd "$ROOT/build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j"$(nproc)"
 cd "$ROOT"
+TIMEFORMAT='== %0R s'
 
-# The model, the fault tests and tavorin-bench again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (no windows: Qt is not built with them).
-build_tree "$ROOT/build-asan" -DTAVORIN_BUILD_UI=OFF -DCMAKE_CXX_FLAGS="$SANITIZE_FLAGS" \
-    -DCMAKE_EXE_LINKER_FLAGS="$SANITIZE_FLAGS"
-(cd "$ROOT/build-asan" && ctest --output-on-failure --no-tests=error -j"$(nproc)")
+# preset NAME: configures, builds and tests one preset.
+preset() {
+    echo "== preset $1"
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j"$(nproc)"
+    ctest --preset "$1" -j"$(nproc)"
+}
+
+# build/: the editor and every test, RelWithDebInfo.
+time preset dev
+# build-release/: the editor as users get it (-O3) and the model tests.
+time preset release
+# build-asan/: everything again, windows included, under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection. Qt need not be built with
+# them: its own memory is simply not checked.
+time preset asan
 
 # A short run of each fuzz target; fuzz/run.sh SECONDS runs them longer.
-bash "$ROOT/fuzz/run.sh" "${FUZZ_SECONDS:-15}"
+time bash "$ROOT/fuzz/run.sh" "${FUZZ_SECONDS:-15}"
