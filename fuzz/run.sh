@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for SECONDS.
+# Builds the libFuzzer targets (the fuzz preset: clang) and runs each for SECONDS.
 #   fuzz/run.sh SECONDS [TARGET...]    TARGET: parse str_to_int round_trip (default: all)
 # Inputs it finds are kept in build-fuzz/corpus/TARGET (the seeds in fuzz/corpus
 # stay as they are); a crash is saved in build-fuzz/artifacts and fails the run.
@@ -9,11 +9,9 @@ SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(parse str_to_int round_trip)
-BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
-CXX_FOR_FUZZ=${FUZZ_CXX:-clang++-14}
+BUILD=$ROOT/build-fuzz # the fuzz preset's tree
 
-cmake -S "$ROOT/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX_FOR_FUZZ" >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" >/dev/null
+(cd "$ROOT" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$(nproc)" >/dev/null)
 
 declare -A MAX_LEN=([parse]=128 [str_to_int]=48 [round_trip]=4096)
 mkdir -p "$BUILD/artifacts"
@@ -22,7 +20,7 @@ for target in "${TARGETS[@]}"; do
     mkdir -p "$corpus"
     echo "== $target: ${SECONDS_EACH} s"
     # A Russian locale gives the collation its Cyrillic tailoring.
-    LANG=ru_RU.UTF-8 "$BUILD/${target}_fuzzer" -max_total_time="$SECONDS_EACH" \
+    LANG=ru_RU.UTF-8 "$BUILD/fuzz/${target}_fuzzer" -max_total_time="$SECONDS_EACH" \
         -max_len="${MAX_LEN[$target]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$BUILD/artifacts/${target}-" "$corpus" "$ROOT/fuzz/corpus/$target" \
         2>"$BUILD/$target.log" || {
