@@ -52,11 +52,12 @@ std::string CollationLocaleFrom(std::string_view lcAll, std::string_view lcColla
     return canonical;
 }
 
+namespace {
+
+// This process's language for the order, read when the order is first used.
 std::string CollationLocale() {
     return CollationLocaleFrom(Variable("LC_ALL"), Variable("LC_COLLATE"), Variable("LANG"));
 }
-
-namespace {
 
 CollatorPtr OpenCollator(UColAttributeValue strength) {
     UErrorCode status = U_ZERO_ERROR;

@@ -17,8 +17,6 @@ namespace tavorin {
 // non-empty of LC_ALL, LC_COLLATE and LANG, without its code set or modifier.
 std::string CollationLocaleFrom(std::string_view lcAll, std::string_view lcCollate,
                                 std::string_view lang);
-// The same for this process's environment, read when the order is first used.
-std::string CollationLocale();
 
 // Whole file lines, case-insensitive (<0, 0, >0).
 int CompareIgnoreCase(std::string_view a, std::string_view b);

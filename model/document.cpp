@@ -71,12 +71,10 @@ LineRef Document::addLine(std::string text) {
     return line;
 }
 
-std::string Document::replaceLine(LineRef line, std::string text) {
-    std::string old(list_.line(line)); // throws when the line is gone
-    list_.replace(line, std::move(text));
+void Document::replaceLine(LineRef line, std::string text) {
+    list_.replace(line, std::move(text)); // throws when the line is gone
     tell([line](DocumentListener& listener) { listener.lineReplaced(line); });
     setSaveState(SaveState::Changed);
-    return old;
 }
 
 void Document::removeLine(LineRef line) {

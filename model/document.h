@@ -67,9 +67,10 @@ public:
 
     // Line edits; each makes the state Changed. Each throws ListIndexError for
     // a handle that designates no present (or, for restoreLine, no removed) line.
-    LineRef addLine(std::string text);                       // undone by removeLine
-    std::string replaceLine(LineRef line, std::string text); // returns the text it had
-    void removeLine(LineRef line);                           // undone by restoreLine
+    // A replace is undone by replacing again with the text the line had.
+    LineRef addLine(std::string text); // undone by removeLine
+    void replaceLine(LineRef line, std::string text);
+    void removeLine(LineRef line); // undone by restoreLine
     void restoreLine(LineRef line);
 
 private:

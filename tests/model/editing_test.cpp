@@ -7,27 +7,14 @@
 namespace tavorin::test {
 namespace {
 
-const std::string kFile = "RUS\r\n"
-                          "05 09 RUS 1 1945      victory\r\n"
-                          "01 07 BLR 1           christmas\r\n"
-                          "03 08 ALL 0           women\r\n"
-                          "12 12 RUS 1 1993      constitution\r\n";
-
-EventEntry Entry(int month, int day, std::string country, std::string name) {
-    EventEntry entry;
-    entry.month = month - 1;
-    entry.day = day - 1;
-    entry.country = std::move(country);
-    entry.name = std::move(name);
-    entry.yearIntroduced = "2000";
-    return entry;
-}
+// The events these tests enter were all introduced in 2000.
+constexpr const char* k2000 = "2000";
 
 class EditingTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        writeFile(kFile);
+        writeFile(kFourRecords);
         view_.LoadEvents("RUS", 0); // women, victory, constitution
     }
 
@@ -51,7 +38,7 @@ protected:
 };
 
 TEST_F(EditingTest, AddPutsTheRowInOrderAndAppendsTheLine) {
-    EventEntry entry = Entry(4, 12, "KAZ", "  space day ");
+    EventEntry entry = Entry(4, 12, "KAZ", "  space day ", k2000);
     entry.nonWorking = true;
     entry.yearWithdrawn = "20 1";
     ApplyEvent(view_, ApplyMode::Add, entry);
@@ -69,16 +56,16 @@ TEST_F(EditingTest, AddPutsTheRowInOrderAndAppendsTheLine) {
 }
 
 TEST_F(EditingTest, OnlyTheAddedRowIsScrolledTo) {
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "added"));
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "added", k2000));
     ASSERT_TRUE(view_.selectionNeedsScroll());
-    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 30, "RUS", "edited"));
+    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 30, "RUS", "edited", k2000));
     EXPECT_EQ(view_.selectedRow(), 3u);
     EXPECT_FALSE(view_.selectionNeedsScroll());
 }
 
 TEST_F(EditingTest, AddThenDeleteLeavesTheListButDirty) {
     const Strings before = listLines();
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "x"));
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "x", k2000));
     EXPECT_TRUE(deleteAnswering(true));
     EXPECT_EQ(listLines(), before);
     EXPECT_TRUE(view_.dirty());
@@ -86,8 +73,8 @@ TEST_F(EditingTest, AddThenDeleteLeavesTheListButDirty) {
 }
 
 TEST_F(EditingTest, TwoIdenticalAddsSaveTwoLines) {
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice"));
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice"));
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice", k2000));
+    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice", k2000));
     view_.SaveEvents("RUS");
     EXPECT_EQ(fileBytes(), "RUS\r\n"
                            "01 07 BLR 1           christmas\r\n"
@@ -109,25 +96,25 @@ TEST_F(EditingTest, EditMovesTheRowOnlyWhenItsKeyChanges) {
         std::vector<std::pair<std::size_t, std::size_t>> moved;
     } cases[] = {
         {"SameKey",
-         Entry(5, 9, "RUS", "renamed"),
+         Entry(5, 9, "RUS", "renamed", k2000),
          "05 09 RUS 0 2000      renamed",
          {"women", "renamed", "constitution"},
          1,
          {}},
         {"LaterMonth",
-         Entry(12, 31, "RUS", "moved"),
+         Entry(12, 31, "RUS", "moved", k2000),
          "12 31 RUS 0 2000      moved",
          {"women", "constitution", "moved"},
          2,
          {{1, 2}}},
         {"EarlierDay",
-         Entry(1, 1, "ALL", "first"),
+         Entry(1, 1, "ALL", "first", k2000),
          "01 01 ALL 0 2000      first",
          {"first", "women", "constitution"},
          0,
          {{1, 0}}},
         {"NewKeySamePlace",
-         Entry(4, 1, "RUS", "april"),
+         Entry(4, 1, "RUS", "april", k2000),
          "04 01 RUS 0 2000      april",
          {"women", "april", "constitution"},
          1,
@@ -158,7 +145,7 @@ TEST_F(EditingTest, EditAfterDeleteChangesOnlyItsOwnRecord) {
     view_.selectRow(0); // women, line 3
     ASSERT_TRUE(deleteAnswering(true));
     view_.selectRow(1); // constitution, line 4
-    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 12, "RUS", "changed"));
+    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 12, "RUS", "changed", k2000));
     EXPECT_EQ(listLines(),
               (Strings{"RUS", "05 09 RUS 1 1945      victory", "01 07 BLR 1           christmas",
                        "12 12 RUS 0 2000      changed"}));
@@ -168,7 +155,7 @@ TEST_F(EditingTest, EditAfterDeleteChangesOnlyItsOwnRecord) {
 TEST_F(EditingTest, EditAfterSaveChangesItsOwnRecord) {
     view_.SaveEvents("RUS"); // the list is re-sorted
     view_.selectRow(1);      // victory, now line 3
-    ApplyEvent(view_, ApplyMode::Edit, Entry(5, 9, "RUS", "victory day"));
+    ApplyEvent(view_, ApplyMode::Edit, Entry(5, 9, "RUS", "victory day", k2000));
     view_.SaveEvents("RUS");
     EXPECT_EQ(fileBytes(), "RUS\r\n"
                            "01 07 BLR 1           christmas\r\n"
@@ -183,7 +170,8 @@ TEST_F(EditingTest, EditOrDeleteWithoutItsLineThrowsAndChangesNothing) {
     std::filesystem::remove(file());
     std::filesystem::create_directory(file());
     EXPECT_THROW(view_.LoadEvents("RUS", 0), FileError);
-    EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x")), ListIndexError);
+    EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x", k2000)),
+                 ListIndexError);
     EXPECT_THROW(deleteAnswering(true), ListIndexError);
     EXPECT_EQ(RowNames(view_), (Strings{"women", "victory", "constitution"}));
     EXPECT_EQ(view_.selectedRow(), 0u);
@@ -192,7 +180,8 @@ TEST_F(EditingTest, EditOrDeleteWithoutItsLineThrowsAndChangesNothing) {
 }
 
 TEST_F(EditingTest, EditWithoutSelectionThrows) {
-    EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x")), ListIndexError);
+    EXPECT_THROW(ApplyEvent(view_, ApplyMode::Edit, Entry(1, 1, "RUS", "x", k2000)),
+                 ListIndexError);
     EXPECT_EQ(listLines().size(), 5u);
     EXPECT_FALSE(view_.dirty());
 }

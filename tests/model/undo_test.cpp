@@ -11,12 +11,6 @@
 namespace tavorin::test {
 namespace {
 
-const std::string kFile = "RUS\r\n"
-                          "05 09 RUS 1 1945      victory\r\n"
-                          "01 07 BLR 1           christmas\r\n"
-                          "03 08 ALL 0           women\r\n"
-                          "12 12 RUS 1 1993      constitution\r\n";
-
 // The same list as a save writes it.
 const std::string kSaved = "RUS\r\n"
                            "01 07 BLR 1           christmas\r\n"
@@ -24,20 +18,11 @@ const std::string kSaved = "RUS\r\n"
                            "05 09 RUS 1 1945      victory\r\n"
                            "12 12 RUS 1 1993      constitution\r\n";
 
-EventEntry Entry(int month, int day, std::string country, std::string name) {
-    EventEntry entry;
-    entry.month = month - 1;
-    entry.day = day - 1;
-    entry.country = std::move(country);
-    entry.name = std::move(name);
-    return entry;
-}
-
 class UndoTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        writeFile(kFile);
+        writeFile(kFourRecords);
         view_.LoadEvents("RUS", 0); // women, victory, constitution
     }
 
@@ -133,7 +118,7 @@ TEST_F(UndoTest, ScriptsOfEditsUndoAndRedo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(kFile);
+        writeFile(kFourRecords);
         view_.LoadEvents("RUS", 0);
         done_.clear();
         undone_.clear();

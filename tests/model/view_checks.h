@@ -3,6 +3,7 @@
 
 #include "model/collation.h"
 #include "model/country_view.h"
+#include "model/event_entry.h"
 #include "tests/model/test_files.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,25 @@ inline std::vector<std::string> RowKeys(const CountryView& view) {
         keys.emplace_back(view.row(i).key());
     }
     return keys;
+}
+
+// Four records, unsorted; for RUS the view shows women, victory, constitution.
+inline const std::string kFourRecords = "RUS\r\n"
+                                        "05 09 RUS 1 1945      victory\r\n"
+                                        "01 07 BLR 1           christmas\r\n"
+                                        "03 08 ALL 0           women\r\n"
+                                        "12 12 RUS 1 1993      constitution\r\n";
+
+// The dialog's entry for an event; four blanks are no year.
+inline EventEntry Entry(int month, int day, std::string country, std::string name,
+                        std::string yearIntroduced = "    ") {
+    EventEntry entry;
+    entry.month = month - 1;
+    entry.day = day - 1;
+    entry.country = std::move(country);
+    entry.name = std::move(name);
+    entry.yearIntroduced = std::move(yearIntroduced);
+    return entry;
 }
 
 inline std::vector<std::string> RowNames(const CountryView& view) {
