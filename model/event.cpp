@@ -1,10 +1,14 @@
 #include "model/event.h"
 
+#include "model/cp1251.h"
 #include "model/event_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <stdexcept>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 namespace tavorin {
 namespace {
@@ -117,6 +121,59 @@ bool OccursIn(const Event& event, int year) {
     }
     return event.month >= 1 && event.month <= 12 && event.day >= 1 &&
            event.day <= DaysInMonth(event.month, year);
+}
+
+std::optional<int> FirstYearOccurring(const Event& event, int fromYear) {
+    constexpr int kLastYear = 9999; // the last a year field can hold
+    if (event.month < 1 || event.month > 12 || event.day < 1 ||
+        event.day > DaysInMonth(event.month, 2000)) {
+        return std::nullopt; // no year has this date
+    }
+    int year = std::max(fromYear, event.yearIntroduced.value_or(1));
+    const int end = std::min(event.yearWithdrawn.value_or(kLastYear + 1), kLastYear + 1);
+    // 29 February comes back within eight years (1896 to 1904); any other date each year.
+    for (int tries = 0; year < end && tries < 9; ++year, ++tries) {
+        if (OccursIn(event, year)) {
+            return year;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The text with its letter case folded (full Unicode folding), as UTF-16.
+std::u16string Folded(std::string_view cp1251) {
+    const std::u16string text = Cp1251ToUtf16(cp1251);
+    std::u16string folded(text.size() * 3 + 1, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), text.data(),
+                      static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) {
+        return text;
+    }
+    folded.resize(static_cast<std::size_t>(length));
+    return folded;
+}
+
+void AppendUnits(std::string& key, std::u16string_view units) {
+    for (const char16_t unit : units) {
+        key.push_back(static_cast<char>(unit >> 8));
+        key.push_back(static_cast<char>(unit & 0xFF));
+    }
+}
+
+} // namespace
+
+std::string DuplicateKey(const Event& event) {
+    const std::u16string country = Folded(event.country);
+    // The country's length first, so that no country and name pair reads as another.
+    std::string key = std::to_string(event.month) + '.' + std::to_string(event.day) + '.' +
+                      std::to_string(country.size()) + ':';
+    AppendUnits(key, country);
+    AppendUnits(key, Folded(Trim(event.name)));
+    return key;
 }
 
 } // namespace tavorin

@@ -53,4 +53,12 @@ bool IsLeapYear(int year);
 // that date (29 February in leap years; never 31 April, month 0 or day 0).
 bool OccursIn(const Event& event, int year);
 
+// The first year, not before `fromYear`, in which the event occurs; none when
+// it never does from then on (withdrawn by then, or a date no year has).
+std::optional<int> FirstYearOccurring(const Event& event, int fromYear = 1);
+
+// What makes two records the same event: month, day, country and the trimmed
+// name, letter case ignored (Cyrillic too). Equal keys, same event.
+std::string DuplicateKey(const Event& event);
+
 } // namespace tavorin

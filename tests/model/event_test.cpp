@@ -88,6 +88,68 @@ TEST(OccursIn, NeverWhenWithdrawnNoLaterThanIntroduced) {
     }
 }
 
+TEST(FirstYearOccurring, FindsTheFirstYearFromAStart) {
+    const struct {
+        const char* name;
+        Event event;
+        int from;
+        std::optional<int> first;
+    } cases[] = {
+        {"no years", Make(1, 7), 1, 1},
+        {"no years, from 1970", Make(1, 7), 1970, 1970},
+        {"introduced later than the start", Make(11, 7, 1996, 2005), 1970, 1996},
+        {"introduced earlier than the start", Make(11, 7, 1918, 2005), 1970, 1970},
+        {"withdrawn before the start", Make(11, 7, 1918, 1960), 1970, std::nullopt},
+        {"withdrawn in its first year", Make(3, 8, 2000, 2000), 1, std::nullopt},
+        {"29 February from a common year", Make(2, 29), 1970, 1972},
+        {"29 February across 1900", Make(2, 29, 1897), 1, 1904},
+        {"29 February withdrawn before a leap year", Make(2, 29, 2021, 2024), 1, std::nullopt},
+        {"31 April", Make(4, 31), 1, std::nullopt},
+        {"month 13", Make(13, 1), 1, std::nullopt},
+        {"the last year", Make(12, 31, 9999), 1, 9999},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FirstYearOccurring(c.event, c.from), c.first) << c.name;
+    }
+}
+
+TEST(DuplicateKey, IgnoresCaseAndBlanksOfTheNameOnly) {
+    const Event base{5, 9, "RUS", true, 1945, std::nullopt, Cp1251(u"День Победы")};
+    const auto with = [&](auto change) {
+        Event event = base;
+        change(event);
+        return event;
+    };
+    const struct {
+        const char* name;
+        Event other;
+        bool same;
+    } cases[] = {
+        {"itself", base, true},
+        {"other letter case, Cyrillic", with([](Event& e) { e.name = Cp1251(u"дЕНЬ пОБЕДЫ"); }),
+         true},
+        {"blanks around the name", with([](Event& e) { e.name = "  " + e.name + " \t"; }), true},
+        {"lower-case country", with([](Event& e) { e.country = "rus"; }), true},
+        {"other flag and years", with([](Event& e) {
+             e.dayOff = false;
+             e.yearIntroduced = std::nullopt;
+             e.yearWithdrawn = 2000;
+         }),
+         true},
+        {"other day", with([](Event& e) { e.day = 8; }), false},
+        {"other month", with([](Event& e) { e.month = 6; }), false},
+        {"other country", with([](Event& e) { e.country = "BLR"; }), false},
+        {"other name", with([](Event& e) { e.name = Cp1251(u"День Победы!"); }), false},
+        {"е is not ё", with([](Event& e) { e.name = Cp1251(u"Дёнь Победы"); }), false},
+        // The country's length is part of the key: "RU" + "SX" is not "RUS" + "X".
+        {"letters moved between country and name",
+         Event{5, 9, "RU", true, 1945, std::nullopt, "S" + base.name}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DuplicateKey(c.other) == DuplicateKey(base), c.same) << c.name;
+    }
+}
+
 // The records of a well-formed file, read and written back byte for byte.
 TEST(EventLine, WellFormedLinesRoundTrip) {
     const std::string unity = Cp1251(u"День согласия и примирения");
