@@ -1,0 +1,25 @@
+#pragma once
+// The whole file checked line by line, past lines that would stop the
+// editor's load: what would fail to load, what the dialog's entry checks
+// refuse, and records that repeat another.
+
+#include "model/event_list.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tavorin {
+
+struct Finding {
+    std::size_t line = 0; // from 1, the default-country line being line 1
+    std::string message;  // UTF-8, the program's own text for that fault
+    bool warning = false; // worth telling, but not a fault
+
+    bool operator==(const Finding&) const = default;
+};
+
+// `list` as read from the file (EventList::FromBytes), before any change.
+std::vector<Finding> CheckList(const EventList& list);
+
+} // namespace tavorin

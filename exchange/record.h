@@ -1,0 +1,36 @@
+#pragma once
+// An event as the exchange formats carry it, its texts in UTF-8: the model's
+// Windows-1251 stays inside the model, and is converted here.
+
+#include "model/event.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavorin {
+
+struct Record {
+    int month = 0;
+    int day = 0;
+    std::string country; // UTF-8
+    bool dayOff = false;
+    std::optional<int> introduced; // first year it occurs
+    std::optional<int> withdrawn;  // first year it no longer occurs
+    std::string name;              // UTF-8
+
+    bool operator==(const Record&) const = default;
+};
+
+Record RecordFromEvent(const Event& event);
+
+// One line of a report: what it is about (an event's name, a place in a
+// source) and what happened to it, in the program's own words (UTF-8).
+struct Note {
+    std::string subject;
+    std::string reason;
+
+    bool operator==(const Note&) const = default;
+};
+
+} // namespace tavorin
