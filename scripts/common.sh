@@ -1,9 +1,14 @@
 # Shared by run.sh, test.sh and bench/run_benchmarks.sh: the packages, and a
 # plain tree for the benchmarks. The trees of run.sh and test.sh are the
 # presets of CMakePresets.json (dev, release, asan).
-BUILD_PACKAGES=(g++ make cmake pkg-config libicu-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
-# xvfb, xauth and xdotool drive the real editor on a real X display.
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool)
+# libical, nlohmann-json and CLI11 serve the calendar exchange and tavorin-cli.
+BUILD_PACKAGES=(g++ make cmake pkg-config libicu-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+    libical-dev nlohmann-json3-dev libcli11-dev)
+# xvfb, xauth and xdotool drive the real editor on a real X display; python3
+# with icalendar and recurring-ical-events is the independent calendar client
+# that expands our exports.
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
+    python3 python3-icalendar python3-recurring-ical-events)
 # The sanitizer build uses g++; the fuzz targets need clang and its libFuzzer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 

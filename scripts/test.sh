@@ -18,7 +18,8 @@ preset() {
 
 # build/: the editor and every test, RelWithDebInfo.
 time preset dev
-# build-release/: the editor as users get it (-O3) and the model tests.
+# build-release/: the editor and tavorin-cli as users get them (-O3), with the
+# model and exchange tests.
 time preset release
 # build-asan/: everything again, windows included, under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection. Qt need not be built with
