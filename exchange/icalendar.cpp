@@ -1,16 +1,876 @@
 #include "exchange/icalendar.h"
 
 #include "exchange/errors.h"
+#include "model/cp1251.h"
 
-// Being written: placeholders so that the rest links.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <libical/ical.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unicode/utf8.h>
+#include <utility>
+#include <vector>
+
 namespace tavorin {
+namespace {
 
-CalendarExport WriteICalendar(const std::vector<Event>&, std::string_view, std::time_t) {
-    throw SourceError("iCalendar export is not built yet");
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+constexpr int kLastYear = 9999;         // the last a year field can hold
+constexpr int kClientEpoch = 1970;      // many clients mishandle series that start earlier
+constexpr int kEarlySeriesStart = 1900; // for a record without a year that is over by 1970
+constexpr std::int64_t kDaySeconds = 86400;
+constexpr std::int64_t kMaxSpanDays = 366;
+// UNTIL in UTC is read as if written in the zone furthest ahead (UTC+14): some
+// servers write the evening before the last date in UTC.
+constexpr std::int64_t kUntilSlackSeconds = 14 * 3600;
+
+constexpr std::string_view kUidDomain = "@tavorin";
+constexpr std::string_view kIntroducedProperty = "X-TAVORIN-INTRODUCED";
+constexpr std::string_view kNoYear = "NONE";
+
+constexpr std::string_view kNotCalendar = "не календарь iCalendar: ";
+constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
+constexpr std::string_view kMoves = "дата меняется от года к году";
+constexpr std::string_view kNotYearly = "повторяется не раз в год";
+constexpr std::string_view kNoNameSubject = "(без названия)";
+constexpr std::string_view kNoName = "нет названия";
+constexpr std::string_view kTooLong = "длится больше 366 дней";
+constexpr std::string_view kOverride = "изменение одного повторения (RECURRENCE-ID) не переносится";
+constexpr std::string_view kCancelled = "событие отменено (STATUS:CANCELLED)";
+constexpr std::string_view kExceptions =
+    "исключённые даты (EXDATE, EXRULE) не переносятся: взято правило без них";
+constexpr std::string_view kExtraDates =
+    "дополнительные даты (RDATE) не переносятся: взято событие без них";
+
+// ---- libical helpers ----
+
+struct ComponentFree {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+// The text of a libical *_r function, which the caller frees.
+std::string TakeText(char* text) {
+    std::string result = text != nullptr ? text : "";
+    icalmemory_free_buffer(text);
+    return result;
 }
 
-SourceRecords ReadICalendar(std::string_view) {
-    throw SourceError("iCalendar import is not built yet");
+// Collected first: libical's iteration state lives in the component.
+std::vector<icalproperty*> Properties(icalcomponent* component, icalproperty_kind kind) {
+    std::vector<icalproperty*> found;
+    for (icalproperty* property = icalcomponent_get_first_property(component, kind);
+         property != nullptr; property = icalcomponent_get_next_property(component, kind)) {
+        found.push_back(property);
+    }
+    return found;
+}
+
+std::vector<icalcomponent*> Components(icalcomponent* component, icalcomponent_kind kind) {
+    std::vector<icalcomponent*> found;
+    for (icalcomponent* child = icalcomponent_get_first_component(component, kind);
+         child != nullptr; child = icalcomponent_get_next_component(component, kind)) {
+        found.push_back(child);
+    }
+    return found;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::toupper(x) == std::toupper(y); });
+}
+
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// Source text in a message or a note: libical passes any bytes through, the
+// report is UTF-8, so a broken sequence shows as U+FFFD.
+std::string Displayable(std::string_view text) {
+    std::string shown;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t next = 0; next < length;) {
+        const std::int32_t begin = next;
+        UChar32 character = 0;
+        U8_NEXT(bytes, next, length, character);
+        if (character < 0) {
+            shown += "\xEF\xBF\xBD";
+        } else {
+            shown.append(text.substr(static_cast<std::size_t>(begin),
+                                     static_cast<std::size_t>(next - begin)));
+        }
+    }
+    return shown;
+}
+
+year_month_day DateOf(int year, int month, int day) {
+    return year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                          std::chrono::day{static_cast<unsigned>(day)}};
+}
+
+int YearOf(const year_month_day& date) {
+    return static_cast<int>(date.year());
+}
+int MonthOf(const year_month_day& date) {
+    return static_cast<int>(static_cast<unsigned>(date.month()));
+}
+int DayOf(const year_month_day& date) {
+    return static_cast<int>(static_cast<unsigned>(date.day()));
+}
+
+// ---- export ----
+
+std::string YearText(int year) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d", year);
+    return text;
+}
+
+// icalvalue_new_date gives 00000000 for a year after 3000; the same date read
+// from its text is kept, so DATE values are made from their text.
+icalproperty* DateProperty(icalproperty_kind kind, const year_month_day& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", YearOf(date), MonthOf(date), DayOf(date));
+    icalproperty* property = icalproperty_new(kind);
+    icalproperty_set_value(property, icalvalue_new_from_string(ICAL_DATE_VALUE, text));
+    return property;
+}
+
+// All-day: DTEND the next day. 31 December 9999 has no next day a DATE can
+// hold, so that one lasts P1D instead.
+icalproperty* EndProperty(const year_month_day& start) {
+    const year_month_day next{sys_days{start} + std::chrono::days{1}};
+    if (YearOf(next) > kLastYear) {
+        icaldurationtype oneDay = icaldurationtype_null_duration();
+        oneDay.days = 1;
+        return icalproperty_new_duration(oneDay);
+    }
+    return DateProperty(ICAL_DTEND_PROPERTY, next);
+}
+
+// Every year on the record's date; the last one in the year before withdrawal.
+icalrecurrencetype YearlyRule(const Event& event) {
+    icalrecurrencetype rule;
+    icalrecurrencetype_clear(&rule);
+    rule.freq = ICAL_YEARLY_RECURRENCE;
+    rule.by_month[0] = static_cast<short>(event.month);
+    rule.by_month_day[0] = static_cast<short>(event.day);
+    if (event.yearWithdrawn && *event.yearWithdrawn <= kLastYear + 1) {
+        rule.until = icaltime_null_date();
+        rule.until.year = *event.yearWithdrawn - 1;
+        rule.until.month = 12;
+        rule.until.day = 31;
+    }
+    return rule;
+}
+
+icalproperty* XProperty(std::string_view name, const std::string& value) {
+    icalproperty* property = icalproperty_new_x(value.c_str());
+    icalproperty_set_x_name(property, std::string(name).c_str());
+    return property;
+}
+
+// The first year the series shows: the year of introduction when it is 1970
+// or later; else 1970 when the record occurs then or later; else its true
+// start (1900 when it has no year of introduction, the very first year when
+// it is over even by then). None when the record never occurs.
+std::optional<int> SeriesStartYear(const Event& event) {
+    if (event.yearIntroduced && *event.yearIntroduced >= kClientEpoch) {
+        return FirstYearOccurring(event, *event.yearIntroduced);
+    }
+    if (const auto year = FirstYearOccurring(event, kClientEpoch)) {
+        return year;
+    }
+    if (const auto year =
+            FirstYearOccurring(event, event.yearIntroduced.value_or(kEarlySeriesStart))) {
+        return year;
+    }
+    return FirstYearOccurring(event);
+}
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+std::string OptionalYearText(const std::optional<int>& year) {
+    return year ? std::to_string(*year) : std::string();
+}
+
+// The same record gives the same UID in every export; any field changed, another.
+std::string UidBase(const Event& event) {
+    const std::array<std::string, 7> fields = {std::to_string(event.month),
+                                               std::to_string(event.day),
+                                               event.country,
+                                               event.dayOff ? "1" : "0",
+                                               OptionalYearText(event.yearIntroduced),
+                                               OptionalYearText(event.yearWithdrawn),
+                                               event.name};
+    std::string key;
+    for (const std::string& field : fields) {
+        key += field;
+        key += '\x1f'; // a separator no field holds
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
+    return text;
+}
+
+// Identical records get -2, -3... in the order they come.
+class UidMaker {
+public:
+    std::string operator()(const Event& event) {
+        const std::string base = UidBase(event);
+        const int count = ++seen_[base];
+        return base + (count > 1 ? "-" + std::to_string(count) : "") + std::string(kUidDomain);
+    }
+
+private:
+    std::map<std::string, int> seen_;
+};
+
+icalcomponent* NewEvent(const Event& event, int startYear, const std::string& uid,
+                        const icaltimetype& stamp) {
+    const year_month_day start = DateOf(startYear, event.month, event.day);
+    icalcomponent* vevent = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    const auto add = [vevent](icalproperty* property) {
+        icalcomponent_add_property(vevent, property);
+    };
+    add(icalproperty_new_uid(uid.c_str()));
+    add(icalproperty_new_dtstamp(stamp));
+    add(DateProperty(ICAL_DTSTART_PROPERTY, start));
+    add(EndProperty(start));
+    add(icalproperty_new_rrule(YearlyRule(event)));
+    if (!event.name.empty()) { // an empty SUMMARY reads back as an error
+        add(icalproperty_new_summary(Cp1251ToUtf8(event.name).c_str()));
+    }
+    if (event.dayOff) {
+        add(icalproperty_new_categories("HOLIDAY"));
+    }
+    add(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    add(XProperty("X-MICROSOFT-CDO-BUSYSTATUS", "FREE"));
+    if (!event.country.empty()) {
+        add(XProperty("X-TAVORIN-COUNTRY", Cp1251ToUtf8(event.country)));
+    }
+    if (event.yearIntroduced != startYear) {
+        const std::optional<int>& introduced = event.yearIntroduced;
+        const bool writable = introduced && *introduced >= 1 && *introduced <= kLastYear;
+        add(XProperty(kIntroducedProperty,
+                      writable ? YearText(*introduced) : std::string(kNoYear)));
+    }
+    return vevent;
+}
+
+Component NewCalendar(std::string_view calendarName) {
+    Component calendar{icalcomponent_new(ICAL_VCALENDAR_COMPONENT)};
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(),
+                               icalproperty_new_prodid("-//Tavorin//Tavorin 0.1//RU"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    if (!calendarName.empty()) {
+        const std::string name(calendarName);
+        icalcomponent_add_property(calendar.get(), XProperty("X-WR-CALNAME", name));
+        icalcomponent_add_property(calendar.get(), icalproperty_new_name(name.c_str()));
+    }
+    return calendar;
+}
+
+// ---- import: dates as written ----
+
+// A DATE or DATE-TIME as written, in its own zone (TZID, floating or UTC):
+// nothing is converted, so no date depends on the zone this process runs in.
+struct WrittenTime {
+    sys_days day;
+    std::int64_t secondOfDay = 0;
+    bool isDate = true;
+
+    std::int64_t total() const {
+        return day.time_since_epoch().count() * kDaySeconds + secondOfDay;
+    }
+    year_month_day date() const { return year_month_day{day}; }
+};
+
+// libical takes 20210230, month 13 or hour 25 as they are; these are not dates.
+std::optional<WrittenTime> WrittenTimeOf(const icaltimetype& time) {
+    if (time.year < 1 || time.year > kLastYear || time.month < 1 || time.month > 12 ||
+        time.day < 1 || time.day > 31) {
+        return std::nullopt;
+    }
+    const year_month_day date = DateOf(time.year, time.month, time.day);
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    if (time.is_date) {
+        return WrittenTime{sys_days{date}, 0, true};
+    }
+    if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 || time.second < 0 ||
+        time.second > 60) {
+        return std::nullopt;
+    }
+    return WrittenTime{sys_days{date}, time.hour * 3600 + time.minute * 60 + time.second, false};
+}
+
+std::string ShownTime(const icaltimetype& time) {
+    char text[48];
+    if (time.is_date) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", time.year, time.month, time.day);
+    } else {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                      time.day, time.hour, time.minute, time.second);
+    }
+    return text;
+}
+
+std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+std::int64_t DurationSeconds(const icaldurationtype& duration) {
+    const auto count = [](unsigned int value) { return static_cast<std::int64_t>(value); };
+    const std::int64_t seconds = (count(duration.weeks) * 7 + count(duration.days)) * kDaySeconds +
+                                 count(duration.hours) * 3600 + count(duration.minutes) * 60 +
+                                 count(duration.seconds);
+    return duration.is_neg ? -seconds : seconds;
+}
+
+// ---- import: one VEVENT ----
+
+// What a VEVENT is called: its name, and how a message names it.
+struct EventLabel {
+    std::optional<std::string> name; // SUMMARY as written, none when blank
+    std::string label;
+};
+
+EventLabel LabelOf(icalcomponent* vevent, int number) {
+    EventLabel result;
+    icalproperty* summary = icalcomponent_get_first_property(vevent, ICAL_SUMMARY_PROPERTY);
+    const char* name = summary != nullptr ? icalproperty_get_summary(summary) : nullptr;
+    const char* uid = icalcomponent_get_uid(vevent);
+    if (name != nullptr && !Trimmed(name).empty()) {
+        result.name = name;
+        result.label = "событие «" + Displayable(*result.name) + "»";
+    } else if (uid != nullptr && *uid != '\0') {
+        result.label = "событие с UID " + Displayable(uid);
+    } else {
+        result.label = "событие №" + std::to_string(number);
+    }
+    return result;
+}
+
+// libical drops a property whose value it cannot read and leaves an
+// X-LIC-ERROR ("Can't parse as ... value in DTEND property. Removing entire
+// property: ..."). A lost date would silently change the event, so it fails.
+void CheckNoDateLost(icalcomponent* vevent, const std::string& label) {
+    static constexpr std::array<std::string_view, 8> kDateProperties = {
+        "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE", "EXRULE", "RECURRENCE-ID"};
+    for (icalproperty* error : Properties(vevent, ICAL_XLICERROR_PROPERTY)) {
+        const char* text = icalproperty_get_xlicerror(error);
+        const std::string_view message = text != nullptr ? text : "";
+        const std::size_t removed = message.find("Removing entire property");
+        if (removed == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view what = message.substr(0, removed);
+        for (const std::string_view name : kDateProperties) {
+            if (what.find(" " + std::string(name) + " property") != std::string_view::npos) {
+                throw SourceError(label + ": не читается " + std::string(name) + " (" +
+                                  Displayable(message) + ")");
+            }
+        }
+    }
+}
+
+WrittenTime StartOf(icalcomponent* vevent, const std::string& label) {
+    icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY);
+    if (property == nullptr) {
+        throw SourceError(label + ": нет даты начала (DTSTART)");
+    }
+    const icaltimetype time = icalproperty_get_dtstart(property);
+    if (const auto start = WrittenTimeOf(time)) {
+        return *start;
+    }
+    throw SourceError(label + ": неверная дата начала (DTSTART " + ShownTime(time) + ")");
+}
+
+// The exclusive end, in the frame of the written start: DTEND, else DTSTART
+// plus DURATION, else the start itself.
+std::int64_t EndOf(icalcomponent* vevent, const WrittenTime& start, const std::string& label) {
+    if (icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_DTEND_PROPERTY)) {
+        const icaltimetype time = icalproperty_get_dtend(property);
+        const auto end = WrittenTimeOf(time);
+        if (!end) {
+            throw SourceError(label + ": неверная дата окончания (DTEND " + ShownTime(time) + ")");
+        }
+        return end->total();
+    }
+    if (icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_DURATION_PROPERTY)) {
+        return start.total() + DurationSeconds(icalproperty_get_duration(property));
+    }
+    return start.total();
+}
+
+// The days the event covers: an end at midnight leaves that day out, a later
+// end keeps it; an end equal to the start is one day.
+std::int64_t SpanDays(icalcomponent* vevent, const WrittenTime& start, const std::string& label) {
+    const std::int64_t end = EndOf(vevent, start, label);
+    if (end < start.total()) {
+        throw SourceError(label + ": окончание раньше начала");
+    }
+    if (end == start.total()) {
+        return 1;
+    }
+    return FloorDiv(end - 1, kDaySeconds) - start.day.time_since_epoch().count() + 1;
+}
+
+// HOLIDAY among the categories, any letter case. libical splits a list at its
+// commas but keeps the rest of it whole after an escaped comma ("a\,b,Holiday"
+// is one value), so each value is split again.
+bool IsDayOff(icalcomponent* vevent) {
+    for (icalproperty* property : Properties(vevent, ICAL_CATEGORIES_PROPERTY)) {
+        const char* value = icalproperty_get_categories(property);
+        std::string_view rest = value != nullptr ? value : "";
+        while (true) {
+            const std::size_t comma = rest.find(',');
+            if (EqualsIgnoringCase(Trimmed(rest.substr(0, comma)), "HOLIDAY")) {
+                return true;
+            }
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    return false;
+}
+
+bool IsCancelled(icalcomponent* vevent) {
+    return icalcomponent_get_status(vevent) == ICAL_STATUS_CANCELLED;
+}
+
+// ---- import: yearly rules ----
+
+enum class Repeat { Yearly, Moves, NotYearly };
+
+template <std::size_t N> std::vector<short> Values(const short (&list)[N]) {
+    std::vector<short> values;
+    for (std::size_t i = 0; i < N && list[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        values.push_back(list[i]);
+    }
+    return values;
+}
+
+// A record holds a rule that falls once a year on DTSTART's month and day.
+// BYHOUR, BYMINUTE and BYSECOND only set times within that day.
+Repeat Classify(const icalrecurrencetype& rule, const year_month_day& start) {
+    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1) {
+        return Repeat::NotYearly;
+    }
+    const bool gregorian = rule.rscale == nullptr || EqualsIgnoringCase(rule.rscale, "GREGORIAN");
+    if (!Values(rule.by_day).empty() || !Values(rule.by_year_day).empty() ||
+        !Values(rule.by_week_no).empty() || !Values(rule.by_set_pos).empty() || !gregorian) {
+        return Repeat::Moves;
+    }
+    const std::vector<short> months = Values(rule.by_month);
+    const std::vector<short> days = Values(rule.by_month_day);
+    // BYMONTHDAY without BYMONTH falls in every month.
+    if (months.size() > 1 || days.size() > 1 || (!days.empty() && months.empty())) {
+        return Repeat::NotYearly;
+    }
+    if (!months.empty() && (icalrecurrencetype_month_is_leap(months[0]) != 0 ||
+                            icalrecurrencetype_month_month(months[0]) != MonthOf(start))) {
+        return Repeat::Moves;
+    }
+    if (!days.empty() && days[0] != DayOf(start)) {
+        return Repeat::Moves;
+    }
+    // With RSCALE, SKIP=FORWARD or BACKWARD moves 29 February in common years.
+    const bool leapDay = MonthOf(start) == 2 && DayOf(start) == 29;
+    if (rule.rscale != nullptr && rule.skip != ICAL_SKIP_OMIT && leapDay) {
+        return Repeat::Moves;
+    }
+    return Repeat::Yearly;
+}
+
+std::optional<int> WithinYears(std::int64_t year) {
+    if (year > kLastYear) {
+        return std::nullopt; // later than any year a record holds: never withdrawn
+    }
+    return static_cast<int>(year);
+}
+
+// The first year after the last occurrence that UNTIL allows. A year's
+// occurrence counts when its moment is not after UNTIL: for a DATE, its date;
+// for UTC, its date's midnight 14 hours early; otherwise its written time.
+int WithdrawnByUntil(const icalrecurrencetype& rule, const WrittenTime& start,
+                     const std::string& label) {
+    const auto until = WrittenTimeOf(rule.until);
+    if (!until) {
+        throw SourceError(label + ": неверная дата в UNTIL (" + ShownTime(rule.until) + ")");
+    }
+    const bool utc = !rule.until.is_date && icaltime_is_utc(rule.until) != 0;
+    const std::int64_t limit = until->total() + (utc ? kUntilSlackSeconds : 0);
+    const std::int64_t timeOfDay = until->isDate || utc ? 0 : start.secondOfDay;
+    const std::int64_t limitYear = YearOf(year_month_day{
+        sys_days{std::chrono::days{static_cast<int>(FloorDiv(limit, kDaySeconds))}}});
+    const year_month_day date = start.date();
+    // A date a year lacks (29 February) counts as the day after it: no date lies between.
+    const WrittenTime occurrence{
+        sys_days{DateOf(static_cast<int>(limitYear), MonthOf(date), DayOf(date))}, timeOfDay,
+        false};
+    const std::int64_t withdrawn = occurrence.total() <= limit ? limitYear + 1 : limitYear;
+    return static_cast<int>(std::max<std::int64_t>(withdrawn, YearOf(date) + 1)); // DTSTART counts
+}
+
+// COUNT occurrences from DTSTART's year: every year, 29 February leap years only.
+std::optional<int> WithdrawnByCount(int count, const year_month_day& start) {
+    const bool leapDay = MonthOf(start) == 2 && DayOf(start) == 29;
+    if (!leapDay) {
+        return WithinYears(static_cast<std::int64_t>(YearOf(start)) + count);
+    }
+    int year = YearOf(start);
+    for (int seen = 1; seen < count && year <= kLastYear;) {
+        ++year;
+        seen += IsLeapYear(year) ? 1 : 0;
+    }
+    return WithinYears(static_cast<std::int64_t>(year) + 1);
+}
+
+std::optional<int> WithdrawnYear(const icalrecurrencetype& rule, const WrittenTime& start,
+                                 const std::string& label) {
+    if (icaltime_is_null_time(rule.until) == 0) {
+        return WithinYears(WithdrawnByUntil(rule, start, label));
+    }
+    if (rule.count > 0) {
+        return WithdrawnByCount(rule.count, start.date());
+    }
+    return std::nullopt;
+}
+
+// DTSTART's year, unless our own export kept the true one aside.
+std::optional<int> IntroducedYear(icalcomponent* vevent, int startYear) {
+    for (icalproperty* property : Properties(vevent, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(property);
+        const char* value = icalproperty_get_x(property);
+        if (name == nullptr || value == nullptr || !EqualsIgnoringCase(name, kIntroducedProperty)) {
+            continue;
+        }
+        const std::string_view text = Trimmed(value);
+        if (EqualsIgnoringCase(text, kNoYear)) {
+            return std::nullopt;
+        }
+        if (text.size() == 4 && text.find_first_not_of("0123456789") == std::string_view::npos &&
+            text != "0000") {
+            return std::stoi(std::string(text));
+        }
+    }
+    return startYear;
+}
+
+// The years of a day `shift` years after the start of its series.
+void ShiftYears(Record& record, int shift) {
+    if (record.introduced) {
+        *record.introduced += shift;
+    }
+    if (record.withdrawn) {
+        record.withdrawn = WithinYears(static_cast<std::int64_t>(*record.withdrawn) + shift);
+    }
+}
+
+// ---- import: the whole calendar ----
+
+struct MonthDay {
+    int month = 0;
+    int day = 0;
+    auto operator<=>(const MonthDay&) const = default;
+};
+
+// The single events of one name: the dates of each year, by the year each
+// event starts in.
+struct SingleGroup {
+    std::string name;
+    bool dayOff = false;
+    std::vector<MonthDay> dates; // in the order they first come
+    std::map<int, std::set<MonthDay>> byYear;
+
+    // The years of the group in which `date` exists (29 February: leap years),
+    // each with whether the date is among that year's events.
+    std::vector<std::pair<int, bool>> yearsOf(const MonthDay& date) const {
+        std::vector<std::pair<int, bool>> years;
+        for (const auto& [year, dates] : byYear) {
+            if (DateOf(year, date.month, date.day).ok()) {
+                years.emplace_back(year, dates.contains(date));
+            }
+        }
+        return years;
+    }
+
+    // A date the holiday keeps in every year of the group gives a record
+    // with blank years; one it keeps in a single unbroken run of two years or
+    // more, starting or ending inside the group's years (a holiday brought in
+    // or dropped then), gives a record of those years. Any other date moves
+    // from year to year (Easter): none.
+    std::optional<Record> recordOf(const MonthDay& date) const {
+        const auto years = yearsOf(date);
+        const auto first =
+            std::ranges::find_if(years, [](const auto& year) { return year.second; });
+        const auto rest =
+            std::find_if(first, years.end(), [](const auto& year) { return !year.second; });
+        const bool unbroken =
+            std::none_of(rest, years.end(), [](const auto& year) { return year.second; });
+        const auto kept = std::distance(first, rest);
+        if (first == years.end() || !unbroken || (kept < 2 && kept != std::ssize(years))) {
+            return std::nullopt;
+        }
+        Record record{date.month, date.day, "", dayOff, std::nullopt, std::nullopt, name};
+        if (first != years.begin()) {
+            record.introduced = first->first;
+        }
+        if (rest != years.end()) {
+            record.withdrawn = std::prev(rest)->first + 1;
+        }
+        return record;
+    }
+};
+
+class CalendarReader {
+public:
+    void read(icalcomponent* vevent) {
+        const EventLabel label = LabelOf(vevent, ++count_);
+        CheckNoDateLost(vevent, label.label);
+        const std::string subject =
+            label.name ? Displayable(*label.name) : std::string(kNoNameSubject);
+        if (icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY) != nullptr) {
+            skip(subject, kOverride);
+            return;
+        }
+        noteRepeatedUid(vevent, subject);
+        if (IsCancelled(vevent)) {
+            skip(subject, kCancelled);
+            return;
+        }
+        const WrittenTime start = StartOf(vevent, label.label);
+        const std::int64_t days = SpanDays(vevent, start, label.label);
+        if (!label.name) {
+            skip(subject, kNoName);
+            return;
+        }
+        if (days > kMaxSpanDays) {
+            skip(subject, kTooLong);
+            return;
+        }
+        const std::vector<icalproperty*> rules = Properties(vevent, ICAL_RRULE_PROPERTY);
+        if (rules.size() > 1) {
+            skip(subject, kNotYearly);
+            return;
+        }
+        const Span span{start, static_cast<int>(days), IsDayOff(vevent)};
+        if (rules.empty()) {
+            noteDatesLeftOut(vevent, subject);
+            addSingle(*label.name, span);
+        } else {
+            addRecurring(vevent, icalproperty_get_rrule(rules.front()), *label.name, subject, span,
+                         label.label);
+        }
+    }
+
+    int count() const { return count_; }
+
+    SourceRecords finish() {
+        for (Slot& slot : slots_) {
+            if (!slot.group) {
+                std::ranges::move(slot.records, std::back_inserter(result_.records));
+                continue;
+            }
+            const SingleGroup& group = groups_[*slot.group];
+            bool moves = false;
+            for (const MonthDay& date : group.dates) {
+                if (auto record = group.recordOf(date)) {
+                    result_.records.push_back(std::move(*record));
+                } else {
+                    moves = true;
+                }
+            }
+            if (moves) {
+                skip(Displayable(group.name), kMoves);
+            }
+        }
+        return std::move(result_);
+    }
+
+private:
+    struct Span {
+        WrittenTime start;
+        int days = 1;
+        bool dayOff = false;
+    };
+    // The records of one VEVENT, or the place of a group of single events.
+    struct Slot {
+        std::vector<Record> records;
+        std::optional<std::size_t> group;
+    };
+
+    void skip(const std::string& subject, std::string_view reason) {
+        result_.skipped.push_back({subject, std::string(reason)});
+    }
+    void note(const std::string& subject, std::string_view reason) {
+        result_.notes.push_back({subject, std::string(reason)});
+    }
+
+    void noteRepeatedUid(icalcomponent* vevent, const std::string& subject) {
+        const char* uid = icalcomponent_get_uid(vevent);
+        if (uid != nullptr && *uid != '\0' && !uids_.insert(uid).second) {
+            note(subject, "UID " + Displayable(uid) + " повторяется в источнике");
+        }
+    }
+
+    void noteDatesLeftOut(icalcomponent* vevent, const std::string& subject) {
+        if (icalcomponent_get_first_property(vevent, ICAL_EXDATE_PROPERTY) != nullptr ||
+            icalcomponent_get_first_property(vevent, ICAL_EXRULE_PROPERTY) != nullptr) {
+            note(subject, kExceptions);
+        }
+        if (icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY) != nullptr) {
+            note(subject, kExtraDates);
+        }
+    }
+
+    // One record for each day covered, its years moved with the day's year;
+    // none for a day that would start after the last year a record holds.
+    void addRecurring(icalcomponent* vevent, const icalrecurrencetype& rule,
+                      const std::string& name, const std::string& subject, const Span& span,
+                      const std::string& label) {
+        const year_month_day startDate = span.start.date();
+        const Repeat repeat = Classify(rule, startDate);
+        if (repeat != Repeat::Yearly) {
+            skip(subject, repeat == Repeat::Moves ? kMoves : kNotYearly);
+            return;
+        }
+        const std::optional<int> introduced = IntroducedYear(vevent, YearOf(startDate));
+        const std::optional<int> withdrawn = WithdrawnYear(rule, span.start, label);
+        noteDatesLeftOut(vevent, subject);
+        Slot& slot = slots_.emplace_back();
+        for (int offset = 0; offset < span.days; ++offset) {
+            const year_month_day date{span.start.day + std::chrono::days{offset}};
+            const int shift = YearOf(date) - YearOf(startDate);
+            if (YearOf(date) > kLastYear || (introduced && *introduced + shift > kLastYear)) {
+                break;
+            }
+            Record& record = slot.records.emplace_back(
+                Record{MonthOf(date), DayOf(date), "", span.dayOff, introduced, withdrawn, name});
+            ShiftYears(record, shift);
+        }
+    }
+
+    void addSingle(const std::string& name, const Span& span) {
+        const auto [place, added] =
+            groupOf_.try_emplace(std::string(Trimmed(name)), groups_.size());
+        if (added) {
+            groups_.push_back({name, false, {}, {}});
+            slots_.push_back({{}, place->second});
+        }
+        SingleGroup& group = groups_[place->second];
+        group.dayOff = group.dayOff || span.dayOff;
+        const int year = YearOf(span.start.date());
+        for (int offset = 0; offset < span.days; ++offset) {
+            const year_month_day date{span.start.day + std::chrono::days{offset}};
+            const MonthDay monthDay{MonthOf(date), DayOf(date)};
+            if (std::ranges::find(group.dates, monthDay) == group.dates.end()) {
+                group.dates.push_back(monthDay);
+            }
+            group.byYear[year].insert(monthDay);
+        }
+    }
+
+    SourceRecords result_;
+    std::vector<Slot> slots_;
+    std::vector<SingleGroup> groups_;
+    std::map<std::string, std::size_t> groupOf_;
+    std::set<std::string> uids_;
+    int count_ = 0;
+};
+
+// The VCALENDARs of the text; libical puts several under an XROOT.
+std::vector<icalcomponent*> Calendars(icalcomponent* root) {
+    switch (icalcomponent_isa(root)) {
+    case ICAL_VCALENDAR_COMPONENT:
+        return {root};
+    case ICAL_XROOT_COMPONENT:
+        return Components(root, ICAL_VCALENDAR_COMPONENT);
+    default:
+        return {};
+    }
+}
+
+Component ParseCalendar(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
+    }
+    const std::string terminated(text); // libical reads up to a NUL
+    Component root{icalparser_parse_string(terminated.c_str())};
+    // libical gives nothing for a text cut off before END:VCALENDAR.
+    if (root == nullptr || Calendars(root.get()).empty()) {
+        throw SourceError(std::string(kNotCalendar) +
+                          "нет полного блока BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан "
+                          "или в другом формате)");
+    }
+    return root;
+}
+
+} // namespace
+
+CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
+                              std::time_t stamp) {
+    const Component calendar = NewCalendar(calendarName);
+    const icaltimetype utcStamp =
+        icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
+    CalendarExport result;
+    UidMaker uids;
+    for (const Event& event : events) {
+        const std::optional<int> startYear = SeriesStartYear(event);
+        if (!startYear) {
+            result.leftOut.push_back({Cp1251ToUtf8(event.name), std::string(kNeverOccurs)});
+            continue;
+        }
+        icalcomponent_add_component(calendar.get(),
+                                    NewEvent(event, *startYear, uids(event), utcStamp));
+    }
+    result.text = TakeText(icalcomponent_as_ical_string_r(calendar.get()));
+    return result;
+}
+
+SourceRecords ReadICalendar(std::string_view text) {
+    const Component root = ParseCalendar(text);
+    CalendarReader reader;
+    for (icalcomponent* calendar : Calendars(root.get())) {
+        for (icalcomponent* vevent : Components(calendar, ICAL_VEVENT_COMPONENT)) {
+            reader.read(vevent);
+        }
+    }
+    if (reader.count() == 0) {
+        throw SourceError("в календаре нет событий (VEVENT)");
+    }
+    return reader.finish();
 }
 
 } // namespace tavorin

@@ -18,14 +18,16 @@ struct CalendarExport {
     std::vector<Note> leftOut; // records that never occur, and why
 };
 
-// One VCALENDAR named `calendarName` (UTF-8), one VEVENT per record that ever
-// occurs, in the order given. `stamp` is every DTSTAMP (UTC).
+// One VCALENDAR named `calendarName` (UTF-8; unnamed when empty), one VEVENT
+// per record that ever occurs, in the order given. `stamp` is every DTSTAMP
+// (UTC). The same record gets the same UID in every export.
 CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
                               std::time_t stamp);
 
 // The VEVENTs of a calendar as records without a country (see the import
-// rules in docs/icalendar.md). Throws SourceError for text that is not a
-// calendar or an event without a usable date.
+// rules in docs/icalendar.md). Throws SourceError, and nothing is imported,
+// for text that is not a whole calendar, a calendar without events, or an
+// event whose dates cannot be read.
 SourceRecords ReadICalendar(std::string_view text);
 
 } // namespace tavorin

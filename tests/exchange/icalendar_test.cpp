@@ -1,1 +1,669 @@
-// placeholder
+#include "exchange/errors.h"
+#include "exchange/icalendar.h"
+#include "model/cp1251.h"
+
+#include <algorithm>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <libical/ical.h>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavorin {
+
+// Failure messages show the fields.
+static void PrintTo(const Record& r, std::ostream* out) {
+    const auto year = [](const std::optional<int>& y) { return y ? std::to_string(*y) : "-"; };
+    *out << r.month << '/' << r.day << " '" << r.country << "' " << r.dayOff << ' '
+         << year(r.introduced) << ' ' << year(r.withdrawn) << " \"" << r.name << '"';
+}
+static void PrintTo(const Note& n, std::ostream* out) {
+    *out << '{' << n.subject << ": " << n.reason << '}';
+}
+
+namespace {
+
+constexpr std::time_t kStamp = 1700000000; // 2023-11-14 22:13:20 UTC
+constexpr std::optional<int> kNone;
+constexpr const char* kMoves = "дата меняется от года к году";
+constexpr const char* kNotYearly = "повторяется не раз в год";
+
+Event Make(int month, int day, bool dayOff, std::optional<int> introduced,
+           std::optional<int> withdrawn, std::u16string_view name) {
+    return {month, day, "RUS", dayOff, introduced, withdrawn, Utf16ToCp1251(name).value()};
+}
+
+// What an import gives back for an exported event: everything but the country.
+Record Imported(const Event& event) {
+    Record record = RecordFromEvent(event);
+    record.country.clear();
+    return record;
+}
+
+Record R(int month, int day, bool dayOff, std::optional<int> introduced,
+         std::optional<int> withdrawn, const std::string& name) {
+    return {month, day, "", dayOff, introduced, withdrawn, name};
+}
+
+// The lines of a text that must end every line with CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+        lines.push_back(text.substr(begin, end - begin));
+    }
+    EXPECT_EQ(begin, text.size()) << "the text does not end with CR LF";
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a bare line break: " << line;
+    }
+    return lines;
+}
+
+// The lines of each VEVENT, without BEGIN and END; before them, the calendar's.
+struct Blocks {
+    std::vector<std::string> calendar;
+    std::vector<std::vector<std::string>> events;
+};
+
+Blocks Split(const std::string& text) {
+    Blocks blocks;
+    std::vector<std::string>* current = &blocks.calendar;
+    for (const std::string& line : Lines(text)) {
+        if (line == "BEGIN:VEVENT") {
+            current = &blocks.events.emplace_back();
+        } else if (line == "END:VEVENT") {
+            current = &blocks.calendar;
+        } else {
+            current->push_back(line);
+        }
+    }
+    return blocks;
+}
+
+std::string UidOf(const std::vector<std::string>& event) {
+    const auto line =
+        std::ranges::find_if(event, [](const auto& l) { return l.starts_with("UID:"); });
+    return line == event.end() ? std::string() : line->substr(4);
+}
+
+// A calendar around VEVENTs written with LF; iCalendar lines end with CR LF.
+std::string Calendar(std::string_view body) {
+    std::string text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Test//Test//EN\n";
+    text += body;
+    text += "END:VCALENDAR\n";
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return crlf;
+}
+
+std::string VEvent(std::string_view lines) {
+    return "BEGIN:VEVENT\n" + std::string(lines) + "END:VEVENT\n";
+}
+
+// ---- export ----
+
+TEST(ICalendarExport, CalendarPropertiesAndLineEnds) {
+    const std::string text =
+        WriteICalendar({Make(1, 1, true, kNone, kNone, u"Новый год")}, "Праздники", kStamp).text;
+    const Blocks blocks = Split(text);
+    EXPECT_EQ(blocks.calendar, (std::vector<std::string>{
+                                   "BEGIN:VCALENDAR", "VERSION:2.0",
+                                   "PRODID:-//Tavorin//Tavorin 0.1//RU", "CALSCALE:GREGORIAN",
+                                   "X-WR-CALNAME:Праздники", "NAME:Праздники", "END:VCALENDAR"}));
+    EXPECT_EQ(blocks.events.size(), 1u);
+}
+
+TEST(ICalendarExport, EventProperties) {
+    const std::string stamp = "DTSTAMP:20231114T221320Z";
+    const std::string yearly = "RRULE:FREQ=YEARLY;";
+    const std::string notBusy = "X-MICROSOFT-CDO-BUSYSTATUS:FREE";
+    const struct {
+        const char* what;
+        Event event;
+        std::vector<std::string> lines; // all but UID
+    } cases[] = {
+        {"day off from 1991",
+         Make(1, 7, true, 1991, kNone, u"Рождество"),
+         {stamp, "DTSTART;VALUE=DATE:19910107", "DTEND;VALUE=DATE:19910108",
+          yearly + "BYMONTHDAY=7;BYMONTH=1", "SUMMARY:Рождество", "CATEGORIES:HOLIDAY",
+          "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS"}},
+        {"working day with both years",
+         Make(11, 7, false, 1996, 2005, u"Согласие"),
+         {stamp, "DTSTART;VALUE=DATE:19961107", "DTEND;VALUE=DATE:19961108",
+          yearly + "UNTIL=20041231;BYMONTHDAY=7;BYMONTH=11", "SUMMARY:Согласие",
+          "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS"}},
+        {"29 February from 1971 starts in the first leap year",
+         Make(2, 29, false, 1971, 2023, u"Leap"),
+         {stamp, "DTSTART;VALUE=DATE:19720229", "DTEND;VALUE=DATE:19720301",
+          yearly + "UNTIL=20221231;BYMONTHDAY=29;BYMONTH=2", "SUMMARY:Leap", "TRANSP:TRANSPARENT",
+          notBusy, "X-TAVORIN-COUNTRY:RUS", "X-TAVORIN-INTRODUCED:1971"}},
+        {"introduced before 1970 starts in 1970",
+         Make(11, 7, true, 1918, 1992, u"Revolution"),
+         {stamp, "DTSTART;VALUE=DATE:19701107", "DTEND;VALUE=DATE:19701108",
+          yearly + "UNTIL=19911231;BYMONTHDAY=7;BYMONTH=11", "SUMMARY:Revolution",
+          "CATEGORIES:HOLIDAY", "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS",
+          "X-TAVORIN-INTRODUCED:1918"}},
+        {"no years starts in 1970",
+         Make(12, 31, false, kNone, kNone, u"Eve"),
+         {stamp, "DTSTART;VALUE=DATE:19701231", "DTEND;VALUE=DATE:19710101",
+          yearly + "BYMONTHDAY=31;BYMONTH=12", "SUMMARY:Eve", "TRANSP:TRANSPARENT", notBusy,
+          "X-TAVORIN-COUNTRY:RUS", "X-TAVORIN-INTRODUCED:NONE"}},
+        {"over before 1970 without introduction starts in 1900",
+         Make(3, 8, false, kNone, 1966, u"Old"),
+         {stamp, "DTSTART;VALUE=DATE:19000308", "DTEND;VALUE=DATE:19000309",
+          yearly + "UNTIL=19651231;BYMONTHDAY=8;BYMONTH=3", "SUMMARY:Old", "TRANSP:TRANSPARENT",
+          notBusy, "X-TAVORIN-COUNTRY:RUS", "X-TAVORIN-INTRODUCED:NONE"}},
+        {"over before 1970 with introduction starts at its first occurrence",
+         Make(2, 29, false, 1897, 1905, u"Old leap"),
+         {stamp, "DTSTART;VALUE=DATE:19040229", "DTEND;VALUE=DATE:19040301",
+          yearly + "UNTIL=19041231;BYMONTHDAY=29;BYMONTH=2", "SUMMARY:Old leap",
+          "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS", "X-TAVORIN-INTRODUCED:1897"}},
+        {"the last day a date holds lasts one day",
+         Make(12, 31, false, 9999, kNone, u"Last"),
+         {stamp, "DTSTART;VALUE=DATE:99991231", "DURATION:P1D", yearly + "BYMONTHDAY=31;BYMONTH=12",
+          "SUMMARY:Last", "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CalendarExport exported = WriteICalendar({c.event}, "", kStamp);
+        EXPECT_TRUE(exported.leftOut.empty());
+        const Blocks blocks = Split(exported.text);
+        ASSERT_EQ(blocks.events.size(), 1u);
+        std::vector<std::string> lines = blocks.events[0];
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines[0].starts_with("UID:")) << lines[0];
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(ICalendarExport, RecordsThatNeverOccurAreLeftOut) {
+    const std::vector<Event> events = {
+        Make(4, 31, false, kNone, kNone, u"Тридцать первое апреля"),
+        Make(5, 1, true, kNone, kNone, u"Первомай"),
+        Make(10, 5, false, 2030, 2020, u"Отменено до введения"),
+        Make(2, 29, false, 2001, 2004, u"Нет високосного года"),
+        Make(13, 1, false, kNone, kNone, u"Тринадцатый месяц"),
+        Make(12, 31, false, 2000, 2001, u"Один раз"),
+    };
+    const CalendarExport exported = WriteICalendar(events, "", kStamp);
+    const std::string never = "не наступает ни в одном году";
+    EXPECT_EQ(exported.leftOut, (std::vector<Note>{{"Тридцать первое апреля", never},
+                                                   {"Отменено до введения", never},
+                                                   {"Нет високосного года", never},
+                                                   {"Тринадцатый месяц", never}}));
+    std::vector<std::string> summaries;
+    for (const auto& event : Split(exported.text).events) {
+        std::ranges::copy_if(event, std::back_inserter(summaries),
+                             [](const std::string& l) { return l.starts_with("SUMMARY:"); });
+    }
+    EXPECT_EQ(summaries, (std::vector<std::string>{"SUMMARY:Первомай", "SUMMARY:Один раз"}));
+}
+
+TEST(ICalendarExport, UidsAreStableAndDistinct) {
+    const Event base = Make(5, 9, true, 1945, 2100, u"Победа");
+    std::vector<Event> variants(7, base);
+    variants[1].month = 6;
+    variants[2].day = 10;
+    variants[3].country = "BLR";
+    variants[4].dayOff = false;
+    variants[5].yearIntroduced = 1946;
+    variants[6].name = "Pobeda";
+    std::vector<Event> changedYears = {base, base};
+    changedYears[0].yearWithdrawn = 2101;
+    changedYears[1].yearIntroduced.reset();
+    variants.insert(variants.end(), changedYears.begin(), changedYears.end());
+
+    const auto uids = [](const std::vector<Event>& events, std::time_t stamp) {
+        std::vector<std::string> found;
+        for (const auto& event : Split(WriteICalendar(events, "", stamp).text).events) {
+            found.push_back(UidOf(event));
+        }
+        return found;
+    };
+    const std::vector<std::string> first = uids(variants, kStamp);
+    ASSERT_EQ(first.size(), variants.size());
+    std::vector<std::string> sorted = first;
+    std::ranges::sort(sorted);
+    EXPECT_EQ(std::ranges::adjacent_find(sorted), sorted.end()) << "two records share a UID";
+    for (const std::string& uid : first) {
+        EXPECT_TRUE(uid.size() == 24 && uid.ends_with("@tavorin") &&
+                    uid.find_first_not_of("0123456789abcdef") == 16)
+            << uid;
+    }
+
+    // Another export, later and in another order: each record keeps its UID.
+    std::vector<Event> reversed(variants.rbegin(), variants.rend());
+    std::vector<std::string> again = uids(reversed, kStamp + 86400);
+    std::ranges::reverse(again);
+    EXPECT_EQ(again, first);
+
+    // Identical records: numbered in the order they come.
+    const std::string uid = first[0];
+    const std::string hex = uid.substr(0, 16);
+    EXPECT_EQ(uids({base, variants[1], base, base}, kStamp),
+              (std::vector<std::string>{uid, first[1], hex + "-2@tavorin", hex + "-3@tavorin"}));
+}
+
+// Every X-LIC-ERROR libical put into a component or the ones inside it.
+std::vector<std::string> LibicalErrors(icalcomponent* component) {
+    std::vector<std::string> errors;
+    for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
+        errors.push_back(icalproperty_get_xlicerror(p));
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        const std::vector<std::string> inner = LibicalErrors(c);
+        errors.insert(errors.end(), inner.begin(), inner.end());
+    }
+    return errors;
+}
+
+TEST(ICalendarExport, PassesLibicalRestrictionCheck) {
+    const std::vector<Event> events = {
+        Make(1, 1, true, kNone, kNone, u"Новый год"),
+        Make(2, 29, false, 1971, 2023, u"Високосный день"),
+        Make(3, 8, false, kNone, 1966, u"Женский день; до 1966, \\ с запятой"),
+        Make(12, 31, false, 9999, kNone, u"Последний"),
+        Make(6, 12, true, 1992, kNone, u"День России"),
+        Make(6, 12, true, 1992, kNone, u"День России"),
+        Make(7, 7, false, kNone, kNone, u""),
+    };
+    const std::string text = WriteICalendar(events, "Календарь, с ; и \\", kStamp).text;
+    icalcomponent* parsed = icalparser_parse_string(text.c_str());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(icalcomponent_isa(parsed), ICAL_VCALENDAR_COMPONENT);
+    EXPECT_EQ(icalcomponent_count_components(parsed, ICAL_VEVENT_COMPONENT), 7);
+    EXPECT_EQ(icalrestriction_check(parsed), 1);
+    EXPECT_EQ(LibicalErrors(parsed), std::vector<std::string>{});
+    icalcomponent_free(parsed);
+}
+
+// ---- round trip ----
+
+TEST(ICalendarRoundTrip, ImportGivesTheExportedRecords) {
+    const std::vector<Event> events = {
+        Make(1, 1, true, kNone, kNone, u"Новый год"),
+        Make(1, 7, true, 1991, kNone, u"Рождество Христово"),
+        Make(11, 7, true, 1918, 1992, u"Годовщина революции"),
+        Make(11, 7, true, 1996, 2005, u"День согласия и примирения"),
+        Make(5, 9, true, 1945, kNone, u"День Победы"),
+        Make(3, 8, false, kNone, 1966, u"Женский день до 1966"),
+        Make(3, 8, false, 1966, 1970, u"Женский день 1966–1969"),
+        Make(3, 8, false, 1969, 1971, u"Женский день 1969–1970"),
+        Make(2, 29, false, kNone, kNone, u"Високосный день"),
+        Make(2, 29, false, 1897, 1905, u"Високосный день 1897–1904"),
+        Make(2, 29, false, 1971, 2023, u"Високосный день 1971–2022"),
+        Make(12, 31, false, 2000, 2001, u"Один раз в 2000"),
+        Make(12, 31, false, 9999, kNone, u"С 9999"),
+        Make(7, 14, false, kNone, 1800, u"Только до 1800"),
+        Make(4, 1, false, 1970, kNone, u"ЁЖИК; запятая, \\ и \"кавычки\""),
+        Make(5, 1, false, kNone, kNone, u"Международный день солидарности трудящихся"),
+        Make(6, 12, true, 1992, kNone, u"День России"),
+        Make(6, 12, true, 1992, kNone, u"День России"),
+    };
+    const CalendarExport exported = WriteICalendar(events, "Праздники", kStamp);
+    ASSERT_TRUE(exported.leftOut.empty());
+    const SourceRecords source = ReadICalendar(exported.text);
+    std::vector<Record> expected;
+    std::ranges::transform(events, std::back_inserter(expected), Imported);
+    EXPECT_EQ(source.records, expected);
+    EXPECT_EQ(source.skipped, std::vector<Note>{});
+    EXPECT_EQ(source.notes, std::vector<Note>{});
+}
+
+// ---- import ----
+
+TEST(ICalendarImport, DatesSpansAndRules) {
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<Record> records;
+    } cases[] = {
+        {"DTEND equal to DTSTART is one day",
+         VEvent("DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:20210822\nRRULE:FREQ=YEARLY\n"
+                "SUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")}},
+        {"a bare date",
+         VEvent("DTSTART:20210822\nDTEND:20210823\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")}},
+        {"a date start with a date-time end",
+         VEvent("DTSTART;VALUE=DATE:20210822\nDTEND:20210822T100000\nRRULE:FREQ=YEARLY\n"
+                "SUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")}},
+        {"midnight to midnight in its own zone",
+         "BEGIN:VTIMEZONE\nTZID:Asia/Tokyo\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+         "TZOFFSETFROM:+0900\nTZOFFSETTO:+0900\nEND:STANDARD\nEND:VTIMEZONE\n" +
+             VEvent("DTSTART;TZID=Asia/Tokyo:20210822T000000\n"
+                    "DTEND;TZID=Asia/Tokyo:20210823T000000\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")}},
+        {"midnight to midnight in UTC",
+         VEvent("DTSTART:20210822T000000Z\nDTEND:20210823T000000Z\nRRULE:FREQ=YEARLY\n"
+                "SUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")}},
+        {"an end after midnight keeps that day",
+         VEvent("DTSTART:20211231T220000\nDTEND:20220101T020000\nRRULE:FREQ=YEARLY\n"
+                "SUMMARY:A\n"),
+         {R(12, 31, false, 2021, kNone, "A"), R(1, 1, false, 2022, kNone, "A")}},
+        {"several days",
+         VEvent("DTSTART;VALUE=DATE:20210101\nDTEND;VALUE=DATE:20210104\n"
+                "RRULE:FREQ=YEARLY;UNTIL=20301231\nSUMMARY:A\n"),
+         {R(1, 1, false, 2021, 2031, "A"), R(1, 2, false, 2021, 2031, "A"),
+          R(1, 3, false, 2021, 2031, "A")}},
+        {"several days over New Year move the later years",
+         VEvent("DTSTART;VALUE=DATE:20211231\nDURATION:P2D\nRRULE:FREQ=YEARLY;COUNT=2\n"
+                "SUMMARY:A\n"),
+         {R(12, 31, false, 2021, 2023, "A"), R(1, 1, false, 2022, 2024, "A")}},
+        {"no day after the last year",
+         VEvent("DTSTART;VALUE=DATE:99991231\nDURATION:P2D\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(12, 31, false, 9999, kNone, "A")}},
+        {"folded lines, one inside a two-byte letter",
+         VEvent("DTSTART;VALUE=DA\n TE:20210822\nRRULE:FREQ=YEARLY\nSUMMARY:\xD0\x94\xD0\n"
+                " \xB5\xD0\xBD\xD1\x8C\n"),
+         {R(8, 22, false, 2021, kNone, "День")}},
+        {"UNTIL in UTC the evening before keeps the last date",
+         VEvent("DTSTART;VALUE=DATE:20150101\nRRULE:FREQ=YEARLY;UNTIL=20181231T210000Z\n"
+                "SUMMARY:A\n"),
+         {R(1, 1, false, 2015, 2020, "A")}},
+        {"UNTIL in UTC more than 14 hours before does not",
+         VEvent("DTSTART;VALUE=DATE:20150101\nRRULE:FREQ=YEARLY;UNTIL=20181231T095959Z\n"
+                "SUMMARY:A\n"),
+         {R(1, 1, false, 2015, 2019, "A")}},
+        {"UNTIL as a date includes that date",
+         VEvent("DTSTART;VALUE=DATE:20100509\nRRULE:FREQ=YEARLY;UNTIL=20200509\nSUMMARY:A\n") +
+             VEvent("DTSTART;VALUE=DATE:20100509\nRRULE:FREQ=YEARLY;UNTIL=20200508\nSUMMARY:B\n"),
+         {R(5, 9, false, 2010, 2021, "A"), R(5, 9, false, 2010, 2020, "B")}},
+        {"a floating UNTIL counts the time of day",
+         VEvent("DTSTART:20100509T100000\nRRULE:FREQ=YEARLY;UNTIL=20200509T095959\n"
+                "SUMMARY:A\n"),
+         {R(5, 9, false, 2010, 2020, "A")}},
+        {"UNTIL before DTSTART still has DTSTART",
+         VEvent("DTSTART;VALUE=DATE:20100509\nRRULE:FREQ=YEARLY;UNTIL=20000101\nSUMMARY:A\n"),
+         {R(5, 9, false, 2010, 2011, "A")}},
+        {"COUNT",
+         VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY;COUNT=3\nSUMMARY:A\n"),
+         {R(1, 1, false, 2020, 2023, "A")}},
+        {"COUNT on 29 February counts leap years",
+         VEvent("DTSTART;VALUE=DATE:20000229\nRRULE:FREQ=YEARLY;COUNT=3\nSUMMARY:A\n"),
+         {R(2, 29, false, 2000, 2009, "A")}},
+        {"COUNT past the last year leaves no withdrawal",
+         VEvent("DTSTART;VALUE=DATE:20000101\nRRULE:FREQ=YEARLY;COUNT=100000\nSUMMARY:A\n"),
+         {R(1, 1, false, 2000, kNone, "A")}},
+        {"BYMONTH and BYMONTHDAY of the start date, BYHOUR",
+         VEvent("DTSTART:20200509T100000\nRRULE:FREQ=YEARLY;INTERVAL=1;BYMONTH=5;BYMONTHDAY=9;"
+                "BYHOUR=10,12\nSUMMARY:A\n"),
+         {R(5, 9, false, 2020, kNone, "A")}},
+        {"our year of introduction kept aside",
+         VEvent("DTSTART;VALUE=DATE:19700101\nRRULE:FREQ=YEARLY\nX-TAVORIN-INTRODUCED:1950\n"
+                "SUMMARY:A\n") +
+             VEvent("DTSTART;VALUE=DATE:19700101\nRRULE:FREQ=YEARLY\nX-TAVORIN-INTRODUCED:none\n"
+                    "SUMMARY:B\n"),
+         {R(1, 1, false, 1950, kNone, "A"), R(1, 1, false, kNone, kNone, "B")}},
+        {"HOLIDAY in any case, among other categories",
+         VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"
+                "CATEGORIES:Work,hOlIdAy\n") +
+             VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:B\n"
+                    "CATEGORIES:Work\nCATEGORIES:Holiday\n") +
+             VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:C\n"
+                    "CATEGORIES:a\\,b, Holiday\n") +
+             VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:D\n"
+                    "CATEGORIES:Holidays,Work\n"),
+         {R(1, 1, true, 2020, kNone, "A"), R(1, 1, true, 2020, kNone, "B"),
+          R(1, 1, true, 2020, kNone, "C"), R(1, 1, false, 2020, kNone, "D")}},
+        {"other components are not events",
+         "BEGIN:VTODO\nDTSTART;VALUE=DATE:20200101\nSUMMARY:Todo\nEND:VTODO\n" +
+             VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(1, 1, false, 2020, kNone, "A")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, std::vector<Note>{});
+        EXPECT_EQ(source.notes, std::vector<Note>{});
+    }
+}
+
+// One VEVENT a year, as public-holiday calendars publish them.
+std::string Single(const char* name, const char* start, const char* end = nullptr) {
+    std::string lines = "SUMMARY:" + std::string(name) + "\nDTSTART;VALUE=DATE:" + start + "\n";
+    if (end != nullptr) {
+        lines += "DTEND;VALUE=DATE:" + std::string(end) + "\n";
+    }
+    return VEvent(lines + "CATEGORIES:Holiday\n");
+}
+
+TEST(ICalendarImport, SingleEventsGroupedByName) {
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<Record> records;
+        std::vector<Note> skipped;
+    } cases[] = {
+        {"the same date every year",
+         Single("Новый год", "20190101") + Single("Новый год ", "20200101") +
+             Single("Новый год", "20210101"),
+         {R(1, 1, true, kNone, kNone, "Новый год")},
+         {}},
+        {"one event a day, every year",
+         Single("Каникулы", "20200101") + Single("Каникулы", "20200102") +
+             Single("Каникулы", "20210102") + Single("Каникулы", "20210101"),
+         {R(1, 1, true, kNone, kNone, "Каникулы"), R(1, 2, true, kNone, kNone, "Каникулы")},
+         {}},
+        {"one event over several days, every year",
+         Single("Каникулы", "20201231", "20210102") + Single("Каникулы", "20211231", "20220102"),
+         {R(12, 31, true, kNone, kNone, "Каникулы"), R(1, 1, true, kNone, kNone, "Каникулы")},
+         {}},
+        {"29 February only in its leap years",
+         Single("Конец февраля", "20190228") + Single("Конец февраля", "20200228") +
+             Single("Конец февраля", "20200229") + Single("Конец февраля", "20210228"),
+         {R(2, 28, true, kNone, kNone, "Конец февраля"),
+          R(2, 29, true, kNone, kNone, "Конец февраля")},
+         {}},
+        {"a date that moves: every event of the name skipped once",
+         Single("Пасха", "20190428") + Single("Рождество", "20190107") +
+             Single("Пасха", "20200419") + Single("Рождество", "20200107"),
+         {R(1, 7, true, kNone, kNone, "Рождество")},
+         {{"Пасха", kMoves}}},
+        {"a day added in the last year only: that day moves",
+         Single("Новый год", "20190101") + Single("Новый год", "20200101") +
+             Single("Новый год", "20200102"),
+         {R(1, 1, true, kNone, kNone, "Новый год")},
+         {{"Новый год", kMoves}}},
+        {"a day added for good: introduced that year",
+         Single("Новый год", "20190101") + Single("Новый год", "20200101") +
+             Single("Новый год", "20200102") + Single("Новый год", "20210101") +
+             Single("Новый год", "20210102"),
+         {R(1, 1, true, kNone, kNone, "Новый год"), R(1, 2, true, 2020, kNone, "Новый год")},
+         {}},
+        {"a day dropped: withdrawn the year after its last",
+         Single("Каникулы", "20190101") + Single("Каникулы", "20190102") +
+             Single("Каникулы", "20200101") + Single("Каникулы", "20200102") +
+             Single("Каникулы", "20210101"),
+         {R(1, 1, true, kNone, kNone, "Каникулы"), R(1, 2, true, kNone, 2021, "Каникулы")},
+         {}},
+        {"a day missing in a year between: it moves",
+         Single("A", "20190501") + Single("A", "20190502") + Single("A", "20200501") +
+             Single("A", "20210501") + Single("A", "20210502"),
+         {R(5, 1, true, kNone, kNone, "A")},
+         {{"A", kMoves}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, c.skipped);
+        EXPECT_EQ(source.notes, std::vector<Note>{});
+    }
+}
+
+TEST(ICalendarImport, EventsARecordCannotHold) {
+    const std::string yearly = "DTSTART;VALUE=DATE:20200510\n";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<Record> records;
+        std::vector<Note> skipped;
+        std::vector<Note> notes;
+    } cases[] = {
+        {"a weekday rule",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=2SU\nSUMMARY:День матери\n"),
+         {},
+         {{"День матери", kMoves}},
+         {}},
+        {"a rule on another date",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=6\nSUMMARY:A\n"),
+         {},
+         {{"A", kMoves}},
+         {}},
+        {"a rule on the last day of the month",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=5;BYMONTHDAY=-1\nSUMMARY:A\n"),
+         {},
+         {{"A", kMoves}},
+         {}},
+        {"monthly",
+         VEvent(yearly + "RRULE:FREQ=MONTHLY\nSUMMARY:A\n"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"every other year",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;INTERVAL=2\nSUMMARY:A\n"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"BYMONTHDAY alone falls every month",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTHDAY=10\nSUMMARY:A\n"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"two months",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=5,11\nSUMMARY:A\n"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"another calendar scale",
+         VEvent(yearly + "RRULE:RSCALE=HEBREW;FREQ=YEARLY\nSUMMARY:A\n"),
+         {},
+         {{"A", kMoves}},
+         {}},
+        {"no SUMMARY",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\n"),
+         {},
+         {{"(без названия)", "нет названия"}},
+         {}},
+        {"longer than 366 days",
+         VEvent(yearly + "DTEND;VALUE=DATE:20210512\nSUMMARY:A\n"),
+         {},
+         {{"A", "длится больше 366 дней"}},
+         {}},
+        {"cancelled",
+         VEvent(yearly + "STATUS:CANCELLED\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {},
+         {{"A", "событие отменено (STATUS:CANCELLED)"}},
+         {}},
+        {"an override of one occurrence",
+         VEvent("UID:u1\n" + yearly + "RRULE:FREQ=YEARLY\nSUMMARY:A\n") +
+             VEvent("UID:u1\nRECURRENCE-ID;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210511\n"
+                    "SUMMARY:A moved\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {{"A moved", "изменение одного повторения (RECURRENCE-ID) не переносится"}},
+         {}},
+        {"EXDATE and RDATE: the rule without them",
+         VEvent(yearly +
+                "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20210510\nRDATE;VALUE=DATE:20210601\n"
+                "SUMMARY:A\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {},
+         {{"A", "исключённые даты (EXDATE, EXRULE) не переносятся: взято правило без них"},
+          {"A", "дополнительные даты (RDATE) не переносятся: взято событие без них"}}},
+        {"the same UID twice: both kept",
+         VEvent("UID:same\n" + yearly + "RRULE:FREQ=YEARLY\nSUMMARY:A\n") +
+             VEvent("UID:same\nDTSTART;VALUE=DATE:20200601\nRRULE:FREQ=YEARLY\nSUMMARY:B\n"),
+         {R(5, 10, false, 2020, kNone, "A"), R(6, 1, false, 2020, kNone, "B")},
+         {},
+         {{"B", "UID same повторяется в источнике"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, c.skipped);
+        EXPECT_EQ(source.notes, c.notes);
+    }
+}
+
+TEST(ICalendarImport, EveryCalendarOfTheText) {
+    const std::string text =
+        Calendar(VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:A\n")) +
+        Calendar(VEvent("DTSTART;VALUE=DATE:20200102\nRRULE:FREQ=YEARLY\nSUMMARY:B\n"));
+    EXPECT_EQ(ReadICalendar(text).records, (std::vector<Record>{R(1, 1, false, 2020, kNone, "A"),
+                                                                R(1, 2, false, 2020, kNone, "B")}));
+}
+
+TEST(ICalendarImport, BadSourcesFailTheWholeImport) {
+    const std::string good = VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:A\n");
+    const std::string exported = WriteICalendar({Make(1, 1, true, kNone, kNone, u"Новый год"),
+                                                 Make(1, 7, true, kNone, kNone, u"Рождество")},
+                                                "", kStamp)
+                                     .text;
+    const std::string notCalendar = "не календарь iCalendar";
+    const auto bad = [&good](const std::string& lines) {
+        return Calendar(good + VEvent(lines + "SUMMARY:Плохое\n"));
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message; // a part of it
+    } cases[] = {
+        {"empty", "", notCalendar},
+        {"plain text", "Новый год, 1 января\n", notCalendar},
+        {"cut off", exported.substr(0, exported.size() / 2), notCalendar},
+        {"cut off before END:VCALENDAR", exported.substr(0, exported.size() - 15), notCalendar},
+        {"binary", std::string("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR", 16), "нулевые байты"},
+        {"binary without NUL", "\xFF\xD8\xFF\xE0\x10JFIF\x01\x02\xFE\xFF\xC0", notCalendar},
+        {"an event outside a calendar", "BEGIN:VEVENT\r\nDTSTART:20200101\r\nEND:VEVENT\r\n",
+         notCalendar},
+        {"no events", Calendar("BEGIN:VTODO\nSUMMARY:x\nEND:VTODO\n"), "в календаре нет событий"},
+        {"no DTSTART", bad(""), "событие «Плохое»: нет даты начала"},
+        {"30 February", bad("DTSTART;VALUE=DATE:20210230\n"), "«Плохое»: неверная дата начала"},
+        {"month 13", bad("DTSTART:20211301\n"), "«Плохое»: неверная дата начала"},
+        {"hour 25", bad("DTSTART:20210822T250000\n"), "«Плохое»: неверная дата начала"},
+        {"year 0", bad("DTSTART;VALUE=DATE:00000101\n"), "«Плохое»: неверная дата начала"},
+        {"DTSTART libical cannot read", bad("DTSTART:20210822T1000\n"),
+         "«Плохое»: не читается DTSTART"},
+        {"DTEND libical cannot read", bad("DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:soon\n"),
+         "«Плохое»: не читается DTEND"},
+        {"RRULE libical cannot read",
+         bad("DTSTART;VALUE=DATE:20210822\nRRULE:FREQ=YEARLY;COUNT=0\n"),
+         "«Плохое»: не читается RRULE"},
+        {"bad DTEND", bad("DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:20210231\n"),
+         "«Плохое»: неверная дата окончания"},
+        {"end before start", bad("DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:20210821\n"),
+         "«Плохое»: окончание раньше начала"},
+        {"negative DURATION", bad("DTSTART;VALUE=DATE:20210822\nDURATION:-P1D\n"),
+         "«Плохое»: окончание раньше начала"},
+        {"bad UNTIL", bad("DTSTART;VALUE=DATE:20210822\nRRULE:FREQ=YEARLY;UNTIL=20211301\n"),
+         "«Плохое»: неверная дата в UNTIL"},
+        {"an event without a name named by its UID", Calendar(VEvent("UID:x-1\n")),
+         "событие с UID x-1: нет даты начала"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const SourceRecords source = ReadICalendar(c.text);
+            ADD_FAILURE() << "no error; " << source.records.size() << " records";
+        } catch (const SourceError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace tavorin
