@@ -1,20 +1,250 @@
 #include "exchange/import.h"
 
 #include "exchange/errors.h"
+#include "exchange/icalendar.h"
+#include "exchange/repeats.h"
+#include "exchange/table.h"
+#include "model/cp1251.h"
+#include "model/errors.h"
+#include "model/event_line.h"
+#include "model/validation.h"
 
-// Being written: placeholders so that the rest links.
+#include <limits>
+#include <unicode/utf8.h>
+
 namespace tavorin {
+namespace {
 
-std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path&) {
+// The reasons are the same texts the editor shows for its own import.
+constexpr std::string_view kCountryLength = "Название страны должно состоять из 3 символов";
+constexpr std::string_view kCountryOutside = "в коде страны есть символы вне Windows-1251";
+constexpr std::string_view kCountryControl = "в коде страны есть управляющие символы";
+constexpr std::string_view kNameOutside = "в названии есть символы вне Windows-1251";
+constexpr std::string_view kNameControl = "в названии есть управляющие символы";
+constexpr std::string_view kNameCut = "название сокращено до 30 символов";
+constexpr std::string_view kYearOutside = "год вне 1..9999";
+constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
+constexpr std::string_view kInList = "такое событие уже есть в списке";
+constexpr std::string_view kRepeatsSource = "повторяет событие источника";
+
+constexpr std::size_t kCountryCharacters = 3;
+
+std::string AsciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// Characters, not bytes: continuation bytes are not counted.
+std::size_t Utf8Length(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A control character in a line would break the file's layout: C0, DEL, and
+// U+0098 (the one C1 control Windows-1251 holds).
+bool HasControl(std::string_view cp1251) {
+    for (const char byte : cp1251) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x20 || code == 0x7F || code == 0x98) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool YearFits(const std::optional<int>& year) {
+    return !year || (*year >= 1 && *year <= 9999);
+}
+
+// A record on its way to the list: the event, or why it cannot be one.
+struct Candidate {
+    Event event;
+    std::string refusal; // empty while the record may still be added
+    bool nameCut = false;
+};
+
+std::string CountryRefusal(std::string_view utf8, std::string& country) {
+    const std::string_view trimmed = Trim(utf8);
+    if (Utf8Length(trimmed) != kCountryCharacters) {
+        return std::string(kCountryLength);
+    }
+    const std::optional<std::string> converted = Utf8ToCp1251(trimmed);
+    if (!converted) {
+        return std::string(kCountryOutside);
+    }
+    if (HasControl(*converted)) {
+        return std::string(kCountryControl);
+    }
+    country = *converted;
+    return {};
+}
+
+std::string NameRefusal(std::string_view utf8, std::string& name, bool& cut) {
+    const std::optional<std::string> converted = Utf8ToCp1251(Trim(utf8));
+    if (!converted) {
+        return std::string(kNameOutside);
+    }
+    if (HasControl(*converted)) {
+        return std::string(kNameControl);
+    }
+    cut = converted->size() > kMaxTypedName;
+    name = Trim(std::string_view(*converted).substr(0, kMaxTypedName));
+    return {};
+}
+
+// The dialog's checks, then the years the layout can hold.
+std::string EntryRefusal(const Event& event) {
+    Event checked = event;
+    if (!YearFits(checked.yearIntroduced)) {
+        checked.yearIntroduced.reset();
+    }
+    if (!YearFits(checked.yearWithdrawn)) {
+        checked.yearWithdrawn.reset();
+    }
+    if (const auto failure = ValidateEvent(EntryFromEvent(checked))) {
+        return failure->message;
+    }
+    if (!YearFits(event.yearIntroduced) || !YearFits(event.yearWithdrawn)) {
+        return std::string(kYearOutside);
+    }
+    return {};
+}
+
+Candidate CandidateOf(const Record& record, const ImportOptions& options) {
+    Candidate candidate;
+    Event& event = candidate.event;
+    event.month = record.month;
+    event.day = record.day;
+    event.dayOff = record.dayOff || options.dayOff;
+    event.yearIntroduced = record.introduced;
+    event.yearWithdrawn = record.withdrawn;
+    const std::string& country = options.country.empty() ? record.country : options.country;
+    candidate.refusal = CountryRefusal(country, event.country);
+    if (candidate.refusal.empty()) {
+        candidate.refusal = NameRefusal(record.name, event.name, candidate.nameCut);
+    }
+    if (candidate.refusal.empty()) {
+        candidate.refusal = EntryRefusal(event);
+    }
+    if (candidate.refusal.empty() && !FirstYearOccurring(event)) {
+        candidate.refusal = kNeverOccurs;
+    }
+    return candidate;
+}
+
+// The events seen so far: the list's records, then those the import adds.
+// One hash lookup per record keeps a large import linear.
+class SeenEvents {
+public:
+    explicit SeenEvents(const EventList& list) {
+        const std::vector<std::string_view> lines = list.lines();
+        seen_.reserve(lines.size());
+        for (std::size_t i = 1; i < lines.size(); ++i) { // line 0 is the default country
+            addListLine(lines[i]);
+        }
+    }
+
+    // Why `event` repeats one seen before in a year they share; empty when it
+    // does not, and then it counts as seen from now on.
+    std::string_view admit(const Event& event) {
+        if (const auto earlier = seen_.find(event); earlier && earlier->sameYears) {
+            return earlier->tag == kFromList ? kInList : kRepeatsSource;
+        }
+        seen_.add(event, kFromSource);
+        return {};
+    }
+
+private:
+    static constexpr std::size_t kFromList = 0;
+    static constexpr std::size_t kFromSource = 1;
+
+    void addListLine(std::string_view line) {
+        if (Trim(line).empty()) {
+            return;
+        }
+        try {
+            seen_.add(EventFromLine(line), kFromList);
+        } catch (const ConversionError&) {
+            // A line the editor cannot load equals no record.
+        }
+    }
+
+    RepeatIndex seen_;
+};
+
+} // namespace
+
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
+    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return std::nullopt; // past what ICU's offsets reach; no code or name is near it
+    }
+    std::u16string units;
+    units.reserve(utf8.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(utf8.size());
+    for (std::int32_t at = 0; at < length;) {
+        UChar32 character = 0;
+        U8_NEXT(bytes, at, length, character);
+        if (character < 0 || character > 0xFFFF) {
+            return std::nullopt; // not UTF-8, or beyond what Windows-1251 could hold
+        }
+        units.push_back(static_cast<char16_t>(character));
+    }
+    return Utf16ToCp1251(units);
+}
+
+std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source) {
+    const std::string extension = AsciiLower(source.extension().string());
+    if (extension == ".ics" || extension == ".ical" || extension == ".ifb") {
+        return SourceFormat::ICalendar;
+    }
+    if (extension == ".csv") {
+        return SourceFormat::Csv;
+    }
     return std::nullopt;
 }
 
-SourceRecords ReadSource(std::string_view, SourceFormat) {
-    throw SourceError("import is not built yet");
+SourceRecords ReadSource(std::string_view bytes, SourceFormat format) {
+    switch (format) {
+    case SourceFormat::ICalendar:
+        return ReadICalendar(bytes);
+    case SourceFormat::Csv:
+        return ReadCsv(bytes);
+    }
+    throw SourceError("unknown source format");
 }
 
-ImportPlan PlanImport(const EventList&, const SourceRecords&, const ImportOptions&) {
-    throw SourceError("import is not built yet");
+ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
+                      const ImportOptions& options) {
+    ImportPlan plan;
+    plan.skipped = source.skipped;
+    plan.notes = source.notes;
+    SeenEvents seen(list);
+    for (const Record& record : source.records) {
+        Candidate candidate = CandidateOf(record, options);
+        if (candidate.refusal.empty()) {
+            candidate.refusal = seen.admit(candidate.event);
+        }
+        const std::string subject(Trim(record.name));
+        if (!candidate.refusal.empty()) {
+            plan.skipped.push_back({subject, std::move(candidate.refusal)});
+            continue;
+        }
+        if (candidate.nameCut) {
+            plan.notes.push_back({subject, std::string(kNameCut)});
+        }
+        plan.added.push_back(std::move(candidate.event));
+    }
+    return plan;
 }
 
 } // namespace tavorin

@@ -16,6 +16,10 @@ namespace tavorin {
 
 enum class SourceFormat { ICalendar, Csv };
 
+// The Windows-1251 bytes of a UTF-8 text; none when the text is not valid
+// UTF-8 or holds a character Windows-1251 has no byte for.
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
+
 // ".ics" / ".ical" / ".ifb" and ".csv", any letter case.
 std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source);
 
@@ -43,14 +47,19 @@ struct ImportPlan {
 };
 
 // The checks a record passes before it is added, in order:
-// - the country (the option's, else the record's) must be three characters
-//   Windows-1251 can hold, as the dialog's check asks;
-// - the name is trimmed; one with characters Windows-1251 cannot hold is
-//   skipped; one longer than 30 characters is cut to 30 (and noted);
-// - the entry checks of the dialog (name, month, day within the month);
+// - the country (the option's, else the record's), trimmed, must be three
+//   characters Windows-1251 can hold, as the dialog's check asks, and no
+//   control characters (a line break would split the file's line);
+// - the name is trimmed; one with characters Windows-1251 cannot hold, or
+//   with control characters, is skipped; one longer than 30 characters is
+//   cut to 30 (and noted);
+// - the entry checks of the dialog (name, month, day within the month), then
+//   years within 1..9999;
 // - a record that never occurs (withdrawn by its first occurrence) is skipped;
-// - a record equal to one in `list` (DuplicateKey) or to one added before it
-//   is skipped, so importing the same source twice adds nothing.
+// - a record of the same event as one in `list` or one added before it, in a
+//   year both occur in (see RepeatIndex), is skipped, so importing the same
+//   source twice adds nothing.
+// What the source itself skipped and noted comes first in the report.
 ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
                       const ImportOptions& options);
 

@@ -1,1 +1,222 @@
-// placeholder
+#include "exchange/errors.h"
+#include "exchange/import.h"
+#include "exchange/table.h"
+#include "model/event_line.h"
+#include "tests/exchange/exchange_support.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorin::test {
+namespace {
+
+TEST(SourceFormatOf, ByExtensionInAnyCase) {
+    const struct {
+        const char* path;
+        std::optional<SourceFormat> format;
+    } cases[] = {
+        {"a.ics", SourceFormat::ICalendar},
+        {"dir/b.ICS", SourceFormat::ICalendar},
+        {"c.ical", SourceFormat::ICalendar},
+        {"d.Ifb", SourceFormat::ICalendar},
+        {"e.csv", SourceFormat::Csv},
+        {"f.CsV", SourceFormat::Csv},
+        {"g.txt", std::nullopt},
+        {"csv", std::nullopt},
+        {"h.csv.bak", std::nullopt},
+        {".csv", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SourceFormatOf(c.path), c.format) << c.path;
+    }
+}
+
+TEST(Utf8ToCp1251, ConvertsWhatWindows1251HoldsOnly) {
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::optional<std::string> cp1251;
+    } cases[] = {
+        {"ASCII", "RUS", "RUS"},
+        {"Cyrillic", "Ёж", std::string("\xA8\xE6")},
+        {"euro sign", "€", std::string("\x88")},
+        {"empty", "", ""},
+        {"CJK", "日本", std::nullopt},
+        {"beyond the BMP", "a😀", std::nullopt},
+        {"not UTF-8", "\xC4\xE5", std::nullopt},
+        {"cut sequence", "\xD0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.name;
+    }
+}
+
+TEST(ReadSource, CsvGoesToTheCsvReader) {
+    const std::string text = "month,day,country,name\r\n5,9,RUS,x\r\n";
+    EXPECT_EQ(ReadSource(text, SourceFormat::Csv).records, ReadCsv(text).records);
+    EXPECT_THROW(ReadSource("no header here", SourceFormat::Csv), SourceError);
+}
+
+Record Rec(int month, int day, std::string country, std::string name,
+           std::optional<int> introduced = std::nullopt,
+           std::optional<int> withdrawn = std::nullopt) {
+    return {month, day, std::move(country), false, introduced, withdrawn, std::move(name)};
+}
+
+SourceRecords SourceOf(std::vector<Record> records) {
+    return {std::move(records), {}, {}};
+}
+
+EventList ListOf(const std::string& utf8Lines) {
+    return EventList::FromBytes(Cp1251(utf8Lines));
+}
+
+// The reason PlanImport gives for skipping `record` alone, or "" when it adds it.
+std::string SkipReason(const Record& record, const ImportOptions& options = {}) {
+    const EventList list = ListOf("ALL\r\n");
+    const ImportPlan plan = PlanImport(list, SourceOf({record}), options);
+    return plan.skipped.empty() ? std::string() : plan.skipped.front().reason;
+}
+
+TEST(PlanImport, SkipsWhatTheDialogWouldRefuseWithItsOwnWords) {
+    const struct {
+        const char* name;
+        Record record;
+        std::string reason;
+    } cases[] = {
+        {"a fine record", Rec(5, 9, "RUS", "День Победы"), ""},
+        {"29 February", Rec(2, 29, "RUS", "x"), ""},
+        {"country of two", Rec(5, 9, "RU", "x"), "Название страны должно состоять из 3 символов"},
+        {"country of four", Rec(5, 9, "RUSS", "x"),
+         "Название страны должно состоять из 3 символов"},
+        {"no country", Rec(5, 9, "", "x"), "Название страны должно состоять из 3 символов"},
+        {"country blanks trimmed first", Rec(5, 9, " RU ", "x"),
+         "Название страны должно состоять из 3 символов"},
+        {"country outside Windows-1251", Rec(5, 9, "日本国", "x"),
+         "в коде страны есть символы вне Windows-1251"},
+        {"country with a line break", Rec(5, 9, "R\nS", "x"),
+         "в коде страны есть управляющие символы"},
+        {"name outside Windows-1251", Rec(5, 9, "RUS", "Tag 日"),
+         "в названии есть символы вне Windows-1251"},
+        {"name with a line break", Rec(5, 9, "RUS", "two\nlines"),
+         "в названии есть управляющие символы"},
+        {"name with a tab", Rec(5, 9, "RUS", "a\tb"), "в названии есть управляющие символы"},
+        {"blank name", Rec(5, 9, "RUS", "  "), "Введите название события"},
+        {"no month", Rec(0, 9, "RUS", "x"), "Укажите месяц"},
+        {"month 13", Rec(13, 9, "RUS", "x"), "Укажите месяц"},
+        {"no day", Rec(5, 0, "RUS", "x"), "Укажите день"},
+        {"day 32", Rec(5, 32, "RUS", "x"), "Укажите день"},
+        {"31 April", Rec(4, 31, "RUS", "x"),
+         "Для выбранного месяца максимальное количество дней=30"},
+        {"30 February", Rec(2, 30, "RUS", "x"),
+         "Для выбранного месяца максимальное количество дней=29"},
+        {"year 0", Rec(5, 9, "RUS", "x", 0), "год вне 1..9999"},
+        {"year 10000", Rec(5, 9, "RUS", "x", std::nullopt, 10000), "год вне 1..9999"},
+        {"withdrawn when introduced", Rec(5, 9, "RUS", "x", 2000, 2000),
+         "не наступает ни в одном году"},
+        {"29 February of no leap year", Rec(2, 29, "RUS", "x", 2097, 2100),
+         "не наступает ни в одном году"},
+        // In the dialog's order: the country first, then the name, the month...
+        {"bad country and bad name", Rec(5, 9, "RU", "日"),
+         "Название страны должно состоять из 3 символов"},
+        {"bad name and bad month", Rec(13, 9, "RUS", "日"),
+         "в названии есть символы вне Windows-1251"},
+        {"bad month and bad year", Rec(13, 9, "RUS", "x", 0), "Укажите месяц"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SkipReason(c.record), c.reason) << c.name;
+    }
+}
+
+TEST(PlanImport, AddsTheRecordAsTheDialogWouldStoreIt) {
+    const std::string longName = "Международный день защиты детей и подростков"; // 44 characters
+    const SourceRecords source = SourceOf({
+        {5, 9, " RUS ", false, 1945, std::nullopt, "  День Победы "},
+        {6, 1, "ALL", true, std::nullopt, 2030, longName},
+        {6, 2, "ALL", false, std::nullopt, std::nullopt, "abcdefghijklmnopqrstuvwxyz123 5678"},
+    });
+    const ImportPlan plan = PlanImport(ListOf("RUS\r\n"), source, {});
+    EXPECT_EQ(plan.added, (std::vector<Event>{
+                              MakeEvent(5, 9, "RUS", false, 1945, std::nullopt, "День Победы"),
+                              MakeEvent(6, 1, "ALL", true, std::nullopt, 2030,
+                                        "Международный день защиты дете"),
+                              // Cut at 30, then the blank it ends in trimmed.
+                              MakeEvent(6, 2, "ALL", false, std::nullopt, std::nullopt,
+                                        "abcdefghijklmnopqrstuvwxyz123"),
+                          }));
+    EXPECT_EQ(plan.notes,
+              (std::vector<Note>{
+                  {longName, "название сокращено до 30 символов"},
+                  {"abcdefghijklmnopqrstuvwxyz123 5678", "название сокращено до 30 символов"},
+              }));
+    EXPECT_TRUE(plan.skipped.empty());
+}
+
+TEST(PlanImport, OptionsGiveEveryRecordTheirCountryAndDayOff) {
+    const SourceRecords source = SourceOf({Rec(5, 9, "", "a"), Rec(5, 9, "BLR", "b")});
+    const ImportPlan plan = PlanImport(ListOf("ALL\r\n"), source, {"Укр", true});
+    EXPECT_EQ(plan.added, (std::vector<Event>{
+                              MakeEvent(5, 9, "Укр", true, std::nullopt, std::nullopt, "a"),
+                              MakeEvent(5, 9, "Укр", true, std::nullopt, std::nullopt, "b"),
+                          }));
+}
+
+TEST(PlanImport, SkipsWhatTheListOrTheSourceAlreadyHolds) {
+    const EventList list = ListOf("05 09 RUS 1 1945      День Победы\r\n" // line 0: not a record
+                                  "01 01 ALL 1           Новый год\r\n"
+                                  "\r\n"
+                                  "5  01 RUS 0           not loadable\r\n"
+                                  "03 08 ALL 0           Женский день\r\n"
+                                  "11 07 RUS 1 1996 2005 День согласия\r\n");
+    const SourceRecords source = SourceOf({
+        Rec(1, 1, "ALL", "  НОВЫЙ ГОД "),                 // the list's, other case and blanks
+        Rec(3, 8, "all", "женский день", 1966),           // the list's, within its years
+        Rec(5, 9, "RUS", "День Победы"),                  // only on line 0: new
+        Rec(5, 1, "RUS", "not loadable"),                 // only on a line that does not load
+        Rec(5, 9, "rus", "день победы", std::nullopt, 1), // the source's own, never occurring
+        Rec(5, 9, "RUS", "ДЕНЬ ПОБЕДЫ"),                  // the source's own
+        Rec(11, 7, "RUS", "День согласия", 2005),         // the list's event, in later years
+        Rec(11, 7, "RUS", "День согласия", 2000, 2003),   // the list's, within its years
+        Rec(11, 7, "RUS", "День согласия", 2010),         // the one before it, later: overlap
+    });
+    const ImportPlan plan = PlanImport(list, source, {});
+    EXPECT_EQ(plan.added,
+              (std::vector<Event>{MakeEvent(5, 9, "RUS", false, {}, {}, "День Победы"),
+                                  MakeEvent(5, 1, "RUS", false, {}, {}, "not loadable"),
+                                  MakeEvent(11, 7, "RUS", false, 2005, {}, "День согласия")}));
+    EXPECT_EQ(plan.skipped, (std::vector<Note>{
+                                {"НОВЫЙ ГОД", "такое событие уже есть в списке"},
+                                {"женский день", "такое событие уже есть в списке"},
+                                {"день победы", "не наступает ни в одном году"},
+                                {"ДЕНЬ ПОБЕДЫ", "повторяет событие источника"},
+                                {"День согласия", "такое событие уже есть в списке"},
+                                {"День согласия", "повторяет событие источника"},
+                            }));
+}
+
+TEST(PlanImport, TheSameSourceTwiceAddsNothingTheSecondTime) {
+    const SourceRecords source =
+        SourceOf({Rec(5, 9, "RUS", "a"), Rec(6, 12, "RUS", "b"), Rec(13, 1, "RUS", "bad month")});
+    EventList list = ListOf("RUS\r\n");
+    const ImportPlan first = PlanImport(list, source, {});
+    ASSERT_EQ(first.added.size(), 2u);
+    for (const Event& event : first.added) {
+        list.append(LineFromEvent(event));
+    }
+    const ImportPlan second = PlanImport(list, source, {});
+    EXPECT_TRUE(second.added.empty());
+    EXPECT_EQ(second.skipped, (std::vector<Note>{{"a", "такое событие уже есть в списке"},
+                                                 {"b", "такое событие уже есть в списке"},
+                                                 {"bad month", "Укажите месяц"}}));
+}
+
+TEST(PlanImport, WhatTheSourceSkippedAndNotedComesFirst) {
+    const SourceRecords source{
+        {Rec(13, 1, "RUS", "mine")}, {{"VEVENT 3", "no date"}}, {{"VEVENT 4", "rule simplified"}}};
+    const ImportPlan plan = PlanImport(ListOf("ALL\r\n"), source, {});
+    EXPECT_EQ(plan.skipped,
+              (std::vector<Note>{{"VEVENT 3", "no date"}, {"mine", "Укажите месяц"}}));
+    EXPECT_EQ(plan.notes, (std::vector<Note>{{"VEVENT 4", "rule simplified"}}));
+}
+
+} // namespace
+} // namespace tavorin::test
