@@ -1,3 +1,154 @@
-int main() {
-    return 0;
+// tavorin-cli: Tavorin.txt checked, listed, exported and imported from a shell.
+
+#include "cli/commands.h"
+#include "model/data_file.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace tavorin::cli {
+namespace {
+
+constexpr std::string_view kProgram = "tavorin-cli: ";
+constexpr std::string_view kCountryHelp = "код страны (по умолчанию страна из первой строки файла)";
+
+// The commands, their options and where the parsed values go.
+class CommandLine {
+public:
+    explicit CommandLine(const std::string& defaultFile)
+        : app_("Tavorin: проверка, просмотр, выгрузка и загрузка списка событий", "tavorin-cli") {
+        app_.failure_message(failureMessage); // before the commands: they inherit it
+        // At most one; none is the program's own usage error, so that a
+        // mistyped command is named as unexpected rather than as missing.
+        app_.require_subcommand(0, 1);
+        check_.file = list_.file = export_.file = import_.file = defaultFile;
+        addCheck();
+        addList();
+        addExport();
+        addImport();
+    }
+
+    // The exit code: 0 for --help, 2 for arguments CLI11 refuses, else the command's.
+    int run(int argc, char** argv) {
+        try {
+            app_.parse(argc, argv);
+        } catch (const CLI::ParseError& error) {
+            return app_.exit(error) == 0 ? kExitDone : kExitUsage;
+        }
+        if (yearOption_->count() > 0) {
+            list_.year = year_;
+        }
+        if (checkCommand_->parsed()) {
+            return RunCheck(check_, std::cout);
+        }
+        if (listCommand_->parsed()) {
+            return RunList(list_, std::cout);
+        }
+        if (exportCommand_->parsed()) {
+            return RunExport(export_, std::cout, std::cerr);
+        }
+        if (importCommand_->parsed()) {
+            return RunImport(import_, std::cout);
+        }
+        throw UsageError("укажите команду: check, list, export или import (--help)");
+    }
+
+private:
+    // CLI11's own messages with the program's prefix.
+    static std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
+        return std::string(kProgram) + CLI::FailureMessage::simple(app, error);
+    }
+
+    static void addFileOption(CLI::App& command, std::string& file) {
+        command.add_option("-f,--file", file, "файл событий (Windows-1251)")->capture_default_str();
+    }
+
+    void addCheck() {
+        checkCommand_ = app_.add_subcommand(
+            "check", "проверить весь файл: строки, которые редактор не загрузит, записи, которые "
+                     "не пропустит окно события, повторы");
+        addFileOption(*checkCommand_, check_.file);
+    }
+
+    void addList() {
+        listCommand_ = app_.add_subcommand(
+            "list", "события страны и события ALL, как их показывает главное окно");
+        addFileOption(*listCommand_, list_.file);
+        listCommand_->add_option("--country", list_.country, std::string(kCountryHelp));
+        yearOption_ =
+            listCommand_
+                ->add_option("--year", year_, "только события, которые наступают в этом году")
+                ->check(CLI::Range(1, 9999));
+        listCommand_->add_option("--format", list_.format, "вид вывода")
+            ->check(CLI::IsMember({"text", "csv", "json"}))
+            ->capture_default_str();
+    }
+
+    void addExport() {
+        exportCommand_ = app_.add_subcommand(
+            "export",
+            "выгрузить события страны (как list) или все записи в iCalendar, CSV или JSON");
+        addFileOption(*exportCommand_, export_.file);
+        CLI::Option* country =
+            exportCommand_->add_option("--country", export_.country, std::string(kCountryHelp));
+        exportCommand_->add_flag("--all", export_.all, "все записи файла, в порядке файла")
+            ->excludes(country);
+        exportCommand_
+            ->add_option("--format", export_.format,
+                         "формат (по умолчанию по расширению -o: .csv, .json; иначе ics)")
+            ->check(CLI::IsMember({"ics", "csv", "json"}));
+        exportCommand_->add_option("-o,--output", export_.output,
+                                   "файл для записи (по умолчанию стандартный вывод)");
+    }
+
+    void addImport() {
+        importCommand_ = app_.add_subcommand(
+            "import", "добавить в файл события из календаря iCalendar или таблицы CSV");
+        CLI::App* command = importCommand_;
+        addFileOption(*command, import_.file);
+        command->add_option("SOURCE", import_.source, "источник: .ics или .csv")->required();
+        command
+            ->add_option("--format", import_.format,
+                         "формат источника (по умолчанию по его расширению)")
+            ->check(CLI::IsMember({"ics", "csv"}));
+        command->add_option("--country", import_.country,
+                            "код страны для всех событий (для iCalendar обязателен)");
+        command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");
+        command->add_flag("--dry-run", import_.dryRun, "только показать отчёт, файл не менять");
+    }
+
+    CLI::App app_;
+    CheckArguments check_;
+    ListArguments list_;
+    ExportArguments export_;
+    ImportArguments import_;
+    int year_ = 0;
+    CLI::Option* yearOption_ = nullptr;
+    CLI::App* checkCommand_ = nullptr;
+    CLI::App* listCommand_ = nullptr;
+    CLI::App* exportCommand_ = nullptr;
+    CLI::App* importCommand_ = nullptr;
+};
+
+int Fail(int code, std::string_view message) {
+    std::cout.flush(); // what was printed comes before the error
+    std::cerr << kProgram << message << '\n';
+    return code;
+}
+
+} // namespace
+} // namespace tavorin::cli
+
+int main(int argc, char** argv) {
+    using namespace tavorin::cli;
+    std::ios::sync_with_stdio(false);
+    try {
+        const char* argv0 = argc > 0 ? argv[0] : nullptr;
+        CommandLine commandLine(tavorin::DataFileFor(tavorin::ExecutablePath(argv0)).string());
+        return commandLine.run(argc, argv);
+    } catch (const UsageError& error) {
+        return Fail(kExitUsage, error.what());
+    } catch (const std::exception& error) {
+        return Fail(kExitDataProblem, error.what());
+    }
 }

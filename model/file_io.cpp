@@ -127,6 +127,34 @@ int CreateTempFile(const std::filesystem::path& target, std::filesystem::path& t
 
 } // namespace
 
+std::string ReadWholeFile(const std::filesystem::path& path) {
+    // Non-blocking, so that a pipe of that name is refused rather than waited on.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+        ThrowCannotOpen(path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ThrowCannotOpen(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ThrowCannotOpen(path, errno);
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 void WriteAll(int fd, std::string_view bytes) {
     const char* data = bytes.data();
     std::size_t size = bytes.size();

@@ -36,6 +36,10 @@ std::string AbsolutePath(const std::filesystem::path& path);
 // "Stream write error"
 [[noreturn]] void ThrowWriteError();
 
+// The whole of a regular file, never waiting on a pipe. Throws "Cannot open
+// file ..." for a missing or unreadable file, a folder, a device or a pipe.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
 // Writes all of `bytes`, however many calls it takes; ThrowWriteError on failure.
 void WriteAll(int fd, std::string_view bytes);
 

@@ -1,0 +1,62 @@
+#pragma once
+// The commands of tavorin-cli, each run with its parsed arguments. Each
+// returns its exit code; failures are thrown and main reports them: a
+// UsageError exits 2, any other failure (a bad file, a bad source) exits 1.
+
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace tavorin::cli {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitDataProblem = 1; // bad file or source, or check found faults
+inline constexpr int kExitUsage = 2;
+
+// Arguments that make no sense together; the text is the program's own (UTF-8).
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Paths and codes as given on the command line (UTF-8).
+struct CheckArguments {
+    std::string file;
+};
+
+struct ListArguments {
+    std::string file;
+    std::string country; // empty: the file's default country
+    std::optional<int> year;
+    std::string format = "text"; // text, csv or json
+};
+
+struct ExportArguments {
+    std::string file;
+    std::string country; // empty: the file's default country
+    bool all = false;
+    std::string format; // ics, csv or json; empty: from the output's extension, else ics
+    std::string output; // empty: standard output
+};
+
+struct ImportArguments {
+    std::string file;
+    std::string source;
+    std::string format; // ics or csv; empty: from the source's extension
+    std::string country;
+    bool dayOff = false;
+    bool dryRun = false;
+};
+
+// Prints `FILE:LINE: message` for each finding; 1 when any is a fault.
+int RunCheck(const CheckArguments& arguments, std::ostream& out);
+// The rows of the main window for a country, in its order.
+int RunList(const ListArguments& arguments, std::ostream& out);
+// A country's view or every record as iCalendar, CSV or JSON; records left
+// out of a calendar are told on `err` as warnings.
+int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err);
+// Adds a source's records to the file and prints what was added and skipped.
+int RunImport(const ImportArguments& arguments, std::ostream& out);
+
+} // namespace tavorin::cli

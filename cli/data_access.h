@@ -1,0 +1,22 @@
+#pragma once
+// Reading the data file and sources without ever creating one, and the
+// command line's texts turned into the file's Windows-1251.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavorin::cli {
+
+// Whether the data file is there; false only when nothing of that name is.
+// Throws FileError "Cannot open file ..." for a folder of that name.
+bool DataFileExists(const std::filesystem::path& path);
+// Throws FileError "Cannot open file ..." unless the data file is there:
+// reading it through the model would create it.
+void RequireDataFile(const std::filesystem::path& path);
+
+// A country code from the command line in Windows-1251; throws UsageError
+// when Windows-1251 cannot hold it.
+std::string CountryArgument(std::string_view utf8);
+
+} // namespace tavorin::cli

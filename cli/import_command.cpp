@@ -1,0 +1,103 @@
+#include "cli/commands.h"
+#include "cli/data_access.h"
+#include "exchange/errors.h"
+#include "exchange/import.h"
+#include "model/cp1251.h"
+#include "model/document.h"
+#include "model/event.h"
+#include "model/file_io.h"
+
+namespace tavorin::cli {
+namespace {
+
+constexpr std::size_t kCountryCharacters = 3;
+
+SourceFormat FormatOf(const ImportArguments& arguments) {
+    if (arguments.format == "ics") {
+        return SourceFormat::ICalendar;
+    }
+    if (arguments.format == "csv") {
+        return SourceFormat::Csv;
+    }
+    if (const auto format = SourceFormatOf(arguments.source)) {
+        return *format;
+    }
+    throw UsageError("формат источника не понять по его имени: укажите --format ics или csv");
+}
+
+// The option's country, checked as the dialog checks a country.
+void RequireImportCountry(const ImportArguments& arguments, SourceFormat format) {
+    if (arguments.country.empty()) {
+        if (format == SourceFormat::ICalendar) {
+            throw UsageError("в календаре нет кодов стран: укажите --country");
+        }
+        return;
+    }
+    if (CountryArgument(arguments.country).size() != kCountryCharacters) {
+        throw UsageError("код страны «" + arguments.country + "» должен состоять из 3 символов");
+    }
+}
+
+// The source read whole; a failure names the source.
+SourceRecords ReadSourceFile(const std::string& path, SourceFormat format) {
+    const std::string bytes = ReadWholeFile(path);
+    try {
+        return ReadSource(bytes, format);
+    } catch (const SourceError& error) {
+        throw SourceError(path + ": " + error.what());
+    }
+}
+
+void PrintNotes(std::ostream& out, std::string_view heading, const std::vector<Note>& notes) {
+    out << heading << ": " << notes.size() << '\n';
+    for (const Note& note : notes) {
+        out << "  " << (note.subject.empty() ? "(без названия)" : note.subject) << ": "
+            << note.reason << '\n';
+    }
+}
+
+void PrintReport(std::ostream& out, const ImportPlan& plan, bool dryRun) {
+    out << "Добавлено событий: " << plan.added.size() << '\n';
+    for (const Event& event : plan.added) {
+        out << "  " << Cp1251ToUtf8(LineFromEvent(event)) << '\n';
+    }
+    PrintNotes(out, "Пропущено", plan.skipped);
+    PrintNotes(out, "Замечания", plan.notes);
+    if (dryRun) {
+        out << "Пробный запуск: файл не изменён\n";
+    }
+}
+
+// Appends the events and saves as the editor saves, its default country kept.
+void AddAndSave(Document& document, const std::vector<Event>& events) {
+    const EventList& list = document.list();
+    const std::string defaultCountry(list.line(list.first()));
+    for (const Event& event : events) {
+        document.addLine(LineFromEvent(event));
+    }
+    document.Save(defaultCountry);
+}
+
+} // namespace
+
+int RunImport(const ImportArguments& arguments, std::ostream& out) {
+    const SourceFormat format = FormatOf(arguments);
+    RequireImportCountry(arguments, format);
+    const SourceRecords source = ReadSourceFile(arguments.source, format);
+
+    Document document(arguments.file);
+    if (DataFileExists(arguments.file)) {
+        document.Read();
+    } else {
+        document.addLine(std::string(kAllCountries)); // as the editor starts a missing file
+    }
+    const ImportOptions options{arguments.country, arguments.dayOff};
+    const ImportPlan plan = PlanImport(document.list(), source, options);
+    if (!arguments.dryRun && !plan.added.empty()) {
+        AddAndSave(document, plan.added);
+    }
+    PrintReport(out, plan, arguments.dryRun);
+    return kExitDone;
+}
+
+} // namespace tavorin::cli

@@ -1,0 +1,462 @@
+// tavorin-cli as a user runs it: each command over files in a scratch folder,
+// with what it prints, how it exits and what it leaves in the data file.
+
+#include "model/country_view.h"
+#include "model/cp1251.h"
+#include "tests/exchange/exchange_support.h"
+#include "tests/model/test_files.h"
+#include "tests/reliability/child_process.h"
+
+#include <gtest/gtest.h>
+
+namespace tavorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tavorin::testing::ChildResult;
+
+// Records of several countries, out of order, as another program may leave them.
+const std::string kList = "RUS\r\n"
+                          "05 09 RUS 1 1945      День Победы\r\n"
+                          "01 07 BLR 1           Рождество\r\n"
+                          "03 08 ALL 0           Женский день\r\n"
+                          "06 12 RUS 1 1992      День России\r\n"
+                          "11 07 RUS 1 1996 2005 День согласия\r\n"
+                          "01 01 ALL 1           Новый год\r\n";
+
+const std::string kCsvHeader = "month,day,country,day_off,introduced,withdrawn,name\r\n";
+
+class Cli : public ::testing::Test {
+protected:
+    std::string data() const { return (folder_ / "Tavorin.txt").string(); }
+    void writeData(const std::string& utf8) const { WriteBytes(data(), Cp1251(utf8)); }
+    std::string dataBytes() const { return ReadBytes(data()); }
+    std::string dataUtf8() const { return Cp1251ToUtf8(dataBytes()); }
+
+    std::string writeFile(const std::string& name, const std::string& bytes) const {
+        WriteBytes(folder_ / name, bytes);
+        return (folder_ / name).string();
+    }
+
+    static ChildResult Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), TAVORIN_CLI_PATH);
+        return tavorin::testing::RunProgram(arguments);
+    }
+
+    // What a run left: the exit code, both outputs and the data file.
+    static void ExpectRun(const ChildResult& result, int exitCode, const std::string& out,
+                          const std::string& err) {
+        EXPECT_EQ(result.exitCode, exitCode);
+        EXPECT_EQ(result.out, out);
+        EXPECT_EQ(result.err, err);
+    }
+
+    TempFolder folder_;
+};
+
+// ---- Usage ---------------------------------------------------------------------
+
+TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
+    writeData(kList);
+    const std::string before = dataBytes();
+    const std::string csv = writeFile("a.csv", kCsvHeader);
+    const std::string ics = writeFile("a.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    const std::string text = writeFile("a.txt", kCsvHeader);
+    const std::string file = data();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message; // what stderr holds after the prefix
+    } cases[] = {
+        {{}, "укажите команду: check, list, export или import"},
+        {{"frobnicate"}, "not expected: frobnicate"},
+        {{"check", "list"}, "not expected: list"},
+        {{"check", "-f", file, "--bogus"}, "--bogus"},
+        {{"list", "-f", file, "--format", "xml"}, "xml"},
+        {{"list", "-f", file, "--year", "abc"}, "--year"},
+        {{"list", "-f", file, "--year", "0"}, "--year"},
+        {{"list", "-f", file, "--country", "日本"}, "код страны «日本» не записать в Windows-1251"},
+        {{"export", "-f", file, "--all", "--country", "RUS"}, "excludes"},
+        {{"export", "-f", file, "--format", "txt"}, "txt"},
+        {{"import", "-f", file}, "SOURCE"},
+        {{"import", "-f", file, text},
+         "формат источника не понять по его имени: укажите --format ics или csv"},
+        {{"import", "-f", file, ics}, "в календаре нет кодов стран: укажите --country"},
+        {{"import", "-f", file, text, "--format", "ics"},
+         "в календаре нет кодов стран: укажите --country"},
+        {{"import", "-f", file, csv, "--country", "RU"},
+         "код страны «RU» должен состоять из 3 символов"},
+        {{"import", "-f", file, csv, "--country", "日本国"},
+         "код страны «日本国» не записать в Windows-1251"},
+        {{"import", "-f", file, csv, "--format", "json"}, "json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+        const ChildResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with("tavorin-cli: ")) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(dataBytes(), before);
+    }
+}
+
+TEST_F(Cli, HelpOnEveryCommandExitsZero) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string shows; // one of the command's own options or commands
+    } cases[] = {
+        {{"--help"}, "import"},
+        {{"check", "--help"}, "--file"},
+        {{"list", "-h"}, "--year"},
+        {{"export", "--help"}, "--output"},
+        {{"import", "--help"}, "--dry-run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const ChildResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_NE(result.out.find("Usage:"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(c.shows), std::string::npos) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(Cli, AMissingDataFileIsAnErrorAndIsNeverCreated) {
+    const std::string file = data();
+    const std::string error =
+        "tavorin-cli: Cannot open file \"" + file + "\". No such file or directory\n";
+    const std::vector<std::string> cases[] = {
+        {"check", "-f", file},
+        {"list", "-f", file},
+        {"export", "-f", file, "--format", "csv"},
+        {"export", "-f", file, "--all", "--format", "csv"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        ExpectRun(Run(arguments), 1, "", error);
+        EXPECT_FALSE(fs::exists(file));
+    }
+    fs::create_directory(file);
+    ExpectRun(Run({"check", "-f", file}), 1, "",
+              "tavorin-cli: Cannot open file \"" + file + "\". Is a directory\n");
+}
+
+// ---- check ---------------------------------------------------------------------
+
+TEST_F(Cli, CheckPrintsEachFindingWithFileAndLine) {
+    writeData("RUS\r\n"
+              "05 09 RUS 1 1945      День Победы\r\n"
+              "\r\n"
+              "5  01 RUS 0           x\r\n"
+              "13 01 RUS 0           y\r\n"
+              "05 09 rus 1           день победы\r\n"
+              "05 09 RUS 1 2000 2000 z\r\n");
+    const std::string before = dataBytes();
+    const std::string f = data();
+    ExpectRun(Run({"check", "-f", f}), 1,
+              f + ":3: warning: пустая строка; редактор удалит её при загрузке\n" + //
+                  f + ":4: '5 ' is not a valid integer value\n" +                   //
+                  f + ":5: Укажите месяц\n" +                                       //
+                  f + ":6: повторяет строку 2\n" +                                  //
+                  f + ":7: warning: событие не наступает ни в одном году\n",
+              "");
+    EXPECT_EQ(dataBytes(), before);
+}
+
+TEST_F(Cli, CheckExitsZeroWhenNothingOrOnlyWarningsAreFound) {
+    writeData(kList);
+    ExpectRun(Run({"check", "-f", data()}), 0, "", "");
+    writeData(kList + "\r\n");
+    ExpectRun(Run({"check", "-f", data()}), 0,
+              data() + ":8: warning: пустая строка; редактор удалит её при загрузке\n", "");
+}
+
+TEST_F(Cli, WithoutFileTheDataFileBesideTheProgramIsUsed) {
+    const fs::path bin = folder_.path() / "bin";
+    fs::create_directory(bin);
+    fs::copy_file(TAVORIN_CLI_PATH, bin / "tavorin-cli");
+    WriteBytes(bin / "Tavorin.txt", Cp1251("ALL\r\n13 01 ALL 0           x\r\n"));
+    const ChildResult result =
+        tavorin::testing::RunProgram({(bin / "tavorin-cli").string(), "check"});
+    ExpectRun(result, 1, (bin / "Tavorin.txt").string() + ":2: Укажите месяц\n", "");
+}
+
+// ---- list ----------------------------------------------------------------------
+
+// The main window's rows for `country`, each composed as the list shows it.
+std::string WindowRows(const std::string& file, const std::string& country) {
+    Document document(file);
+    CountryView view(document);
+    view.LoadEvents(Cp1251(country), 0);
+    std::string text;
+    for (std::size_t position = 0; position < view.rowCount(); ++position) {
+        text += Cp1251ToUtf8(Compose(view.row(position).fields())) + "\n";
+    }
+    return text;
+}
+
+TEST_F(Cli, ListShowsTheMainWindowsRowsInItsOrder) {
+    writeData(kList);
+    ExpectRun(Run({"list", "-f", data()}), 0,
+              "01 01 ALL 1           Новый год\n"
+              "03 08 ALL 0           Женский день\n"
+              "05 09 RUS 1 1945      День Победы\n"
+              "06 12 RUS 1 1992      День России\n"
+              "11 07 RUS 1 1996 2005 День согласия\n",
+              "");
+    for (const std::string country : {"RUS", "BLR", "ALL", "UKR", "Рус"}) {
+        SCOPED_TRACE(country);
+        ExpectRun(Run({"list", "-f", data(), "--country", country}), 0, WindowRows(data(), country),
+                  "");
+    }
+    EXPECT_EQ(dataUtf8(), kList);
+}
+
+TEST_F(Cli, ListYearKeepsTheEventsOfThatYear) {
+    writeData(kList);
+    ExpectRun(Run({"list", "-f", data(), "--year", "1990"}), 0,
+              "01 01 ALL 1           Новый год\n"
+              "03 08 ALL 0           Женский день\n"
+              "05 09 RUS 1 1945      День Победы\n",
+              "");
+    ExpectRun(Run({"list", "-f", data(), "--year", "2005", "--country", "BLR", "--format", "csv"}),
+              0,
+              kCsvHeader + "1,1,ALL,1,,,Новый год\r\n1,7,BLR,1,,,Рождество\r\n"
+                           "3,8,ALL,0,,,Женский день\r\n",
+              "");
+}
+
+TEST_F(Cli, ListAsJson) {
+    writeData("ALL\r\n05 09 RUS 1 1945      Победа\r\n01 01 ALL 1      2100 Год\r\n");
+    ExpectRun(Run({"list", "-f", data(), "--format", "json"}), 0,
+              "[\n  {\n    \"month\": 1,\n    \"day\": 1,\n    \"country\": \"ALL\",\n"
+              "    \"day_off\": true,\n    \"introduced\": null,\n    \"withdrawn\": 2100,\n"
+              "    \"name\": \"Год\"\n  }\n]\n",
+              "");
+}
+
+TEST_F(Cli, ListOfAFileThatDoesNotLoadIsAnError) {
+    writeData("RUS\r\n05 09 RUS 1           a\r\n5  01 RUS 0           b\r\n");
+    ExpectRun(Run({"list", "-f", data()}), 1, "",
+              "tavorin-cli: '5 ' is not a valid integer value\n");
+}
+
+// ---- export --------------------------------------------------------------------
+
+TEST_F(Cli, ExportAllAsCsvInFileOrder) {
+    writeData("RUS\r\n"
+              "05 09 RUS 1 1945      День \"Победы\"\r\n"
+              "\r\n"
+              "01 07 BLR 1      2000 Рождество, зимнее\r\n");
+    ExpectRun(Run({"export", "-f", data(), "--all", "--format", "csv"}), 0,
+              kCsvHeader + "5,9,RUS,1,1945,,\"День \"\"Победы\"\"\"\r\n"
+                           "1,7,BLR,1,,2000,\"Рождество, зимнее\"\r\n",
+              "");
+}
+
+TEST_F(Cli, ExportWritesTheOutputInTheFormatOfItsExtension) {
+    writeData(kList);
+    const std::string json = (folder_ / "out.JSON").string();
+    ExpectRun(Run({"export", "-f", data(), "--country", "BLR", "-o", json}), 0, "", "");
+    EXPECT_TRUE(ReadBytes(json).starts_with("[\n  {\n    \"month\": 1,")) << ReadBytes(json);
+    EXPECT_NE(ReadBytes(json).find("\"name\": \"Рождество\""), std::string::npos);
+
+    const std::string csv = (folder_ / "out.csv").string();
+    ExpectRun(Run({"export", "-f", data(), "-o", csv}), 0, "", "");
+    EXPECT_EQ(ReadBytes(csv), kCsvHeader + "1,1,ALL,1,,,Новый год\r\n"
+                                           "3,8,ALL,0,,,Женский день\r\n"
+                                           "5,9,RUS,1,1945,,День Победы\r\n"
+                                           "6,12,RUS,1,1992,,День России\r\n"
+                                           "11,7,RUS,1,1996,2005,День согласия\r\n");
+    EXPECT_EQ(dataUtf8(), kList);
+}
+
+TEST_F(Cli, ExportAsCalendarWarnsOfRecordsLeftOut) {
+    writeData("RUS\r\n05 09 RUS 1 1945      День Победы\r\n05 10 RUS 1 2000 2000 Никогда\r\n");
+    const ChildResult result = Run({"export", "-f", data()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.out.starts_with("BEGIN:VCALENDAR\r\n")) << result.out;
+    EXPECT_NE(result.out.find("Tavorin — RUS"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("SUMMARY:День Победы"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Никогда"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "warning: Никогда: не наступает ни в одном году\n");
+}
+
+// ---- import --------------------------------------------------------------------
+
+const std::string kSource = kCsvHeader +
+                            "5,9,RUS,1,1945,,День Победы\r\n"
+                            "2,23,RUS,1,,,\"Защитник, Отечества\"\r\n"
+                            "13,1,RUS,0,,,Плохой месяц\r\n"
+                            "2,23,RUS,1,,,\"защитник, отечества\"\r\n"
+                            "9,1,RUS,0,,,Очень длинное название дня знаний и труда\r\n";
+
+const std::string kReport = "Добавлено событий: 2\n"
+                            "  02 23 RUS 1           Защитник, Отечества\n"
+                            "  09 01 RUS 0           Очень длинное название дня зна\n"
+                            "Пропущено: 3\n"
+                            "  День Победы: такое событие уже есть в списке\n"
+                            "  Плохой месяц: Укажите месяц\n"
+                            "  защитник, отечества: повторяет событие источника\n"
+                            "Замечания: 1\n"
+                            "  Очень длинное название дня знаний и труда: название сокращено до "
+                            "30 символов\n";
+
+TEST_F(Cli, ImportDryRunReportsAndLeavesTheFileAsItWas) {
+    writeData(kList);
+    const std::string before = dataBytes();
+    const std::string source = writeFile("days.csv", kSource);
+    ExpectRun(Run({"import", "-f", data(), source, "--dry-run"}), 0,
+              kReport + "Пробный запуск: файл не изменён\n", "");
+    EXPECT_EQ(dataBytes(), before);
+}
+
+TEST_F(Cli, ImportAddsAndSavesAsTheEditorSaves) {
+    writeData(kList);
+    const std::string source = writeFile("days.csv", kSource);
+    ExpectRun(Run({"import", "-f", data(), source}), 0, kReport, "");
+    const std::string saved = "RUS\r\n"
+                              "01 01 ALL 1           Новый год\r\n"
+                              "01 07 BLR 1           Рождество\r\n"
+                              "02 23 RUS 1           Защитник, Отечества\r\n"
+                              "03 08 ALL 0           Женский день\r\n"
+                              "05 09 RUS 1 1945      День Победы\r\n"
+                              "06 12 RUS 1 1992      День России\r\n"
+                              "09 01 RUS 0           Очень длинное название дня зна\r\n"
+                              "11 07 RUS 1 1996 2005 День согласия\r\n";
+    EXPECT_EQ(dataUtf8(), saved);
+
+    // The same source again: nothing added, the file not even rewritten.
+    const ChildResult again = Run({"import", "-f", data(), source});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.starts_with("Добавлено событий: 0\nПропущено: 5\n")) << again.out;
+    EXPECT_EQ(dataUtf8(), saved);
+}
+
+TEST_F(Cli, ImportOptionsSetTheCountryAndTheDayOff) {
+    writeData("BLR\r\n");
+    const std::string source =
+        writeFile("days.txt", "month,day,country,name\n1,7,,Рождество\n3,8,XYZ,Женский день\n");
+    ExpectRun(
+        Run({"import", "-f", data(), source, "--format", "csv", "--country", "Бел", "--day-off"}),
+        0,
+        "Добавлено событий: 2\n"
+        "  01 07 Бел 1           Рождество\n"
+        "  03 08 Бел 1           Женский день\n"
+        "Пропущено: 0\n"
+        "Замечания: 0\n",
+        "");
+    EXPECT_EQ(dataUtf8(),
+              "BLR\r\n01 07 Бел 1           Рождество\r\n03 08 Бел 1           Женский день\r\n");
+}
+
+TEST_F(Cli, ImportIntoAMissingFileStartsFromAll) {
+    const std::string source = writeFile("days.csv", kCsvHeader + "5,9,RUS,1,1945,,Победа\r\n");
+    const ChildResult dry = Run({"import", "-f", data(), source, "--dry-run"});
+    EXPECT_EQ(dry.exitCode, 0);
+    EXPECT_FALSE(fs::exists(data()));
+    ExpectRun(Run({"import", "-f", data(), source}), 0,
+              "Добавлено событий: 1\n  05 09 RUS 1 1945      Победа\nПропущено: 0\nЗамечания: 0\n",
+              "");
+    EXPECT_EQ(dataUtf8(), "ALL\r\n05 09 RUS 1 1945      Победа\r\n");
+}
+
+TEST_F(Cli, ImportThatCannotSaveIsAnError) {
+    // A link to a folder that is not there: the save's new file cannot be made.
+    fs::create_symlink(folder_ / "gone" / "Tavorin.txt", data());
+    const std::string source = writeFile("days.csv", kCsvHeader + "5,9,RUS,1,1945,,Победа\r\n");
+    const ChildResult result = Run({"import", "-f", data(), source});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("tavorin-cli: Cannot create file")) << result.err;
+    EXPECT_FALSE(fs::exists(folder_ / "gone"));
+}
+
+// Garbage of `size` bytes from a fixed seed: the same every run.
+std::string Garbage(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+TEST_F(Cli, ABadSourceIsAnErrorAndTheFileStaysUntouched) {
+    writeData(kList);
+    const std::string before = dataBytes();
+    std::string lorem;
+    for (int i = 0; i < 200000; ++i) {
+        lorem += "Lorem ipsum, dolor sit amet\n";
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message; // after "tavorin-cli: <source>: "
+    } cases[] = {
+        {"plain text", "Это просто текст.\nБез столбцов.\n", "в CSV нет столбца «month»"},
+        {"a quote never closed", kCsvHeader + "5,9,RUS,1,,,\"Победа\r\n",
+         "CSV, строка 2: кавычка не закрыта"},
+        {"missing columns", "month,day,name\r\n1,1,x\r\n", "в CSV нет столбца «country»"},
+        {"not UTF-8", kCsvHeader + Cp1251("5,9,RUS,1,,,Победа\r\n"),
+         "CSV, строка 2: текст не в кодировке UTF-8"},
+        {"binary", Garbage(1 << 20), ""},
+        {"huge text", lorem, "в CSV нет столбца «month»"},
+        {"empty", "", "в CSV нет строки заголовка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = writeFile("source.csv", c.bytes);
+        const ChildResult result = Run({"import", "-f", data(), source});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        const std::string prefix = "tavorin-cli: " + source + ": ";
+        EXPECT_TRUE(result.err.starts_with(prefix + c.message)) << result.err;
+        EXPECT_LT(result.err.size(), 400u) << "a message quotes no more than a little";
+        EXPECT_EQ(dataBytes(), before);
+    }
+    const std::string missing = (folder_ / "missing.csv").string();
+    ExpectRun(Run({"import", "-f", data(), missing}), 1, "",
+              "tavorin-cli: Cannot open file \"" + missing + "\". No such file or directory\n");
+    EXPECT_EQ(dataBytes(), before);
+}
+
+TEST_F(Cli, ImportFromACalendarNeedsOnlyTheCountry) {
+    writeData("RUS\r\n");
+    const std::string source = writeFile("days.ics", "BEGIN:VCALENDAR\r\n"
+                                                     "VERSION:2.0\r\n"
+                                                     "PRODID:-//test//EN\r\n"
+                                                     "BEGIN:VEVENT\r\n"
+                                                     "UID:1@test\r\n"
+                                                     "DTSTAMP:20240101T000000Z\r\n"
+                                                     "DTSTART;VALUE=DATE:20000509\r\n"
+                                                     "RRULE:FREQ=YEARLY\r\n"
+                                                     "SUMMARY:День Победы\r\n"
+                                                     "END:VEVENT\r\n"
+                                                     "END:VCALENDAR\r\n");
+    const ChildResult result = Run({"import", "-f", data(), source, "--country", "RUS"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("Добавлено событий: 1\n  05 09 RUS 0 ")) << result.out;
+    EXPECT_TRUE(dataUtf8().starts_with("RUS\r\n05 09 RUS 0 ")) << dataUtf8();
+}
+
+// ---- round trip ----------------------------------------------------------------
+
+TEST_F(Cli, RecordsExportedAsCsvImportIntoAnEmptyFileUnchanged) {
+    writeData("ALL\r\n"
+              "01 01 ALL 1           Новый год\r\n"
+              "01 07 BLR 1      2000 Рождество, \"зимнее\"\r\n"
+              "02 29 KAZ 0 2004      Високосный   день\r\n"
+              "05 09 RUS 1 1945      День Победы\r\n"
+              "12 12 rus 0 1994 2005 Ёлка\r\n");
+    const std::string csv = (folder_ / "all.csv").string();
+    ExpectRun(Run({"export", "-f", data(), "--all", "-o", csv}), 0, "", "");
+    const std::string copy = (folder_ / "copy.txt").string();
+    const ChildResult imported = Run({"import", "-f", copy, csv});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(ReadBytes(copy), dataBytes());
+}
+
+} // namespace
+} // namespace tavorin::test
