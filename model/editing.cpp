@@ -51,19 +51,32 @@ void SelectAfterDeletion(CountryView& view, std::size_t position) {
     }
 }
 
-EditRecord AddEvent(CountryView& view, const EventEntry& entry) {
-    const EventFields fields = FieldsOf(entry);
+LineRef SelectedLine(const CountryView& view) {
+    const auto selected = view.selectedRow();
+    return selected ? view.row(*selected).line() : kNoLine;
+}
+
+// Appends the line and shows its row; `position` is where the row went.
+EditRecord AppendRow(CountryView& view, std::string text, const ShownRow& row,
+                     LineRef selectedBefore, std::size_t& position) {
     EditRecord edit;
     edit.kind = EditRecord::Kind::Add;
-    edit.after = {KeyOf(fields), fields};
-    if (const auto selected = view.selectedRow()) {
-        edit.selectedBefore = view.row(*selected).line();
-    }
-    edit.textAfter = Compose(fields);
-    const auto placed = view.addEvent(edit.textAfter, edit.after.key, fields);
+    edit.after = row;
+    edit.selectedBefore = selectedBefore;
+    edit.textAfter = std::move(text);
+    const auto placed = view.addEvent(edit.textAfter, row.key, row.fields);
     edit.line = placed.line;
-    view.AddCountryCode(entry.country);
-    view.selectRow(placed.position, true);
+    position = placed.position;
+    view.AddCountryCode(row.fields[Country]);
+    return edit;
+}
+
+EditRecord AddEvent(CountryView& view, const EventEntry& entry) {
+    const EventFields fields = FieldsOf(entry);
+    std::size_t position = 0;
+    EditRecord edit =
+        AppendRow(view, Compose(fields), {KeyOf(fields), fields}, SelectedLine(view), position);
+    view.selectRow(position, true);
     view.ShowRecordCount();
     return edit;
 }
@@ -91,6 +104,34 @@ EditRecord EditEvent(CountryView& view, const EventEntry& entry) {
 
 EditRecord ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry) {
     return mode == ApplyMode::Add ? AddEvent(view, entry) : EditEvent(view, entry);
+}
+
+std::vector<EditRecord> AddEvents(CountryView& view, const std::vector<Event>& events) {
+    // Every line is composed before the first is added, so an event the
+    // layout cannot hold leaves the list as it was.
+    std::vector<std::string> lines;
+    lines.reserve(events.size());
+    for (const Event& event : events) {
+        lines.push_back(LineFromEvent(event));
+    }
+    std::vector<EditRecord> edits;
+    edits.reserve(lines.size());
+    // Each record names the row selected before it, as one add after another
+    // would: undoing them backwards ends on the row selected at the start.
+    LineRef selected = SelectedLine(view);
+    std::size_t position = 0;
+    for (std::string& text : lines) {
+        ParsedLine parsed = Parse(text); // the row as a load would show the line
+        edits.push_back(AppendRow(view, std::move(text),
+                                  {std::move(parsed.key), std::move(parsed.fields)}, selected,
+                                  position));
+        selected = edits.back().line;
+    }
+    if (!edits.empty()) {
+        view.selectRow(position, true);
+        view.ShowRecordCount();
+    }
+    return edits;
 }
 
 std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask) {

@@ -4,12 +4,14 @@
 // ListChanged; none writes the file. Each returns what takes it back.
 
 #include "model/country_view.h"
+#include "model/event.h"
 #include "model/event_entry.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavorin {
 
@@ -44,6 +46,13 @@ struct EditRecord {
 // Stores a checked entry: a new row and a line appended to the list (Add), or
 // the selected row and its own line replaced in place (Edit).
 EditRecord ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry);
+
+// Adds every event as the dialog's Add does (a line appended, its row in
+// sorted place, its country code offered), then selects the last added row,
+// brings it into view and shows the record count. Returns one record per
+// event: undone in reverse order they take the whole addition back. Throws
+// std::out_of_range, changing nothing, when an event does not fit the layout.
+std::vector<EditRecord> AddEvents(CountryView& view, const std::vector<Event>& events);
 
 // Deletes the selected row and its line once `ask` answers yes; returns what
 // it did, nothing when it did not. Does nothing without a selected row.

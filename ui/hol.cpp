@@ -1,14 +1,19 @@
 #include "ui/hol.h"
 
+#include "exchange/import.h"
 #include "model/editing.h"
 #include "model/errors.h"
 #include "model/event_line.h"
+#include "model/file_io.h"
 #include "resources/icons.h"
+#include "ui/calendar_exchange.h"
 #include "ui/control_names.h"
 #include "ui/cp1251_text.h"
 #include "ui/edit.h"
 #include "ui/escape_key.h"
 #include "ui/event_table_model.h"
+#include "ui/file_dialogs.h"
+#include "ui/import.h"
 #include "ui/label_fit.h"
 #include "ui/message_box.h"
 #include "ui/picture_button.h"
@@ -16,6 +21,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -28,8 +34,10 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <ctime>
 
 using tavorin::ui::EventTableModel;
+using tavorin::ui::FileDialogs;
 using tavorin::ui::FromCp1251;
 using tavorin::ui::FromUtf8;
 using tavorin::ui::MessageBox;
@@ -43,6 +51,9 @@ const QColor kChangedCaption(255, 0, 0);
 const QColor kSavedCaption(0, 0, 0);
 const char* const kCredit = "Tavorin";
 const char* const kRecordCountDesign = "Количество записей:";
+const char* const kImportTitle = "Импорт из iCalendar";
+const char* const kExportTitle = "Экспорт в iCalendar";
+constexpr std::size_t kLeftOutShown = 20; // the box lists no more than this
 
 // The command buttons: a picture, a caption in Arial.
 QToolButton* MakeCommandButton(QWidget* parent, const char* caption, const char* icon,
@@ -143,6 +154,8 @@ void Tfrm_hol::createControls() {
         {N1, "N1"},
         {N2, "N2"},
         {N3, "N3"},
+        {N4, "N4"},
+        {N5, "N5"},
     });
 }
 
@@ -219,6 +232,11 @@ void Tfrm_hol::createListMenu() {
     bold.setBold(true);
     N1->setFont(bold);
     PopupMenu1->setDefaultAction(N1);
+    PopupMenu1->addSeparator();
+    N4 = PopupMenu1->addAction(tavorin::ThemedIcon("document-import"),
+                               QString::fromUtf8(kImportTitle) + QStringLiteral("…"));
+    N5 = PopupMenu1->addAction(tavorin::ThemedIcon("document-export"),
+                               QString::fromUtf8(kExportTitle) + QStringLiteral("…"));
 }
 
 void Tfrm_hol::connectSignals() {
@@ -233,9 +251,10 @@ void Tfrm_hol::connectSignals() {
     connect(N1, &QAction::triggered, this, &Tfrm_hol::N1Click);
     connect(N2, &QAction::triggered, this, &Tfrm_hol::N2Click);
     connect(N3, &QAction::triggered, this, &Tfrm_hol::N3Click);
+    connect(N4, &QAction::triggered, this, &Tfrm_hol::N4Click);
+    connect(N5, &QAction::triggered, this, &Tfrm_hol::N5Click);
     connect(lst_Hol, &QTableView::doubleClicked, this, &Tfrm_hol::lst_HolDblClick);
-    connect(lst_Hol, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(lst_Hol->viewport()->mapToGlobal(at)); });
+    connect(lst_Hol, &QTableView::customContextMenuRequested, this, &Tfrm_hol::popupListMenu);
     connect(lst_Hol->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tfrm_hol::takeSelectedRow);
     connect(model_, &EventTableModel::selectedRowChanged, this, &Tfrm_hol::showSelectedRow);
@@ -327,6 +346,12 @@ void Tfrm_hol::N2Click() {
 void Tfrm_hol::N3Click() {
     RunGuarded([this] { deleteCommand(); });
 }
+void Tfrm_hol::N4Click() {
+    RunGuarded([this] { importCommand(); });
+}
+void Tfrm_hol::N5Click() {
+    RunGuarded([this] { exportCommand(); });
+}
 
 void Tfrm_hol::lst_HolDblClick(const QModelIndex&) {
     RunGuarded([this] { editCommand(); });
@@ -345,16 +370,49 @@ bool Tfrm_hol::lst_HolKeyDown(QKeyEvent* event) {
     case Qt::Key_Delete:
         RunGuarded([this] { deleteCommand(); });
         return true;
+    case Qt::Key_Menu:
+        popupListMenuAtSelection();
+        return true;
+    case Qt::Key_F10:
+        if (event->modifiers() != Qt::ShiftModifier) {
+            return false;
+        }
+        popupListMenuAtSelection();
+        return true;
     default:
         return false;
     }
 }
 
+// Some platforms turn the menu key into a context-menu request of their own:
+// from the keyboard, the menu opens at the selected row, not at the mouse.
 bool Tfrm_hol::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lst_Hol && event->type() == QEvent::KeyPress) {
         return lst_HolKeyDown(static_cast<QKeyEvent*>(event));
     }
+    if (watched == lst_Hol && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        popupListMenuAtSelection();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void Tfrm_hol::popupListMenu(const QPoint& at) {
+    PopupMenu1->popup(lst_Hol->viewport()->mapToGlobal(at));
+}
+
+// On the selected row when it is in view, else at the list's top left corner.
+void Tfrm_hol::popupListMenuAtSelection() {
+    QPoint at;
+    if (const auto row = view_.selectedRow()) {
+        const QRect cell =
+            lst_Hol->visualRect(model_->index(static_cast<int>(*row), EventTableModel::NameColumn));
+        if (lst_Hol->viewport()->rect().contains(cell.center())) {
+            at = cell.center();
+        }
+    }
+    popupListMenu(at);
 }
 
 void Tfrm_hol::editCommand() {
@@ -371,6 +429,41 @@ void Tfrm_hol::deleteCommand() {
     tavorin::DeleteEvent(view_, [this](const tavorin::Question& question) {
         return MessageBox::askYesNo(this, FromUtf8(question.title), FromUtf8(question.text));
     });
+}
+
+void Tfrm_hol::importCommand() {
+    const QString path = FileDialogs::openFile(this, QString::fromUtf8(kImportTitle),
+                                               QString::fromUtf8(tavorin::ui::kICalendarFilter) +
+                                                   QStringLiteral(";;Все файлы (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    tavorin::SourceRecords source = tavorin::ReadSource(
+        tavorin::ReadWholeFile(tavorin::ui::PathOf(path)), tavorin::SourceFormat::ICalendar);
+    Tfrm_import dialog(this);
+    dialog.ShowImportDialog(view_, std::move(source), cmb_Region->currentText());
+}
+
+// What the window shows goes out, in the order shown; the calendar is named
+// after the country shown.
+void Tfrm_hol::exportCommand() {
+    const QString country = shownCountry();
+    QString suggested = country + QStringLiteral(".ics");
+    suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString path =
+        FileDialogs::saveFile(this, QString::fromUtf8(kExportTitle),
+                              QString::fromUtf8(tavorin::ui::kICalendarFilter), suggested);
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::vector<tavorin::Note> leftOut = tavorin::ui::ExportShownEvents(
+        view_, tavorin::ui::PathOf(path), (QStringLiteral("Tavorin — ") + country).toStdString(),
+        std::time(nullptr));
+    if (!leftOut.empty()) {
+        MessageBox::showPlain(this, QString::fromUtf8(kExportTitle),
+                              QStringLiteral("Календарь сохранён без этих записей:\n") +
+                                  tavorin::ui::NoteLines(leftOut, kLeftOutShown).join('\n'));
+    }
 }
 
 Tfrm_edit& Tfrm_hol::dialog() {
@@ -419,6 +512,12 @@ void Tfrm_hol::refillCountryBox() {
     }
     const auto selected = view_.selectedCountry();
     cmb_Region->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
+}
+
+// The country whose events the list shows (the country box's entry).
+QString Tfrm_hol::shownCountry() const {
+    const auto& countries = view_.countries();
+    return countries.empty() ? FromCp1251(tavorin::kAllCountries) : FromCp1251(countries.front());
 }
 
 void Tfrm_hol::showSelectedRow() {

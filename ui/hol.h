@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the events of the chosen country together with the "ALL"
 // ones, the country box whose choice becomes the calendar's default country
-// when saved, the Edit / Add / Delete commands, and the prompts that guard
-// unsaved changes.
+// when saved, the Edit / Add / Delete commands, the calendar import and
+// export, and the prompts that guard unsaved changes.
 
 #include "model/country_view.h"
 
@@ -61,6 +61,8 @@ public:
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
     QAction* N3 = nullptr;
+    QAction* N4 = nullptr; // import from iCalendar
+    QAction* N5 = nullptr; // export to iCalendar
 
     // Handlers. Each runs guarded: an error shows the error box and the
     // window goes on.
@@ -77,6 +79,8 @@ public:
     void N1Click();
     void N2Click();
     void N3Click();
+    void N4Click();
+    void N5Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,6 +96,10 @@ private:
     void editCommand();
     void addCommand();
     void deleteCommand();
+    void importCommand();
+    void exportCommand();
+    void popupListMenu(const QPoint& at); // `at` in the list's viewport
+    void popupListMenuAtSelection();
     Tfrm_edit& dialog();
 
     bool askSaveChanges();
@@ -101,6 +109,7 @@ private:
     void showSelectedRow();
     void takeSelectedRow();
     void scrollToSelection();
+    QString shownCountry() const;
     void saveStateChanged(tavorin::SaveState state) override; // the Save caption follows
     void setSaveCaptionColor(const QColor& color);
     void showRecordCount(qulonglong count);

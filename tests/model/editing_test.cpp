@@ -225,6 +225,96 @@ TEST_F(EditingTest, DeclinedOrUnselectedDeleteChangesNothing) {
     EXPECT_EQ(observer_.listChanges, 0);
 }
 
+// Three records as an import brings them: another country's, one of the
+// shown country's, and one that lands first.
+std::vector<Event> ImportedEvents() {
+    return {
+        {2, 23, "KAZ", true, 1945, std::nullopt, "army"},
+        {6, 12, "RUS", false, 1992, 2050, "russia"},
+        {1, 1, "ALL", true, std::nullopt, std::nullopt, "new year"},
+    };
+}
+
+TEST_F(EditingTest, AddEventsAddsEachAsTheDialogWouldAndSelectsTheLast) {
+    view_.selectRow(2); // constitution
+    observer_.shownCounts.clear();
+    const std::vector<EditRecord> edits = AddEvents(view_, ImportedEvents());
+
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_EQ(RowNames(view_),
+              (Strings{"new year", "army", "women", "victory", "russia", "constitution"}));
+    EXPECT_EQ(listLines(),
+              (Strings{"RUS", "05 09 RUS 1 1945      victory", "01 07 BLR 1           christmas",
+                       "03 08 ALL 0           women", "12 12 RUS 1 1993      constitution",
+                       "02 23 KAZ 1 1945      army", "06 12 RUS 0 1992 2050 russia",
+                       "01 01 ALL 1           new year"}));
+    EXPECT_EQ(view_.selectedRow(), 0u);
+    EXPECT_EQ(view_.row(0).line(), edits.back().line);
+    EXPECT_TRUE(view_.selectionNeedsScroll());
+    EXPECT_EQ(view_.countries(), (Strings{"RUS", "BLR", "ALL", "KAZ"}));
+    EXPECT_TRUE(view_.dirty());
+    EXPECT_EQ(observer_.inserted, (std::vector<std::size_t>{0, 3, 0}));
+    EXPECT_EQ(observer_.shownCounts, std::vector<std::size_t>{6}) << "one count for the lot";
+    ExpectRowsOwnTheirRecords(view_);
+    for (const EditRecord& edit : edits) {
+        EXPECT_EQ(edit.kind, EditRecord::Kind::Add);
+        EXPECT_EQ(view_.list().line(edit.line), edit.textAfter);
+    }
+}
+
+// Undone backwards, the records give back the list, the rows, the selection
+// and the count as they were; redone forwards, the import again.
+TEST_F(EditingTest, AddEventsUndoneBackwardsRestoresTheList) {
+    const struct {
+        std::string name;
+        std::optional<std::size_t> selected;
+    } cases[] = {{"NoSelection", std::nullopt}, {"RowSelected", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(kFourRecords);
+        view_.LoadEvents("RUS", 0);
+        view_.selectRow(c.selected);
+        const Strings lines = listLines();
+        const Strings keys = RowKeys(view_);
+
+        const std::vector<EditRecord> edits = AddEvents(view_, ImportedEvents());
+        const Strings importedLines = listLines();
+        const Strings importedKeys = RowKeys(view_);
+        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+            UndoEdit(view_, *edit);
+            ExpectRowsOwnTheirRecords(view_);
+        }
+        EXPECT_EQ(listLines(), lines);
+        EXPECT_EQ(RowKeys(view_), keys);
+        EXPECT_EQ(view_.selectedRow(), c.selected);
+        EXPECT_EQ(view_.shownRecordCount(), keys.size());
+
+        for (const EditRecord& edit : edits) {
+            RedoEdit(view_, edit);
+        }
+        EXPECT_EQ(listLines(), importedLines);
+        EXPECT_EQ(RowKeys(view_), importedKeys);
+        EXPECT_EQ(view_.selectedRow(), 0u);
+        ExpectRowsOwnTheirRecords(view_);
+    }
+}
+
+TEST_F(EditingTest, AddEventsOfNothingOrOfAnUnfitEventChangesNothing) {
+    view_.selectRow(1);
+    const std::size_t countsShown = observer_.shownCounts.size();
+    EXPECT_TRUE(AddEvents(view_, {}).empty());
+    std::vector<Event> unfit = ImportedEvents();
+    unfit.back().month = 100; // two positions cannot hold it
+    EXPECT_THROW(AddEvents(view_, unfit), std::out_of_range);
+
+    EXPECT_EQ(RowNames(view_), (Strings{"women", "victory", "constitution"}));
+    EXPECT_EQ(listLines().size(), 5u);
+    EXPECT_EQ(view_.selectedRow(), 1u);
+    EXPECT_FALSE(view_.dirty());
+    EXPECT_EQ(observer_.listChanges, 0);
+    EXPECT_EQ(observer_.shownCounts.size(), countsShown);
+}
+
 TEST(EntryFromRow, ReadsTheRowAsTheLoadDid) {
     const struct {
         std::string line;

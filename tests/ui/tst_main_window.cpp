@@ -72,24 +72,11 @@ private:
     void expectSaveQuestion(bool change);
     std::vector<MessageBox::Shown> questions() const;
 
-    std::unique_ptr<DataFolder> folder_;
-    std::unique_ptr<tavorin::Document> document_; // outlives the window
-    std::unique_ptr<Tfrm_hol> window_;
+    std::unique_ptr<MainWindowUnderTest> main_;
 };
 
 namespace {
 
-const std::string kFile = FileText({
-    "RUS",
-    "07 28 RUS 0 1988      Крещение Руси",
-    "05 09 ALL 1 1945      День Победы",
-    "01 07 RUS 1 1991      Рождество",
-    "07 03 ALL 0           Июльский день",
-    "07 03 BLR 1 1944      День Независимости",
-    "12 12 RUS 1 1993      День Конституции",
-});
-
-const QStringList kRusKeys = {"0107RUS", "0509ALL", "0703ALL", "0728RUS", "1212RUS"};
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
@@ -119,39 +106,29 @@ void MainWindowTest::initTestCase() {
 
 void MainWindowTest::init() {
     MessageBox::setScripted(true);
-    folder_ = std::make_unique<DataFolder>(kFile);
+    main_ = std::make_unique<MainWindowUnderTest>(kSampleList);
 }
 
 void MainWindowTest::cleanup() {
-    if (window_) {
-        window_->countryView().discardChanges(); // no close prompt from the destructor's path
-    }
-    window_.reset();
-    folder_.reset();
+    main_.reset();
 }
 
 Tfrm_hol& MainWindowTest::open(QStringList arguments) {
-    document_ = std::make_unique<tavorin::Document>(folder_->file());
-    window_ = std::make_unique<Tfrm_hol>(*document_, std::move(arguments));
-    window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get())) { // input needs the shown window
-        qWarning("the main window was not exposed");
-    }
-    return *window_;
+    return main_->open(std::move(arguments));
 }
 
 QString MainWindowTest::selectedKey() const {
-    const auto row = window_->countryView().selectedRow();
-    return row ? QString::fromLatin1(window_->countryView().row(*row).key()) : QString();
+    const auto row = main_->window()->countryView().selectedRow();
+    return row ? QString::fromLatin1(main_->window()->countryView().row(*row).key()) : QString();
 }
 
 int MainWindowTest::tableSelectedRow() const {
-    const QModelIndexList selected = window_->lst_Hol->selectionModel()->selectedRows(1);
+    const QModelIndexList selected = main_->window()->lst_Hol->selectionModel()->selectedRows(1);
     return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 QColor MainWindowTest::saveCaption() const {
-    return window_->cmd_save->palette().color(QPalette::ButtonText);
+    return main_->window()->cmd_save->palette().color(QPalette::ButtonText);
 }
 
 std::vector<MessageBox::Shown> MainWindowTest::questions() const {
@@ -167,7 +144,7 @@ std::vector<MessageBox::Shown> MainWindowTest::questions() const {
 // Runs a command the way a user would: "button:edit", "key:F2+ctrl",
 // "shortcut:save", "menu:N3", "dblclick".
 void MainWindowTest::run(const QString& how) {
-    Tfrm_hol& w = *window_;
+    Tfrm_hol& w = *main_->window();
     const QString kind = how.section(':', 0, 0);
     const QString what = how.section(':', 1);
     if (kind == "button") {
@@ -216,7 +193,7 @@ void MainWindowTest::run(const QString& how) {
 void MainWindowTest::deleteSelectedRow() {
     MessageBox::setNextAnswer(true);
     run("key:Delete");
-    QVERIFY(window_->countryView().dirty());
+    QVERIFY(main_->window()->countryView().dirty());
     MessageBox::clearShown();
 }
 
@@ -272,7 +249,7 @@ void MainWindowTest::startMonthRowIsScrolledIntoView() {
         file += "01 01 RUS 0 2000      January\r\n";
     }
     file += "12 31 RUS 0 2000      December\r\n";
-    folder_->write(file);
+    main_->folder().write(file);
     Tfrm_hol& w = open({"12"});
     const int last = w.lst_Hol->model()->rowCount() - 1;
     QCOMPARE(selectedKey(), "1231RUS");
@@ -316,7 +293,8 @@ void MainWindowTest::startUp() {
 }
 
 void MainWindowTest::startUpLoadError() {
-    folder_->write(FileText({"RUS", "01 07 RUS 1 1991      Рождество", "ab 07 RUS 0 1991  x"}));
+    main_->folder().write(
+        FileText({"RUS", "01 07 RUS 1 1991      Рождество", "ab 07 RUS 0 1991  x"}));
     Tfrm_hol& w = open();
     QCOMPARE(MessageBox::shown().size(), 1u);
     QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
@@ -325,7 +303,8 @@ void MainWindowTest::startUpLoadError() {
 }
 
 void MainWindowTest::blankLinesRemovedOnLoadAreAChange() {
-    folder_->write(FileText({"RUS", "01 07 RUS 1 1991      Рождество", "", "   ", "05 09 ALL 1"}));
+    main_->folder().write(
+        FileText({"RUS", "01 07 RUS 1 1991      Рождество", "", "   ", "05 09 ALL 1"}));
     Tfrm_hol& w = open();
     QCOMPARE(KeysOf(w), QStringList({"0107RUS", "0509ALL"}));
     QCOMPARE(saveCaption(), kRed);
@@ -333,7 +312,8 @@ void MainWindowTest::blankLinesRemovedOnLoadAreAChange() {
     CloseBox(&w);
     QVERIFY(!w.isVisible());
     QCOMPARE(questions().size(), 1u);
-    QCOMPARE(folder_->read(), FileText({"RUS", "01 07 RUS 1 1991      Рождество", "05 09 ALL 1"}));
+    QCOMPARE(main_->folder().read(),
+             FileText({"RUS", "01 07 RUS 1 1991      Рождество", "05 09 ALL 1"}));
 }
 
 void MainWindowTest::saveWritesTheSortedFile_data() {
@@ -349,15 +329,15 @@ void MainWindowTest::saveWritesTheSortedFile() {
     QCOMPARE(saveCaption(), kRed);
     run(how);
     QCOMPARE(saveCaption(), kBlack);
-    QVERIFY(!window_->countryView().dirty());
-    QCOMPARE(folder_->read(), FileText({
-                                  "RUS",
-                                  "01 07 RUS 1 1991      Рождество",
-                                  "07 03 ALL 0           Июльский день",
-                                  "07 03 BLR 1 1944      День Независимости",
-                                  "07 28 RUS 0 1988      Крещение Руси",
-                                  "12 12 RUS 1 1993      День Конституции",
-                              }));
+    QVERIFY(!main_->window()->countryView().dirty());
+    QCOMPARE(main_->folder().read(), FileText({
+                                         "RUS",
+                                         "01 07 RUS 1 1991      Рождество",
+                                         "07 03 ALL 0           Июльский день",
+                                         "07 03 BLR 1 1944      День Независимости",
+                                         "07 28 RUS 0 1988      Крещение Руси",
+                                         "12 12 RUS 1 1993      День Конституции",
+                                     }));
 }
 
 void MainWindowTest::switchCountry_data() {
@@ -379,7 +359,7 @@ void MainWindowTest::switchCountry() {
     QCOMPARE(w.cmb_Region->currentText(), "BLR");
     QCOMPARE(saveCaption(), kRed);
     QVERIFY(!w.countryView().dirty());
-    const std::string file = folder_->read();
+    const std::string file = main_->folder().read();
     QCOMPARE(file.substr(0, 5), saved ? std::string("BLR\r\n") : std::string("RUS\r\n"));
     QCOMPARE(file.find("05 09 ALL") == std::string::npos, saved);
 }
@@ -393,7 +373,7 @@ void MainWindowTest::switchedCountryAsksNothingOnClose() {
     CloseBox(&w);
     QVERIFY(!w.isVisible());
     QVERIFY(questions().empty());
-    QCOMPARE(folder_->read(), kFile);
+    QCOMPARE(main_->folder().read(), kSampleList);
 }
 
 void MainWindowTest::close_data() {
@@ -407,13 +387,13 @@ void MainWindowTest::close() {
     CloseBox(&w);
     QVERIFY(!w.isVisible());
     expectSaveQuestion(change);
-    QCOMPARE(folder_->read().find("05 09 ALL") == std::string::npos, change && yes);
+    QCOMPARE(main_->folder().read().find("05 09 ALL") == std::string::npos, change && yes);
 }
 
 void MainWindowTest::failedSaveOnCloseKeepsTheWindow() {
     Tfrm_hol& w = open({"5"});
     deleteSelectedRow();
-    folder_->removeFolder();
+    main_->folder().removeFolder();
     MessageBox::setNextAnswer(true);
     CloseBox(&w);
     QVERIFY(w.isVisible());
@@ -421,11 +401,11 @@ void MainWindowTest::failedSaveOnCloseKeepsTheWindow() {
     QCOMPARE(MessageBox::shown().back().kind, MessageBox::Kind::Error);
     QVERIFY(MessageBox::shown().back().text.startsWith("Cannot create file"));
 
-    folder_->restoreFolder();
+    main_->folder().restoreFolder();
     MessageBox::setNextAnswer(true);
     CloseBox(&w);
     QVERIFY(!w.isVisible());
-    QVERIFY(folder_->read().starts_with("RUS\r\n01 07 RUS"));
+    QVERIFY(main_->folder().read().starts_with("RUS\r\n01 07 RUS"));
 }
 
 void MainWindowTest::escapeCloses_data() {
@@ -560,12 +540,13 @@ void MainWindowTest::noSelectionNoCommand() {
     run(how);
     QCOMPARE(driver.openings(), 0);
     QVERIFY(MessageBox::shown().empty());
-    QCOMPARE(KeysOf(*window_), kRusKeys);
+    QCOMPARE(KeysOf(*main_->window()), kRusKeys);
 }
 
 void MainWindowTest::popupMenu() {
     Tfrm_hol& w = open({"1"});
-    QCOMPARE(w.PopupMenu1->actions(), QList<QAction*>({w.N1, w.N2, w.N3}));
+    // The calendar exchange items follow (see tst_exchange_commands).
+    QCOMPARE(w.PopupMenu1->actions().mid(0, 3), QList<QAction*>({w.N1, w.N2, w.N3}));
     QCOMPARE(w.N1->text(), QString::fromUtf8("Редактировать\tEnter"));
     QCOMPARE(w.N2->text(), QString::fromUtf8("Добавить\tIns"));
     QCOMPARE(w.N3->text(), QString::fromUtf8("Удалить\tDel"));

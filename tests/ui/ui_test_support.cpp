@@ -1,7 +1,9 @@
 #include "tests/ui/ui_test_support.h"
 
 #include "model/cp1251.h"
+#include "model/document.h"
 #include "ui/edit.h"
+#include "ui/hol.h"
 #include "ui/message_box.h"
 
 #include <QAccessible>
@@ -31,6 +33,37 @@ std::string FileText(std::initializer_list<const char*> utf8Lines) {
         bytes += Cp1251(line) + "\r\n";
     }
     return bytes;
+}
+
+const std::string kSampleList = FileText({
+    "RUS",
+    "07 28 RUS 0 1988      Крещение Руси",
+    "05 09 ALL 1 1945      День Победы",
+    "01 07 RUS 1 1991      Рождество",
+    "07 03 ALL 0           Июльский день",
+    "07 03 BLR 1 1944      День Независимости",
+    "12 12 RUS 1 1993      День Конституции",
+});
+
+const QStringList kRusKeys = {"0107RUS", "0509ALL", "0703ALL", "0728RUS", "1212RUS"};
+
+MainWindowUnderTest::MainWindowUnderTest(const std::string& fileBytes) : folder_(fileBytes) {}
+
+MainWindowUnderTest::~MainWindowUnderTest() {
+    if (window_) {
+        window_->countryView().discardChanges(); // no close prompt from the destructor's path
+    }
+}
+
+Tfrm_hol& MainWindowUnderTest::open(QStringList arguments) {
+    window_.reset();
+    document_ = std::make_unique<tavorin::Document>(folder_.file());
+    window_ = std::make_unique<Tfrm_hol>(*document_, std::move(arguments));
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get())) { // input needs the shown window
+        qWarning("the main window was not exposed");
+    }
+    return *window_;
 }
 
 DataFolder::DataFolder(const std::string& bytes) {
@@ -63,22 +96,33 @@ void DataFolder::restoreFolder() {
     std::filesystem::create_directories(file().parent_path());
 }
 
-DialogDriver::DialogDriver(std::function<void(Tfrm_edit&)> act) : act_(std::move(act)) {
+DialogDriver::DialogDriver(std::function<void(Tfrm_edit&)> act)
+    : DialogDriver([]() -> QDialog* { return frm_edit; },
+                   [act = std::move(act)](QDialog& dialog) {
+                       if (act) {
+                           act(static_cast<Tfrm_edit&>(dialog));
+                       }
+                   }) {}
+
+DialogDriver::DialogDriver(std::function<QDialog*()> find, std::function<void(QDialog&)> act)
+    : find_(std::move(find)), act_(std::move(act)) {
     connect(&timer_, &QTimer::timeout, this, &DialogDriver::poll);
     timer_.start(0);
 }
 
 void DialogDriver::poll() {
-    Tfrm_edit* dialog = frm_edit;
-    if (dialog == nullptr || !dialog->isVisible()) {
+    QDialog* dialog = find_();
+    if (acting_ || dialog == nullptr || !dialog->isVisible()) {
         return;
     }
     // Every opening is closed before the next poll, so each sighting is a new one.
-    if (++openings_ == 1 && act_) {
+    if (++openings_ == 1) {
+        acting_ = true;
         act_(*dialog);
+        acting_ = false;
     }
     if (dialog->isVisible()) {
-        dialog->done(Tfrm_edit::Cancel);
+        dialog->done(QDialog::Rejected); // the event dialog's Cancel
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Shared by the window tests: a data folder with its own Tavorin.txt,
-// Windows-1251 texts, and a driver for the modal event dialog.
+// Windows-1251 texts, and drivers for the modal dialogs.
 
+#include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QPoint>
 #include <QStringList>
@@ -9,12 +11,18 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QKeySequence;
 class QWidget;
 class QWindow;
 class Tfrm_edit;
+class Tfrm_hol;
+
+namespace tavorin {
+class Document;
+}
 
 namespace tavorin::ui::test {
 
@@ -36,6 +44,31 @@ private:
     QTemporaryDir dir_;
 };
 
+// The main window over a data folder, shown as a user sees it, and closed
+// at the end without a question about what the test left unsaved.
+class MainWindowUnderTest {
+public:
+    explicit MainWindowUnderTest(const std::string& fileBytes);
+    ~MainWindowUnderTest();
+    MainWindowUnderTest(const MainWindowUnderTest&) = delete;
+    MainWindowUnderTest& operator=(const MainWindowUnderTest&) = delete;
+
+    // A fresh document and window (the window loads the file), shown.
+    Tfrm_hol& open(QStringList arguments = {});
+    Tfrm_hol* window() const { return window_.get(); }
+    DataFolder& folder() { return folder_; }
+
+private:
+    DataFolder folder_;
+    std::unique_ptr<tavorin::Document> document_; // outlives the window
+    std::unique_ptr<Tfrm_hol> window_;
+};
+
+// The list the main window tests start from: RUS by default, rows of RUS,
+// ALL and BLR; kRusKeys are the keys shown for RUS, in order.
+extern const std::string kSampleList;
+extern const QStringList kRusKeys;
+
 // Acts on the modal event dialog whenever it opens: the first time `act`
 // runs (fill the fields, click), every later opening is cancelled, and so is
 // a dialog that `act` left open, so a test never hangs on a modal loop.
@@ -43,14 +76,30 @@ class DialogDriver : public QObject {
     Q_OBJECT
 public:
     explicit DialogDriver(std::function<void(Tfrm_edit&)> act);
+    // The same for any modal dialog: `find` gives it while it is open.
+    DialogDriver(std::function<QDialog*()> find, std::function<void(QDialog&)> act);
     int openings() const { return openings_; }
 
 private:
     void poll();
 
-    std::function<void(Tfrm_edit&)> act_;
+    std::function<QDialog*()> find_;
+    std::function<void(QDialog&)> act_;
     QTimer timer_;
     int openings_ = 0;
+    bool acting_ = false; // an event loop run by `act` must not cancel its dialog
+};
+
+// A DialogDriver for the modal dialog of class `Dialog` that is open.
+template <class Dialog> class ModalDriver : public DialogDriver {
+public:
+    explicit ModalDriver(std::function<void(Dialog&)> act)
+        : DialogDriver([] { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); },
+                       [act = std::move(act)](QDialog& dialog) {
+                           if (act) {
+                               act(static_cast<Dialog&>(dialog));
+                           }
+                       }) {}
 };
 
 // Real input. Keys and clicks enter through the window system's interface on

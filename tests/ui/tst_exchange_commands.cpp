@@ -1,0 +1,735 @@
+// The calendar import and export as a user meets them: the two pop-up menu
+// items by mouse and keyboard, the file dialogs, the import preview with its
+// country, adding, leaving, the errors, and the calendar the export writes.
+
+#include "exchange/icalendar.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/event_table_model.h"
+#include "ui/file_dialogs.h"
+#include "ui/hol.h"
+#include "ui/import.h"
+#include "ui/message_box.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using tavorin::ui::EventTableModel;
+using tavorin::ui::FileDialogs;
+using tavorin::ui::MessageBox;
+using namespace tavorin::ui::test;
+
+Q_DECLARE_METATYPE(std::vector<tavorin::Record>)
+
+namespace tavorin {
+
+// How QCOMPARE shows records that differ.
+char* toString(const std::vector<Record>& records) {
+    QStringList shown;
+    const auto year = [](const std::optional<int>& y) { return y ? QString::number(*y) : "-"; };
+    for (const Record& r : records) {
+        shown << QString("%1.%2 %3 %4 %5-%6 %7")
+                     .arg(r.day)
+                     .arg(r.month)
+                     .arg(QString::fromStdString(r.country))
+                     .arg(r.dayOff)
+                     .arg(year(r.introduced), year(r.withdrawn), QString::fromStdString(r.name));
+    }
+    return qstrdup(shown.join("; ").toUtf8().constData());
+}
+
+} // namespace tavorin
+
+class ExchangeCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuItems();
+    void menuReachesTheCommands_data();
+    void menuReachesTheCommands();
+    void importPreview_data();
+    void importPreview();
+    void importAddsAsOneChange_data();
+    void importAddsAsOneChange();
+    void leavingThePreviewChangesNothing_data();
+    void leavingThePreviewChangesNothing();
+    void importErrors_data();
+    void importErrors();
+    void exportWritesTheShownRows_data();
+    void exportWritesTheShownRows();
+    void exportNamesTheRecordsLeftOut_data();
+    void exportNamesTheRecordsLeftOut();
+    void exportErrors_data();
+    void exportErrors();
+    void saveDialogAddsTheExtension();
+    void previewControlsHaveNames();
+
+private:
+    Tfrm_hol& open(QStringList arguments = {});
+    void choose(QAction* item, const QString& how);
+    QString writeSource(const QString& name, const std::string& text) const;
+    QString outputPath(const QString& name) const;
+    void expectNothingChanged();
+
+    std::unique_ptr<MainWindowUnderTest> main_;
+    std::unique_ptr<QTemporaryDir> sources_; // the calendars read and written
+};
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+// A yearly day whose name is cut, a yearly holiday, one the list holds for
+// RUS (not for BLR), and one whose date moves from year to year.
+const std::string kSource = "BEGIN:VCALENDAR\r\n"
+                            "VERSION:2.0\r\n"
+                            "PRODID:-//Test//Test//RU\r\n"
+                            "BEGIN:VEVENT\r\n"
+                            "UID:children@test\r\n"
+                            "DTSTAMP:20240101T000000Z\r\n"
+                            "DTSTART;VALUE=DATE:19500601\r\n"
+                            "RRULE:FREQ=YEARLY\r\n"
+                            "SUMMARY:Международный день защиты детей\r\n"
+                            "END:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\n"
+                            "UID:russia@test\r\n"
+                            "DTSTAMP:20240101T000000Z\r\n"
+                            "DTSTART;VALUE=DATE:19920612\r\n"
+                            "DTEND;VALUE=DATE:19920613\r\n"
+                            "RRULE:FREQ=YEARLY\r\n"
+                            "SUMMARY:День России\r\n"
+                            "CATEGORIES:HOLIDAY\r\n"
+                            "END:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\n"
+                            "UID:christmas@test\r\n"
+                            "DTSTAMP:20240101T000000Z\r\n"
+                            "DTSTART;VALUE=DATE:19910107\r\n"
+                            "RRULE:FREQ=YEARLY\r\n"
+                            "SUMMARY:Рождество\r\n"
+                            "CATEGORIES:HOLIDAY\r\n"
+                            "END:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\n"
+                            "UID:mother@test\r\n"
+                            "DTSTAMP:20240101T000000Z\r\n"
+                            "DTSTART;VALUE=DATE:20001126\r\n"
+                            "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU\r\n"
+                            "SUMMARY:День матери\r\n"
+                            "END:VEVENT\r\n"
+                            "END:VCALENDAR\r\n";
+
+const QString kChildrensDay = QString::fromUtf8("01.06|0|1950||Международный день защиты дете");
+const QString kRussiaDay = QString::fromUtf8("12.06|1|1992||День России");
+const QString kChristmas = QString::fromUtf8("07.01|1|1991||Рождество");
+const QString kMovesNote = QString::fromUtf8("День матери: дата меняется от года к году");
+const QString kInListNote = QString::fromUtf8("Рождество: такое событие уже есть в списке");
+const QString kCutNote =
+    QString::fromUtf8("Международный день защиты детей: название сокращено до 30 символов");
+
+QStringList KeysOf(const Tfrm_hol& window) {
+    QStringList keys;
+    const QAbstractItemModel* model = window.lst_Hol->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        keys << model->index(row, EventTableModel::KeyColumn).data().toString();
+    }
+    return keys;
+}
+
+QString SelectedKey(Tfrm_hol& window) {
+    const auto row = window.countryView().selectedRow();
+    return row ? QString::fromLatin1(window.countryView().row(*row).key()) : QString();
+}
+
+QColor SaveCaption(const Tfrm_hol& window) {
+    return window.cmd_save->palette().color(QPalette::ButtonText);
+}
+
+QString RecordCount(int count) {
+    return QString::fromUtf8("Количество записей: %1").arg(count);
+}
+
+std::string ReadBytes(const QString& path) {
+    std::ifstream in(std::filesystem::path(path.toStdString()), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+QStringList Lines(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) {
+        lines << list->item(i)->text();
+    }
+    return lines;
+}
+
+// The preview as the user sees it; each added row's columns joined by '|'.
+struct Preview {
+    QString title;
+    bool countryFocused = false;
+    QString country;
+    QStringList offered;
+    QStringList added, skipped, notes;
+    QStringList counts; // the three captions
+    bool canAdd = false;
+    bool addIsDefault = false;
+};
+
+Preview Read(const Tfrm_import& dialog) {
+    Preview preview;
+    preview.title = dialog.windowTitle();
+    const QWidget* focused = dialog.focusWidget();
+    preview.countryFocused =
+        focused == dialog.cmb_Region || dialog.cmb_Region->isAncestorOf(focused);
+    preview.country = dialog.cmb_Region->currentText();
+    for (int i = 0; i < dialog.cmb_Region->count(); ++i) {
+        preview.offered << dialog.cmb_Region->itemText(i);
+    }
+    for (int row = 0; row < dialog.lst_Added->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = dialog.lst_Added->topLevelItem(row);
+        QStringList columns;
+        for (int column = 0; column < dialog.lst_Added->columnCount(); ++column) {
+            columns << item->text(column);
+        }
+        preview.added << columns.join('|');
+    }
+    preview.skipped = Lines(dialog.lst_Skipped);
+    preview.notes = Lines(dialog.lst_Notes);
+    preview.counts = {dialog.Label2->text(), dialog.Label3->text(), dialog.Label4->text()};
+    preview.canAdd = dialog.cmd_Yes->isEnabled();
+    preview.addIsDefault = dialog.cmd_Yes->isDefault();
+    return preview;
+}
+
+QStringList Counts(int added, int skipped, int notes) {
+    return {QString::fromUtf8("Будут добавлены: %1").arg(added),
+            QString::fromUtf8("Не будут добавлены: %1").arg(skipped),
+            QString::fromUtf8("Замечания: %1").arg(notes)};
+}
+
+// Types into the focused field; an empty text types nothing.
+void TypeInto(QWidget* window, const QString& text) {
+    if (!text.isEmpty()) {
+        Type(window, text);
+    }
+}
+
+tavorin::Record Yearly(int month, int day, bool dayOff, std::optional<int> introduced,
+                       const char* name) {
+    return {month, day, "", dayOff, introduced, std::nullopt, name};
+}
+
+} // namespace
+
+void ExchangeCommandsTest::initTestCase() {
+    PrepareApplication();
+}
+
+void ExchangeCommandsTest::init() {
+    MessageBox::setScripted(true);
+    FileDialogs::setScripted(true);
+    main_ = std::make_unique<MainWindowUnderTest>(kSampleList);
+    sources_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(sources_->isValid());
+}
+
+void ExchangeCommandsTest::cleanup() {
+    main_.reset();
+    sources_.reset();
+}
+
+Tfrm_hol& ExchangeCommandsTest::open(QStringList arguments) {
+    return main_->open(std::move(arguments));
+}
+
+// Opens the list's pop-up menu and chooses `item`: "menu key" or "Shift+F10"
+// then the arrow keys and Enter, or "right button" then a click on the item.
+void ExchangeCommandsTest::choose(QAction* item, const QString& how) {
+    Tfrm_hol& w = *main_->window();
+    QMenu* menu = w.PopupMenu1;
+    if (how == "right button") {
+        const QPoint below(10, w.lst_Hol->viewport()->height() - 5);
+        QVERIFY(!w.lst_Hol->indexAt(below).isValid());
+        Click(w.lst_Hol->viewport(), Qt::RightButton, below);
+        QTRY_VERIFY(menu->isVisible());
+        Click(menu, Qt::LeftButton, menu->actionGeometry(item).center());
+        return;
+    }
+    if (how == "menu key") {
+        Key(&w, Qt::Key_Menu);
+    } else if (how == "Shift+F10") {
+        Key(&w, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        QFAIL(qPrintable("unknown way to open the menu: " + how));
+    }
+    QTRY_VERIFY(menu->isVisible());
+    for (int step = 0; step < menu->actions().size() && menu->activeAction() != item; ++step) {
+        Key(menu, Qt::Key_Down);
+    }
+    QCOMPARE(menu->activeAction(), item);
+    Key(menu, Qt::Key_Return);
+}
+
+QString ExchangeCommandsTest::writeSource(const QString& name, const std::string& text) const {
+    const QString path = sources_->filePath(name);
+    std::ofstream(std::filesystem::path(path.toStdString()), std::ios::binary) << text;
+    return path;
+}
+
+QString ExchangeCommandsTest::outputPath(const QString& name) const {
+    return sources_->filePath(name);
+}
+
+// The list, its count, the file and the Save caption as the window opened.
+void ExchangeCommandsTest::expectNothingChanged() {
+    Tfrm_hol& w = *main_->window();
+    QCOMPARE(KeysOf(w), kRusKeys);
+    QCOMPARE(w.StatusPanels[0]->text(), RecordCount(5));
+    QVERIFY(!w.countryView().dirty());
+    QCOMPARE(SaveCaption(w), kBlack);
+    QCOMPARE(main_->folder().read(), kSampleList);
+}
+
+void ExchangeCommandsTest::menuItems() {
+    Tfrm_hol& w = open();
+    const QList<QAction*> actions = w.PopupMenu1->actions();
+    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions.mid(0, 3), QList<QAction*>({w.N1, w.N2, w.N3}));
+    QVERIFY(actions[3]->isSeparator());
+    QCOMPARE(actions.mid(4), QList<QAction*>({w.N4, w.N5}));
+    QCOMPARE(w.N4->text(), QString::fromUtf8("Импорт из iCalendar…"));
+    QCOMPARE(w.N5->text(), QString::fromUtf8("Экспорт в iCalendar…"));
+    QVERIFY(w.N4->shortcut().isEmpty());
+    QVERIFY(w.N5->shortcut().isEmpty());
+    QCOMPARE(w.N4->objectName(), "N4");
+    QCOMPARE(w.N5->objectName(), "N5");
+}
+
+void ExchangeCommandsTest::menuReachesTheCommands_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("arguments"); // the start month selects a row or none
+    for (const char* how : {"menu key", "Shift+F10", "right button"}) {
+        for (const char* item : {"N4", "N5"}) {
+            QTest::addRow("%s, %s", how, item) << how << item << QStringList();
+        }
+    }
+    QTest::newRow("menu key with a row selected, N5") << "menu key"
+                                                      << "N5" << QStringList{"7"};
+}
+
+// Each item asks for its file; a cancelled file dialog changes nothing.
+void ExchangeCommandsTest::menuReachesTheCommands() {
+    QFETCH(QString, how);
+    QFETCH(QString, item);
+    QFETCH(QStringList, arguments);
+    Tfrm_hol& w = open(arguments);
+    FileDialogs::queueCancel();
+    ModalDriver<Tfrm_import> driver({});
+    choose(item == "N4" ? w.N4 : w.N5, how);
+
+    QTRY_COMPARE(FileDialogs::shown().size(), 1u);
+    const FileDialogs::Shown& shown = FileDialogs::shown().front();
+    if (item == "N4") {
+        QCOMPARE(shown.kind, FileDialogs::Kind::Open);
+        QCOMPARE(shown.title, QString::fromUtf8("Импорт из iCalendar"));
+        QVERIFY(shown.filter.startsWith("iCalendar (*.ics)"));
+    } else {
+        QCOMPARE(shown.kind, FileDialogs::Kind::Save);
+        QCOMPARE(shown.title, QString::fromUtf8("Экспорт в iCalendar"));
+        QCOMPARE(shown.filter, "iCalendar (*.ics)");
+        QCOMPARE(shown.suggestedName, "RUS.ics");
+    }
+    QVERIFY(!w.PopupMenu1->isVisible());
+    QCOMPARE(driver.openings(), 0);
+    QVERIFY(MessageBox::shown().empty());
+    QVERIFY(QDir(sources_->path()).isEmpty());
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::importPreview_data() {
+    QTest::addColumn<QString>("typed"); // into the country box, which has the focus
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("skipped");
+    QTest::addColumn<QStringList>("notes");
+    QTest::newRow("the window's country: one already listed")
+        << QString() << QString("RUS") << QStringList{kChildrensDay, kRussiaDay}
+        << QStringList{kMovesNote, kInListNote} << QStringList{kCutNote};
+    QTest::newRow("another country: every yearly one")
+        << QString("BLR") << QString("BLR") << QStringList{kChildrensDay, kRussiaDay, kChristmas}
+        << QStringList{kMovesNote} << QStringList{kCutNote};
+    QTest::newRow("completed from the known codes")
+        << QString("b") << QString("bLR") << QStringList{kChildrensDay, kRussiaDay, kChristmas}
+        << QStringList{kMovesNote} << QStringList{kCutNote};
+    const QString wrongLength =
+        QString::fromUtf8(": Название страны должно состоять из 3 символов");
+    QTest::newRow("no three characters: nothing to add")
+        << QString("X") << QString("X") << QStringList()
+        << QStringList{kMovesNote,
+                       QString::fromUtf8("Международный день защиты детей") + wrongLength,
+                       QString::fromUtf8("День России") + wrongLength,
+                       QString::fromUtf8("Рождество") + wrongLength}
+        << QStringList();
+}
+
+// The plan follows the country box as it is typed; the preview is left by Esc.
+void ExchangeCommandsTest::importPreview() {
+    QFETCH(QString, typed);
+    QFETCH(QString, country);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, skipped);
+    QFETCH(QStringList, notes);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(writeSource("holidays.ics", kSource));
+    Preview first, shown;
+    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+        first = Read(dialog);
+        TypeInto(&dialog, typed);
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(w.N4, "menu key");
+    QCOMPARE(driver.openings(), 1);
+
+    QCOMPARE(first.title, QString::fromUtf8("Импорт из iCalendar"));
+    QVERIFY(first.countryFocused);
+    QCOMPARE(first.country, "RUS");
+    QCOMPARE(first.offered, QStringList({"RUS", "ALL", "BLR"}));
+    QVERIFY(first.addIsDefault);
+    QCOMPARE(shown.country, country);
+    QCOMPARE(shown.added, added);
+    QCOMPARE(shown.skipped, skipped);
+    QCOMPARE(shown.notes, notes);
+    QCOMPARE(shown.counts, Counts(int(added.size()), int(skipped.size()), int(notes.size())));
+    QCOMPARE(shown.canAdd, !added.isEmpty());
+    QVERIFY(MessageBox::shown().empty());
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::importAddsAsOneChange_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter"); // else a click on Добавить
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("saved"); // the lines a save adds to the file
+    QTest::newRow("Добавить") << QString() << false
+                              << QStringList{"0107RUS", "0509ALL", "0601RUS", "0612RUS",
+                                             "0703ALL", "0728RUS", "1212RUS"}
+                              << QString("0612RUS")
+                              << QStringList{"06 01 RUS 0 1950      Международный день защиты дете",
+                                             "06 12 RUS 1 1992      День России"};
+    QTest::newRow("Enter in the country box, another country")
+        << QString("BLR") << true << QStringList{"0107BLR", "0107RUS", "0509ALL", "0601BLR",
+                                                 "0612BLR", "0703ALL", "0728RUS", "1212RUS"}
+        << QString("0107BLR")
+        << QStringList{"01 07 BLR 1 1991      Рождество",
+                       "06 01 BLR 0 1950      Международный день защиты дете",
+                       "06 12 BLR 1 1992      День России"};
+}
+
+// The planned records join the list at once, the last one selected; the file
+// holds them only once saved.
+void ExchangeCommandsTest::importAddsAsOneChange() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, saved);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(writeSource("holidays.ics", kSource));
+    bool closed = false;
+    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+        TypeInto(&dialog, typed);
+        if (byEnter) {
+            Key(&dialog, Qt::Key_Return);
+        } else {
+            Click(dialog.cmd_Yes);
+        }
+        closed = !dialog.isVisible();
+    });
+    choose(w.N4, "Shift+F10");
+    QVERIFY(closed);
+    QCOMPARE(KeysOf(w), keys);
+    QCOMPARE(SelectedKey(w), selected);
+    QCOMPARE(w.lst_Hol->selectionModel()->selectedRows(1).size(), 1);
+    QCOMPARE(w.lst_Hol->selectionModel()->selectedRows(1).front().row(), keys.indexOf(selected));
+    QCOMPARE(w.StatusPanels[0]->text(), RecordCount(int(keys.size())));
+    QVERIFY(w.countryView().dirty());
+    QCOMPARE(SaveCaption(w), kRed);
+    QCOMPARE(main_->folder().read(), kSampleList);
+    QVERIFY(MessageBox::shown().empty());
+
+    // What a window manager does once the preview closes; offscreen has none.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Keys(&w, QKeySequence::Save);
+    QCOMPARE(SaveCaption(w), kBlack);
+    const std::string file = main_->folder().read();
+    QVERIFY(file.starts_with("RUS\r\n"));
+    for (const QString& line : saved) {
+        QVERIFY2(file.find(Cp1251(line.toStdString()) + "\r\n") != std::string::npos,
+                 qPrintable(line));
+    }
+    QCOMPARE(file.size(), kSampleList.size() + Cp1251(saved.join("\r\n").toStdString()).size() + 2);
+}
+
+void ExchangeCommandsTest::leavingThePreviewChangesNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Esc in the dropped-down country list") << "Esc in drop-down";
+    QTest::newRow("Отмена") << "Отмена";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Enter with nothing to add") << "Enter, nothing to add";
+}
+
+void ExchangeCommandsTest::leavingThePreviewChangesNothing() {
+    QFETCH(QString, how);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(writeSource("holidays.ics", kSource));
+    bool stayedOpen = false;
+    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+        if (how == "Esc") {
+            Key(&dialog, Qt::Key_Escape);
+        } else if (how == "Esc in drop-down") {
+            Key(&dialog, Qt::Key_F4);
+            QAbstractItemView* list = dialog.cmb_Region->view();
+            QTRY_VERIFY(list->isVisible());
+            Key(list, Qt::Key_Escape);
+        } else if (how == "Отмена") {
+            Click(dialog.cmd_No);
+        } else if (how == "close box") {
+            CloseBox(&dialog);
+        } else {
+            Type(&dialog, "X");
+            Key(&dialog, Qt::Key_Return);
+            stayedOpen = dialog.isVisible();
+            Click(dialog.cmd_No);
+        }
+        if (dialog.isVisible()) {
+            QFAIL("the preview stayed open");
+        }
+    });
+    choose(w.N4, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(stayedOpen, how == "Enter, nothing to add");
+    QVERIFY(MessageBox::shown().empty());
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::importErrors_data() {
+    QTest::addColumn<QString>("source");  // empty: a file that is not there
+    QTest::addColumn<QString>("message"); // how the error box's text starts
+    QTest::newRow("cut off") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
+                             << QString::fromUtf8("не календарь iCalendar: ");
+    QTest::newRow("no events") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"
+                               << QString::fromUtf8("в календаре нет событий (VEVENT)");
+    QTest::newRow("event without a date")
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:x\r\n"
+           "END:VEVENT\r\nEND:VCALENDAR\r\n"
+        << QString::fromUtf8("событие «x»: нет даты начала (DTSTART)");
+    QTest::newRow("file gone") << QString() << QString("Cannot open file \"");
+}
+
+// The error box, no preview, and the list as it was.
+void ExchangeCommandsTest::importErrors() {
+    QFETCH(QString, source);
+    QFETCH(QString, message);
+    Tfrm_hol& w = open();
+    const QString path =
+        source.isEmpty() ? outputPath("gone.ics") : writeSource("broken.ics", source.toStdString());
+    FileDialogs::queuePath(path);
+    ModalDriver<Tfrm_import> driver({});
+    choose(w.N4, "right button");
+    QCOMPARE(driver.openings(), 0);
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
+    QVERIFY2(MessageBox::shown().front().text.startsWith(message),
+             qPrintable(MessageBox::shown().front().text));
+    if (source.isEmpty()) {
+        QVERIFY(MessageBox::shown().front().text.contains(path));
+    }
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::exportWritesTheShownRows_data() {
+    QTest::addColumn<QString>("chosen"); // typed into the window's country box first
+    QTest::addColumn<QString>("picked"); // the name given in the save dialog
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<std::vector<tavorin::Record>>("records");
+    QTest::newRow("the start country, extension added")
+        << QString() << QString("calendar") << QString("calendar.ics")
+        << std::vector<tavorin::Record>{Yearly(1, 7, true, 1991, "Рождество"),
+                                        Yearly(5, 9, true, 1945, "День Победы"),
+                                        Yearly(7, 3, false, std::nullopt, "Июльский день"),
+                                        Yearly(7, 28, false, 1988, "Крещение Руси"),
+                                        Yearly(12, 12, true, 1993, "День Конституции")};
+    QTest::newRow("another country, own extension kept")
+        << QString("B") << QString("belarus.ical") << QString("belarus.ical")
+        << std::vector<tavorin::Record>{Yearly(5, 9, true, 1945, "День Победы"),
+                                        Yearly(7, 3, false, std::nullopt, "Июльский день"),
+                                        Yearly(7, 3, true, 1944, "День Независимости")};
+}
+
+// What the window shows, in its order, read back from the file written.
+void ExchangeCommandsTest::exportWritesTheShownRows() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, picked);
+    QFETCH(QString, written);
+    QFETCH(std::vector<tavorin::Record>, records);
+    Tfrm_hol& w = open();
+    if (!chosen.isEmpty()) {
+        FocusField(w.cmb_Region);
+        Type(&w, chosen);
+        FocusField(w.lst_Hol);
+    }
+    const QString country = w.cmb_Region->currentText();
+    FileDialogs::queuePath(outputPath(picked));
+    choose(w.N5, "menu key");
+
+    QCOMPARE(FileDialogs::shown().back().suggestedName, country + ".ics");
+    QVERIFY(MessageBox::shown().empty());
+    const std::string text = ReadBytes(outputPath(written));
+    QVERIFY(!text.empty());
+    QVERIFY(text.find("X-WR-CALNAME:Tavorin — " + country.toStdString()) != std::string::npos);
+    QCOMPARE(tavorin::ReadICalendar(text).records, records);
+    QVERIFY(!w.countryView().dirty());
+}
+
+void ExchangeCommandsTest::exportNamesTheRecordsLeftOut_data() {
+    QTest::addColumn<int>("never"); // records that never occur
+    QTest::addColumn<int>("listed");
+    QTest::newRow("two") << 2 << 2;
+    QTest::newRow("more than the box lists") << 23 << 20;
+}
+
+// The calendar is written without them, and a plain box names them.
+void ExchangeCommandsTest::exportNamesTheRecordsLeftOut() {
+    QFETCH(int, never);
+    QFETCH(int, listed);
+    std::string file = FileText({"RUS", "03 08 RUS 1           Женский день"});
+    for (int i = 1; i <= never; ++i) {
+        // 30 February, or withdrawn before it was introduced
+        file +=
+            Cp1251(i % 2 ? "02 30 RUS 0           Нет дня " : "05 01 RUS 0 2000 1990 Отменён ") +
+            std::to_string(i) + "\r\n";
+    }
+    main_->folder().write(file);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath("out.ics"));
+    choose(w.N5, "Shift+F10");
+
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    const MessageBox::Shown& box = MessageBox::shown().front();
+    QCOMPARE(box.kind, MessageBox::Kind::Plain);
+    QCOMPARE(box.title, QString::fromUtf8("Экспорт в iCalendar"));
+    QStringList lines = box.text.split('\n');
+    QCOMPARE(lines.takeFirst(), QString::fromUtf8("Календарь сохранён без этих записей:"));
+    if (never > listed) {
+        QCOMPARE(lines.takeLast(), QString::fromUtf8("… и ещё %1").arg(never - listed));
+    }
+    QCOMPARE(lines.size(), listed);
+    for (const QString& line : lines) {
+        QVERIFY2(line.endsWith(QString::fromUtf8(": не наступает ни в одном году")),
+                 qPrintable(line));
+    }
+    QVERIFY(lines.contains(QString::fromUtf8("Нет дня 1: не наступает ни в одном году")));
+    QVERIFY(lines.contains(QString::fromUtf8("Отменён 2: не наступает ни в одном году")));
+    const auto read = tavorin::ReadICalendar(ReadBytes(outputPath("out.ics"))).records;
+    QCOMPARE(read, std::vector<tavorin::Record>{Yearly(3, 8, true, std::nullopt, "Женский день")});
+}
+
+void ExchangeCommandsTest::exportErrors_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("folder missing") << "missing/out.ics";
+    QTest::newRow("a folder in the way") << "folder.ics";
+}
+
+// The error box; nothing is left behind, and what stood there stays.
+void ExchangeCommandsTest::exportErrors() {
+    QFETCH(QString, target);
+    QVERIFY(QDir(sources_->path()).mkpath("folder.ics/inside"));
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath(target));
+    choose(w.N5, "right button");
+
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
+    QVERIFY2(MessageBox::shown().front().text.startsWith("Cannot create file \"" +
+                                                         outputPath(target) + "\"."),
+             qPrintable(MessageBox::shown().front().text));
+    QCOMPARE(
+        QDir(sources_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{"folder.ics"});
+    QVERIFY(QDir(outputPath("folder.ics/inside")).exists());
+    expectNothingChanged();
+}
+
+// The real save dialog, opened where the last file was picked: a name typed
+// without an extension gets the filter's.
+void ExchangeCommandsTest::saveDialogAddsTheExtension() {
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath("first.ics")); // remembers the folder
+    choose(w.N5, "menu key");
+    QVERIFY(QFileInfo::exists(outputPath("first.ics")));
+
+    FileDialogs::setScripted(false);
+    QString folder, offered;
+    ModalDriver<QFileDialog> driver([&](QFileDialog& dialog) {
+        folder = dialog.directory().absolutePath();
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) {
+            return;
+        }
+        offered = name->text();
+        FocusField(name);
+        Keys(&dialog, QKeySequence::SelectAll);
+        Type(&dialog, "holidays");
+        Key(&dialog, Qt::Key_Return);
+    });
+    choose(w.N5, "menu key");
+    FileDialogs::setScripted(true);
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(folder, QDir(sources_->path()).absolutePath());
+    QCOMPARE(offered, "RUS.ics");
+    QVERIFY(MessageBox::shown().empty());
+    QVERIFY(QFileInfo::exists(outputPath("holidays.ics")));
+    QCOMPARE(tavorin::ReadICalendar(ReadBytes(outputPath("holidays.ics"))).records,
+             tavorin::ReadICalendar(ReadBytes(outputPath("first.ics"))).records);
+}
+
+void ExchangeCommandsTest::previewControlsHaveNames() {
+    Tfrm_import dialog;
+    const std::pair<const char*, const char*> controls[] = {
+        {"cmb_Region", "Страна"},
+        {"lst_Added", "Будут добавлены"},
+        {"lst_Skipped", "Не будут добавлены"},
+        {"lst_Notes", "Замечания"},
+        {"cmd_Yes", "Добавить"},
+        {"cmd_No", "Отмена"},
+    };
+    for (const auto& [name, spoken] : controls) {
+        QWidget* widget = dialog.findChild<QWidget*>(name);
+        QVERIFY2(widget != nullptr, name);
+        QVERIFY2(SpokenNames(widget).join('|').contains(QString::fromUtf8(spoken)), name);
+    }
+}
+
+QTEST_MAIN(ExchangeCommandsTest)
+#include "tst_exchange_commands.moc"

@@ -1,0 +1,38 @@
+#include "ui/calendar_exchange.h"
+
+#include "exchange/icalendar.h"
+#include "exchange/listing.h"
+#include "model/file_io.h"
+#include "ui/cp1251_text.h"
+
+#include <QFile>
+
+namespace tavorin::ui {
+
+std::filesystem::path PathOf(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesystem::path& path,
+                                    std::string_view calendarName, std::time_t stamp) {
+    CalendarExport calendar = WriteICalendar(ShownEvents(view), calendarName, stamp);
+    WriteFileAtomically(path, calendar.text);
+    return std::move(calendar.leftOut);
+}
+
+QString NoteText(const Note& note) {
+    return FromUtf8(note.subject) + QStringLiteral(": ") + FromUtf8(note.reason);
+}
+
+QStringList NoteLines(const std::vector<Note>& notes, std::size_t limit) {
+    QStringList lines;
+    for (std::size_t i = 0; i < notes.size() && i < limit; ++i) {
+        lines << NoteText(notes[i]);
+    }
+    if (notes.size() > limit) {
+        lines << QStringLiteral("… и ещё %1").arg(notes.size() - limit);
+    }
+    return lines;
+}
+
+} // namespace tavorin::ui
