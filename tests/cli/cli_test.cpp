@@ -458,5 +458,21 @@ TEST_F(Cli, RecordsExportedAsCsvImportIntoAnEmptyFileUnchanged) {
     EXPECT_EQ(ReadBytes(copy), dataBytes());
 }
 
+// A calendar holds no country: one country's records come back under it.
+TEST_F(Cli, RecordsExportedAsCalendarImportIntoAnEmptyFileUnchanged) {
+    writeData("ALL\r\n"
+              "01 07 RUS 1      2000 Рождество, \"зимнее\"\r\n"
+              "02 29 RUS 0 2004      Високосный   день\r\n"
+              "05 09 RUS 1 1945      День Победы\r\n"
+              "11 07 RUS 1 1918 1992 Годовщина революции\r\n"
+              "12 12 RUS 0 1994 2005 Ёлка\r\n");
+    const std::string ics = (folder_ / "rus.ics").string();
+    ExpectRun(Run({"export", "-f", data(), "--all", "-o", ics}), 0, "", "");
+    const std::string copy = (folder_ / "copy.txt").string();
+    const ChildResult imported = Run({"import", "-f", copy, ics, "--country", "RUS"});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(ReadBytes(copy), dataBytes());
+}
+
 } // namespace
 } // namespace tavorin::test
