@@ -244,7 +244,11 @@ public:
     std::string operator()(const Event& event) {
         const std::string base = UidBase(event);
         const int count = ++seen_[base];
-        return base + (count > 1 ? "-" + std::to_string(count) : "") + std::string(kUidDomain);
+        std::string uid = base;
+        if (count > 1) {
+            uid.append("-").append(std::to_string(count));
+        }
+        return uid.append(kUidDomain);
     }
 
 private:
@@ -394,7 +398,10 @@ void CheckNoDateLost(icalcomponent* vevent, const std::string& label) {
         }
         const std::string_view what = message.substr(0, removed);
         for (const std::string_view name : kDateProperties) {
-            if (what.find(" " + std::string(name) + " property") != std::string_view::npos) {
+            // Built by appending: g++ 12 at -O3 misreads " " + std::string(...).
+            std::string property(" ");
+            property.append(name).append(" property");
+            if (what.find(property) != std::string_view::npos) {
                 throw SourceError(label + ": не читается " + std::string(name) + " (" +
                                   Displayable(message) + ")");
             }
