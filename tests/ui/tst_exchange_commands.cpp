@@ -4,6 +4,7 @@
 
 #include "exchange/icalendar.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/calendar_exchange.h"
 #include "ui/event_table_model.h"
 #include "ui/file_dialogs.h"
 #include "ui/hol.h"
@@ -25,7 +26,6 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using tavorin::ui::EventTableModel;
 using tavorin::ui::FileDialogs;
@@ -93,9 +93,6 @@ private:
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kBlack(0, 0, 0);
-
 // A yearly day whose name is cut, a yearly holiday, one the list holds for
 // RUS (not for BLR), and one whose date moves from year to year.
 const std::string kSource = "BEGIN:VCALENDAR\r\n"
@@ -142,33 +139,13 @@ const QString kInListNote = QString::fromUtf8("Рождество: такое с
 const QString kCutNote =
     QString::fromUtf8("Международный день защиты детей: название сокращено до 30 символов");
 
-QStringList KeysOf(const Tfrm_hol& window) {
-    QStringList keys;
-    const QAbstractItemModel* model = window.lst_Hol->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        keys << model->index(row, EventTableModel::KeyColumn).data().toString();
-    }
-    return keys;
-}
-
 QString SelectedKey(Tfrm_hol& window) {
     const auto row = window.countryView().selectedRow();
     return row ? QString::fromLatin1(window.countryView().row(*row).key()) : QString();
 }
 
-QColor SaveCaption(const Tfrm_hol& window) {
-    return window.cmd_save->palette().color(QPalette::ButtonText);
-}
-
 QString RecordCount(int count) {
     return QString::fromUtf8("Количество записей: %1").arg(count);
-}
-
-std::string ReadBytes(const QString& path) {
-    std::ifstream in(std::filesystem::path(path.toStdString()), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 QStringList Lines(const QListWidget* list) {
@@ -605,7 +582,7 @@ void ExchangeCommandsTest::exportWritesTheShownRows() {
 
     QCOMPARE(FileDialogs::shown().back().suggestedName, country + ".ics");
     QVERIFY(MessageBox::shown().empty());
-    const std::string text = ReadBytes(outputPath(written));
+    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath(written)));
     QVERIFY(!text.empty());
     QVERIFY(text.find("X-WR-CALNAME:Tavorin — " + country.toStdString()) != std::string::npos);
     QCOMPARE(tavorin::ReadICalendar(text).records, records);
@@ -651,7 +628,8 @@ void ExchangeCommandsTest::exportNamesTheRecordsLeftOut() {
     }
     QVERIFY(lines.contains(QString::fromUtf8("Нет дня 1: не наступает ни в одном году")));
     QVERIFY(lines.contains(QString::fromUtf8("Отменён 2: не наступает ни в одном году")));
-    const auto read = tavorin::ReadICalendar(ReadBytes(outputPath("out.ics"))).records;
+    const auto read =
+        tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("out.ics")))).records;
     QCOMPARE(read, std::vector<tavorin::Record>{Yearly(3, 8, true, std::nullopt, "Женский день")});
 }
 
@@ -710,8 +688,9 @@ void ExchangeCommandsTest::saveDialogAddsTheExtension() {
     QCOMPARE(offered, "RUS.ics");
     QVERIFY(MessageBox::shown().empty());
     QVERIFY(QFileInfo::exists(outputPath("holidays.ics")));
-    QCOMPARE(tavorin::ReadICalendar(ReadBytes(outputPath("holidays.ics"))).records,
-             tavorin::ReadICalendar(ReadBytes(outputPath("first.ics"))).records);
+    QCOMPARE(
+        tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("holidays.ics")))).records,
+        tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("first.ics")))).records);
 }
 
 void ExchangeCommandsTest::previewControlsHaveNames() {

@@ -77,9 +77,6 @@ private:
 
 namespace {
 
-const QColor kRed(255, 0, 0);
-const QColor kBlack(0, 0, 0);
-
 // Rows for a step that must ask before dropping unsaved changes.
 void AddUnsavedChangeRows() {
     QTest::addColumn<bool>("change");
@@ -87,15 +84,6 @@ void AddUnsavedChangeRows() {
     QTest::newRow("no changes: no question") << false << false;
     QTest::newRow("changes, Yes: saved first") << true << true;
     QTest::newRow("changes, No: dropped") << true << false;
-}
-
-QStringList KeysOf(const Tfrm_hol& window) {
-    QStringList keys;
-    const QAbstractItemModel* model = window.lst_Hol->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        keys << model->index(row, EventTableModel::KeyColumn).data().toString();
-    }
-    return keys;
 }
 
 } // namespace
@@ -128,7 +116,7 @@ int MainWindowTest::tableSelectedRow() const {
 }
 
 QColor MainWindowTest::saveCaption() const {
-    return main_->window()->cmd_save->palette().color(QPalette::ButtonText);
+    return SaveCaption(*main_->window());
 }
 
 std::vector<MessageBox::Shown> MainWindowTest::questions() const {

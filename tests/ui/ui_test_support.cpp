@@ -3,13 +3,17 @@
 #include "model/cp1251.h"
 #include "model/document.h"
 #include "ui/edit.h"
+#include "ui/event_table_model.h"
 #include "ui/hol.h"
 #include "ui/message_box.h"
 
+#include <QAbstractItemModel>
 #include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 #include <fstream>
 #include <sstream>
@@ -47,6 +51,19 @@ const std::string kSampleList = FileText({
 
 const QStringList kRusKeys = {"0107RUS", "0509ALL", "0703ALL", "0728RUS", "1212RUS"};
 
+QStringList KeysOf(const Tfrm_hol& window) {
+    QStringList keys;
+    const QAbstractItemModel* model = window.lst_Hol->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        keys << model->index(row, EventTableModel::KeyColumn).data().toString();
+    }
+    return keys;
+}
+
+QColor SaveCaption(const Tfrm_hol& window) {
+    return window.cmd_save->palette().color(QPalette::ButtonText);
+}
+
 MainWindowUnderTest::MainWindowUnderTest(const std::string& fileBytes) : folder_(fileBytes) {}
 
 MainWindowUnderTest::~MainWindowUnderTest() {
@@ -77,11 +94,15 @@ std::filesystem::path DataFolder::file() const {
     return std::filesystem::path(dir_.path().toStdString()) / "Tavorin.txt";
 }
 
-std::string DataFolder::read() const {
-    std::ifstream in(file(), std::ios::binary);
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::string DataFolder::read() const {
+    return ReadBytes(file());
 }
 
 void DataFolder::write(const std::string& bytes) const {

@@ -3,6 +3,7 @@
 // Windows-1251 texts, and drivers for the modal dialogs.
 
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
 #include <QObject>
 #include <QPoint>
@@ -30,6 +31,9 @@ namespace tavorin::ui::test {
 std::string Cp1251(const std::string& utf8);
 // The lines joined with CR LF after each, as Windows-1251 bytes.
 std::string FileText(std::initializer_list<const char*> utf8Lines);
+
+// The whole file's bytes (empty when it cannot be read).
+std::string ReadBytes(const std::filesystem::path& path);
 
 class DataFolder {
 public:
@@ -68,6 +72,13 @@ private:
 // ALL and BLR; kRusKeys are the keys shown for RUS, in order.
 extern const std::string kSampleList;
 extern const QStringList kRusKeys;
+
+// The keys of the main list's rows, in display order.
+QStringList KeysOf(const Tfrm_hol& window);
+// The Save button's caption colour: red with unsaved changes, black when saved.
+QColor SaveCaption(const Tfrm_hol& window);
+inline const QColor kRed(255, 0, 0);
+inline const QColor kBlack(0, 0, 0);
 
 // Acts on the modal event dialog whenever it opens: the first time `act`
 // runs (fill the fields, click), every later opening is cancelled, and so is
