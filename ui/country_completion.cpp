@@ -1,5 +1,7 @@
 #include "ui/country_completion.h"
 
+#include "ui/cp1251_text.h"
+
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -46,6 +48,17 @@ void CountryCompletion::complete(const QString& typed) {
         }
         return;
     }
+}
+
+QComboBox* NewCountryBox(QWidget* parent, const QRect& geometry) {
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setGeometry(geometry);
+    box->lineEdit()->setMaxLength(3);
+    box->lineEdit()->setValidator(new Cp1251Validator(box->lineEdit(), 3));
+    new CountryCompletion(box);
+    return box;
 }
 
 } // namespace tavorin::ui

@@ -5,8 +5,10 @@
 // typed replaces it.
 
 #include <QObject>
+#include <QRect>
 
 class QComboBox;
+class QWidget;
 
 namespace tavorin::ui {
 
@@ -24,5 +26,9 @@ private:
     QComboBox* box_;
     bool lastKeyTyped_ = false; // deleting or pasting completes nothing
 };
+
+// The country entry of the dialogs: an editable box taking three characters
+// Windows-1251 can hold, completed from its entries.
+QComboBox* NewCountryBox(QWidget* parent, const QRect& geometry);
 
 } // namespace tavorin::ui

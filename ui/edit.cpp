@@ -81,14 +81,7 @@ void Tfrm_edit::createFields() {
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     Label1 = MakeLabel(Panel1, "Страна", {11, 16}, 68);
-    cmb_Region = new QComboBox(Panel1);
-    cmb_Region->setEditable(true);
-    cmb_Region->setInsertPolicy(QComboBox::NoInsert);
-    cmb_Region->setGeometry(68, 11, 73, 21);
-    cmb_Region->lineEdit()->setMaxLength(3);
-    cmb_Region->lineEdit()->setValidator(
-        new tavorin::ui::Cp1251Validator(cmb_Region->lineEdit(), 3));
-    new tavorin::ui::CountryCompletion(cmb_Region);
+    cmb_Region = tavorin::ui::NewCountryBox(Panel1, QRect(68, 11, 73, 21));
 
     Label6 = MakeLabel(Panel1, "Название", {11, 44}, 68);
     txt_Name = new QLineEdit(Panel1);

@@ -76,14 +76,7 @@ void Tfrm_import::createControls() {
     Label1->move(8, 12);
     // The event dialog's country box: three characters Windows-1251 can hold,
     // completed from the known codes.
-    cmb_Region = new QComboBox(this);
-    cmb_Region->setEditable(true);
-    cmb_Region->setInsertPolicy(QComboBox::NoInsert);
-    cmb_Region->setGeometry(68, 8, 73, 21);
-    cmb_Region->lineEdit()->setMaxLength(3);
-    cmb_Region->lineEdit()->setValidator(
-        new tavorin::ui::Cp1251Validator(cmb_Region->lineEdit(), 3));
-    new tavorin::ui::CountryCompletion(cmb_Region);
+    cmb_Region = tavorin::ui::NewCountryBox(this, QRect(68, 8, 73, 21));
     tavorin::ui::FitLabel(Label1, cmb_Region->x() - Label1->x() - 2);
 
     Label2 = MakeCaption(this, QRect(8, 38, 544, 16));
