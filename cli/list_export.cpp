@@ -52,12 +52,17 @@ std::vector<std::size_t> RowsOccurring(const std::vector<Event>& events, std::op
 }
 
 // Each row's shown fields, laid out as the line layout lays them out.
+// `positions` ascend; one pass over the rows picks them.
 std::string RowsAsText(const CountryView& view, const std::vector<std::size_t>& positions) {
     std::string text;
-    for (const std::size_t position : positions) {
-        text += Cp1251ToUtf8(Compose(view.row(position).fields()));
-        text += '\n';
-    }
+    auto wanted = positions.begin();
+    view.forEachRow([&](std::size_t position, const EventRow& row) {
+        if (wanted != positions.end() && *wanted == position) {
+            text += Cp1251ToUtf8(Compose(row.fields()));
+            text += '\n';
+            ++wanted;
+        }
+    });
     return text;
 }
 

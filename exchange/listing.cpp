@@ -7,10 +7,10 @@ namespace tavorin {
 std::vector<Event> ShownEvents(const CountryView& view) {
     std::vector<Event> events;
     events.reserve(view.rowCount());
-    for (std::size_t position = 0; position < view.rowCount(); ++position) {
-        // The line, not the row: a row cuts a long name for display.
-        events.push_back(EventFromLine(view.list().line(view.row(position).line())));
-    }
+    // The line, not the row: a row cuts a long name for display.
+    view.forEachRow([&](std::size_t, const EventRow& row) {
+        events.push_back(EventFromLine(view.list().line(row.line())));
+    });
     return events;
 }
 

@@ -120,6 +120,12 @@ public:
 
     std::size_t rowCount() const { return order_.size(); }
     const EventRow& row(std::size_t position) const; // display order
+    // Every row in display order with its position; linear, where a loop
+    // over row(position) is not.
+    template <typename Visit> void forEachRow(const Visit& visit) const {
+        std::size_t position = 0;
+        order_.forEach([&](std::uint32_t id) { visit(position++, rows_[id]); });
+    }
     std::optional<std::size_t> selectedRow() const { return selected_; }
     // The row of a line, if the view shows it.
     std::optional<std::size_t> positionOfLine(LineRef line) const;

@@ -17,6 +17,15 @@ public:
     void insert(std::size_t position, std::uint32_t id);
     void erase(std::size_t position);
     std::vector<std::uint32_t> toVector() const;
+    // Every id in order: a whole pass costs no more than the ids, where
+    // at() walks the blocks each time.
+    template <typename Visit> void forEach(const Visit& visit) const {
+        for (const auto& block : blocks_) {
+            for (const std::uint32_t id : block) {
+                visit(id);
+            }
+        }
+    }
 
 private:
     std::pair<std::size_t, std::size_t> locate(std::size_t position) const;
