@@ -31,8 +31,11 @@ template <typename Call> void Document::tell(const Call& call, const DocumentLis
 
 void Document::Read() {
     droppedBlankLines_ = false;
+    disk_.reset();
     try {
-        list_ = ReadFile(file_);
+        FileSnapshot read;
+        list_ = ReadFile(file_, read);
+        disk_ = read;
     } catch (const FileError&) {
         list_ = EventList();
         list_.markReadFailed();
@@ -51,7 +54,12 @@ void Document::FinishRead(const DocumentListener* reader) {
 }
 
 void Document::Save(std::string_view selection) {
-    SaveEvents(list_, file_, selection);
+    disk_ = SaveEvents(list_, file_, selection, disk_);
+    setSaveState(SaveState::Saved);
+}
+
+void Document::SaveOver(std::string_view selection, const FileSnapshot& found) {
+    disk_ = SaveEvents(list_, file_, selection, found);
     setSaveState(SaveState::Saved);
 }
 

@@ -7,6 +7,7 @@
 #include "model/event_list.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,13 @@ public:
     void FinishRead(const DocumentListener* reader);
 
     // Writes the file (see SaveEvents) and the state becomes Saved. On
-    // failure nothing changes.
+    // failure nothing changes. A file that another program changed, replaced
+    // or removed since this document last read or wrote it is left alone:
+    // FileChangedError, whose found() SaveOver takes.
     void Save(std::string_view selection);
+    // The same over the file as `found` by a refused save: the user chose to
+    // overwrite that version, and that one only (changed again, it is refused again).
+    void SaveOver(std::string_view selection, const FileSnapshot& found);
 
     SaveState saveState() const { return state_; }
     // The unsaved-changes flag.
@@ -80,6 +86,8 @@ private:
     EventList list_;
     SaveState state_ = SaveState::Saved;
     bool droppedBlankLines_ = false;
+    // The file as last read or written here; none when the read failed.
+    std::optional<FileSnapshot> disk_;
     std::vector<DocumentListener*> listeners_;
 };
 

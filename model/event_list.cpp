@@ -23,22 +23,22 @@ constexpr std::string_view kLineEnd = "\r\n";
 }
 
 // Each line ended by CR LF, in few large writes.
-void WriteLines(int fd, const std::vector<std::string_view>& lines) {
+void WriteLines(ContentWriter& out, const std::vector<std::string_view>& lines) {
     std::string buffer;
     buffer.reserve(kWriteChunk + 4096);
     for (const auto line : lines) {
         if (buffer.size() + line.size() + kLineEnd.size() > kWriteChunk && !buffer.empty()) {
-            WriteAll(fd, buffer);
+            out.write(buffer);
             buffer.clear();
         }
         if (line.size() >= kWriteChunk) {
-            WriteAll(fd, line);
+            out.write(line);
         } else {
             buffer += line;
         }
         buffer += kLineEnd;
     }
-    WriteAll(fd, buffer);
+    out.write(buffer);
 }
 
 // Reads the whole regular file open on `fd`.
@@ -237,6 +237,11 @@ std::vector<std::string_view> EventList::lines() const {
 }
 
 EventList ReadFile(const std::filesystem::path& path) {
+    FileSnapshot ignored;
+    return ReadFile(path, ignored);
+}
+
+EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid() && errno != ENOENT) {
         ThrowCannotOpen(path, errno);
@@ -248,6 +253,14 @@ EventList ReadFile(const std::filesystem::path& path) {
     EventList list;
     if (fd.valid() && S_ISREG(info.st_mode)) {
         auto [bytes, size] = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path);
+        // Identity and time as opened; size and hash of the bytes actually read.
+        snapshot = FileSnapshot{true,
+                                static_cast<std::uint64_t>(info.st_dev),
+                                static_cast<std::uint64_t>(info.st_ino),
+                                size,
+                                info.st_mtim.tv_sec,
+                                info.st_mtim.tv_nsec,
+                                HashOf(std::string_view(bytes.get(), size))};
         list = EventList::FromBuffer(std::move(bytes), size);
     } else if (fd.valid() && !S_ISDIR(info.st_mode)) {
         ThrowCannotOpen(path, EINVAL); // a device or pipe is no list file
@@ -255,7 +268,7 @@ EventList ReadFile(const std::filesystem::path& path) {
         // Missing (a folder of that name does not count): created as a save
         // of an empty list would, which fails with a folder in the way.
         fd.reset();
-        WriteFileAtomically(path, std::string_view());
+        snapshot = WriteFileAtomically(path, std::string_view());
     }
     if (list.empty()) {
         list.append(std::string(kAllCountries));
@@ -263,7 +276,8 @@ EventList ReadFile(const std::filesystem::path& path) {
     return list;
 }
 
-void SaveEvents(EventList& list, const std::filesystem::path& path, std::string_view selection) {
+FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
+                        std::string_view selection, const std::optional<FileSnapshot>& expected) {
     if (list.empty()) {
         ThrowListIndex(0);
     }
@@ -290,7 +304,8 @@ void SaveEvents(EventList& list, const std::filesystem::path& path, std::string_
     for (std::size_t i = 0; i < order.size(); ++i) {
         saved[i] = textAt(order[i]);
     }
-    WriteFileAtomically(path, [&saved](int fd) { WriteLines(fd, saved); });
+    const FileSnapshot written = WriteFileAtomically(
+        path, [&saved](ContentWriter& out) { WriteLines(out, saved); }, expected);
 
     // Written: now the list takes the saved order, and line 0 the selection.
     // Handles stay; removed lines leave the order but stay restorable.
@@ -302,6 +317,7 @@ void SaveEvents(EventList& list, const std::filesystem::path& path, std::string_
         list.order_[i] = refs[order[i]];
         list.ordered_[list.order_[i]] = true;
     }
+    return written;
 }
 
 } // namespace tavorin

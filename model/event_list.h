@@ -3,12 +3,14 @@
 // default country, and the safe way they are read and written back.
 
 #include "model/event_line.h"
+#include "model/file_io.h"
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +84,8 @@ private:
     std::size_t live_ = 0;
     bool readFailed_ = false;
 
-    friend void SaveEvents(EventList&, const std::filesystem::path&, std::string_view);
+    friend FileSnapshot SaveEvents(EventList&, const std::filesystem::path&, std::string_view,
+                                   const std::optional<FileSnapshot>&);
 };
 
 // Reads the file at `path` whole into a fresh list. A missing file is created
@@ -91,6 +94,8 @@ private:
 // Throws FileError "Cannot open file "<path>". <reason>" or
 // "Cannot create file "<path>". <reason>".
 EventList ReadFile(const std::filesystem::path& path);
+// The same, telling what the file was: as read, or as created empty.
+EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot);
 
 // Writes the list as the file keeps it: line 0 := selection ("ALL" when empty),
 // all lines sorted ignoring case by the locale's collation, the first line equal
@@ -98,11 +103,15 @@ EventList ReadFile(const std::filesystem::path& path);
 // The write is atomic: a new file in the same folder, flushed, then renamed over
 // the old one (its permission bits kept, a symbolic link's target replaced), so
 // a failure leaves the old file byte for byte.
+// With `expected`, a file that is no longer what it recorded is left alone:
+// FileChangedError (see WriteFileAtomically).
 // On success the list is in the saved order; every handle still designates its
-// own line.
+// own line; the new file's snapshot is returned.
 // Throws ListIndexError "List index out of bounds (0)" for a list with no line,
 // FileError for a list whose read failed (nothing written), "Cannot create
 // file "<path>". <reason>" and "Stream write error".
-void SaveEvents(EventList& list, const std::filesystem::path& path, std::string_view selection);
+FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
+                        std::string_view selection,
+                        const std::optional<FileSnapshot>& expected = std::nullopt);
 
 } // namespace tavorin

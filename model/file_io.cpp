@@ -2,6 +2,7 @@
 
 #include "model/errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace tavorin {
 
@@ -171,6 +173,147 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+struct ContentHash::State {
+    XXH3_state_t* xxh = XXH3_createState();
+    ~State() { XXH3_freeState(xxh); }
+};
+
+ContentHash::ContentHash() : state_(std::make_unique<State>()) {
+    if (state_->xxh == nullptr) {
+        throw std::bad_alloc();
+    }
+    XXH3_64bits_reset(state_->xxh);
+}
+
+ContentHash::~ContentHash() = default;
+
+void ContentHash::add(std::string_view bytes) {
+    if (!bytes.empty()) {
+        XXH3_64bits_update(state_->xxh, bytes.data(), bytes.size());
+    }
+}
+
+std::uint64_t ContentHash::value() const { return XXH3_64bits_digest(state_->xxh); }
+
+std::uint64_t HashOf(std::string_view bytes) {
+    ContentHash hash;
+    hash.add(bytes);
+    return hash.value();
+}
+
+namespace {
+
+FileSnapshot SnapshotOfStat(const struct stat& info) {
+    FileSnapshot snapshot;
+    snapshot.exists = true;
+    snapshot.device = static_cast<std::uint64_t>(info.st_dev);
+    snapshot.inode = static_cast<std::uint64_t>(info.st_ino);
+    snapshot.size = static_cast<std::uint64_t>(info.st_size);
+    snapshot.modifiedSeconds = info.st_mtim.tv_sec;
+    snapshot.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return snapshot;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Nothing was written to the file between the two looks at it: a write
+// moves the modification time or the change time, which no program can put back.
+bool Unmoved(const struct stat& before, const struct stat& after) {
+    return before.st_ino == after.st_ino && before.st_size == after.st_size &&
+           SameTime(before.st_mtim, after.st_mtim) && SameTime(before.st_ctim, after.st_ctim);
+}
+
+// The hash of the rest of the file open on `fd`; none when it cannot be read.
+std::optional<std::uint64_t> HashRest(int fd) {
+    ContentHash hash;
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return hash.value();
+        }
+        hash.add(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+}
+
+// The file at `path` now. Its bytes are hashed when `hashWhen` says so for
+// what stat shows; `steady` tells whether the file stood still meanwhile. A
+// file that cannot be opened or read keeps hash 0 and is not steady, unless it is missing.
+struct Look {
+    FileSnapshot snapshot;
+    bool hashed = false;
+    bool steady = true;
+};
+
+template <typename HashWhen>
+Look LookAt(const std::filesystem::path& path, const HashWhen& hashWhen) {
+    Look look;
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat before {};
+    if (!fd.valid()) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            return look; // no file
+        }
+        look.steady = false;
+        if (::stat(path.c_str(), &before) == 0) {
+            look.snapshot = SnapshotOfStat(before);
+        }
+        return look;
+    }
+    if (::fstat(fd.get(), &before) != 0) {
+        look.steady = false;
+        return look;
+    }
+    look.snapshot = SnapshotOfStat(before);
+    if (!S_ISREG(before.st_mode) || !hashWhen(look.snapshot)) {
+        return look;
+    }
+    const std::optional<std::uint64_t> hash = HashRest(fd.get());
+    struct stat after {};
+    look.hashed = hash.has_value();
+    look.snapshot.hash = hash.value_or(0);
+    look.steady = hash && ::fstat(fd.get(), &after) == 0 && Unmoved(before, after);
+    return look;
+}
+
+} // namespace
+
+FileSnapshot SnapshotOf(const std::filesystem::path& path) {
+    return LookAt(path, [](const FileSnapshot&) { return true; }).snapshot;
+}
+
+bool FileStillHolds(const std::filesystem::path& path, const FileSnapshot& known) {
+    const auto samePlaceAndSize = [&known](const FileSnapshot& now) {
+        return now.device == known.device && now.inode == known.inode && now.size == known.size;
+    };
+    const Look look = LookAt(
+        path, [&](const FileSnapshot& now) { return known.exists && samePlaceAndSize(now); });
+    if (!look.snapshot.exists || !known.exists) {
+        return look.snapshot.exists == known.exists && look.steady;
+    }
+    return look.hashed && look.steady && samePlaceAndSize(look.snapshot) &&
+           look.snapshot.hash == known.hash;
+}
+
+FileChangedError::FileChangedError(const std::filesystem::path& path, FileSnapshot found)
+    : FileError("Cannot save: the file \"" + AbsolutePath(path) +
+                "\" was changed by another program since it was read"),
+      found_(found) {}
+
+void ContentWriter::write(std::string_view bytes) {
+    WriteAll(fd_, bytes);
+    hash_.add(bytes);
+}
+
 namespace {
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -183,7 +326,9 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-void WriteFileAtomically(const std::filesystem::path& path, const WriteContents& writeContents) {
+FileSnapshot WriteFileAtomically(const std::filesystem::path& path,
+                                 const WriteContents& writeContents,
+                                 const std::optional<FileSnapshot>& expected) {
     const auto target = ResolveLinks(path);
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -199,6 +344,7 @@ void WriteFileAtomically(const std::filesystem::path& path, const WriteContents&
     if (!fd.valid()) {
         ThrowCannotCreate(path, errno);
     }
+    FileSnapshot written;
     try {
         if (replacing) {
             // Keep the owner when we may (running as root); the bits always.
@@ -207,9 +353,19 @@ void WriteFileAtomically(const std::filesystem::path& path, const WriteContents&
                 ThrowCannotCreate(path, errno);
             }
         }
-        writeContents(fd.get());
-        if (::fsync(fd.get()) != 0 || !fd.reset()) {
+        ContentWriter out(fd.get());
+        writeContents(out);
+        struct stat info {};
+        if (::fsync(fd.get()) != 0 || ::fstat(fd.get(), &info) != 0 || !fd.reset()) {
             ThrowWriteError();
+        }
+        // The rename keeps the inode and the time; only the change time moves.
+        written = SnapshotOfStat(info);
+        written.hash = out.hash();
+        // As late as can be: only another program's write between this look
+        // and the rename below goes unnoticed.
+        if (expected && !FileStillHolds(target, *expected)) {
+            throw FileChangedError(path, SnapshotOf(target));
         }
         if (::rename(tempPath.c_str(), target.c_str()) != 0) {
             ThrowCannotCreate(path, errno);
@@ -220,10 +376,11 @@ void WriteFileAtomically(const std::filesystem::path& path, const WriteContents&
         throw;
     }
     SyncFolder(target.parent_path());
+    return written;
 }
 
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    WriteFileAtomically(path, [contents](int fd) { WriteAll(fd, contents); });
+FileSnapshot WriteFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+    return WriteFileAtomically(path, [contents](ContentWriter& out) { out.write(contents); });
 }
 
 } // namespace tavorin

@@ -1,9 +1,10 @@
 # Shared by run.sh, test.sh and bench/run_benchmarks.sh: the packages, and a
 # plain tree for the benchmarks. The trees of run.sh and test.sh are the
 # presets of CMakePresets.json (dev, release, asan).
-# libical, nlohmann-json and CLI11 serve the calendar exchange and tavorin-cli.
+# libical, nlohmann-json and CLI11 serve the calendar exchange and tavorin-cli;
+# xxhash tells whether the data file changed on disk since the load.
 BUILD_PACKAGES=(g++ make cmake pkg-config libicu-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
-    libical-dev nlohmann-json3-dev libcli11-dev)
+    libical-dev nlohmann-json3-dev libcli11-dev libxxhash-dev)
 # xvfb, xauth and xdotool drive the real editor on a real X display; python3
 # with icalendar and recurring-ical-events is the independent calendar client
 # that expands our exports.

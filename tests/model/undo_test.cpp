@@ -26,39 +26,49 @@ protected:
         view_.LoadEvents("RUS", 0); // women, victory, constitution
     }
 
-    // Runs one step of a script: "add", "edit", "delete" (of the selected row,
-    // first selecting `row`), "undo", "redo", "save".
+    // Runs one step of a script: "add", "import" (two events at once),
+    // "edit", "delete" (of the selected row, first selecting `row`), "undo",
+    // "redo", "save". A step's records are undone last first, as the window's
+    // history does.
     void step(const std::string& what, std::size_t row = 0) {
         if (what == "undo") {
             ASSERT_FALSE(done_.empty());
-            UndoEdit(view_, done_.back());
+            for (auto edit = done_.back().rbegin(); edit != done_.back().rend(); ++edit) {
+                UndoEdit(view_, *edit);
+            }
             undone_.push_back(done_.back());
             done_.pop_back();
         } else if (what == "redo") {
             ASSERT_FALSE(undone_.empty());
-            RedoEdit(view_, undone_.back());
+            for (const EditRecord& edit : undone_.back()) {
+                RedoEdit(view_, edit);
+            }
             done_.push_back(undone_.back());
             undone_.pop_back();
         } else if (what == "save") {
             view_.SaveEvents("RUS");
         } else {
-            if (what != "add") {
+            if (what == "edit" || what == "delete") {
                 view_.selectRow(row);
             }
-            done_.push_back(edit(what));
+            done_.push_back(edits(what));
             undone_.clear();
         }
         ExpectRowsOwnTheirRecords(view_);
     }
 
-    EditRecord edit(const std::string& what) {
+    std::vector<EditRecord> edits(const std::string& what) {
         if (what == "add") {
-            return ApplyEvent(view_, ApplyMode::Add, Entry(2, 23, "KAZ", "added"));
+            return {ApplyEvent(view_, ApplyMode::Add, Entry(2, 23, "KAZ", "added"))};
+        }
+        if (what == "import") {
+            return AddEvents(view_, {{4, 1, "RUS", false, std::nullopt, std::nullopt, "april"},
+                                     {1, 1, "ALL", true, 2000, std::nullopt, "new year"}});
         }
         if (what == "edit") {
-            return ApplyEvent(view_, ApplyMode::Edit, Entry(11, 4, "RUS", "edited"));
+            return {ApplyEvent(view_, ApplyMode::Edit, Entry(11, 4, "RUS", "edited"))};
         }
-        return *DeleteEvent(view_, [](const Question&) { return true; });
+        return {*DeleteEvent(view_, [](const Question&) { return true; })};
     }
 
     std::string savedBytes() {
@@ -66,7 +76,7 @@ protected:
         return fileBytes();
     }
 
-    std::vector<EditRecord> done_, undone_;
+    std::vector<std::vector<EditRecord>> done_, undone_; // by step
 };
 
 // Each script ends where its steps lead; undoing all that is left brings back
@@ -74,6 +84,12 @@ protected:
 TEST_F(UndoTest, ScriptsOfEditsUndoAndRedo) {
     const std::string added = "02 23 KAZ 0           added\r\n";
     const std::string edited = "11 04 RUS 0           edited\r\n";
+    const std::string imported = "01 01 ALL 1 2000      new year\r\n";
+    const std::string importedToo = "04 01 RUS 0           april\r\n";
+    const std::string christmas = "01 07 BLR 1           christmas\r\n";
+    const std::string women = "03 08 ALL 0           women\r\n";
+    const std::string victory = "05 09 RUS 1 1945      victory\r\n";
+    const std::string constitution = "12 12 RUS 1 1993      constitution\r\n";
     const struct {
         std::string name;
         std::vector<std::pair<std::string, std::size_t>> steps;
@@ -115,6 +131,42 @@ TEST_F(UndoTest, ScriptsOfEditsUndoAndRedo) {
           {"undo", 0}},
          {"women", "victory", "constitution"},
          kSaved},
+        {"AddUndoneAcrossASave",
+         {{"add", 0}, {"save", 0}, {"undo", 0}},
+         {"women", "victory", "constitution"},
+         kSaved},
+        {"AddRedoneAfterASave",
+         {{"add", 0}, {"undo", 0}, {"save", 0}, {"redo", 0}},
+         {"added", "women", "victory", "constitution"},
+         "RUS\r\n" + christmas + added + women + victory + constitution},
+        {"UndoneAndRedoneAcrossTwoSaves",
+         {{"delete", 0}, {"save", 0}, {"undo", 0}, {"save", 0}, {"redo", 0}},
+         {"victory", "constitution"},
+         "RUS\r\n" + christmas + victory + constitution},
+        {"RestoredRowEditedBeforeASave",
+         {{"delete", 1}, {"undo", 0}, {"edit", 1}},
+         {"women", "edited", "constitution"},
+         "RUS\r\n" + christmas + women + edited + constitution},
+        {"RestoredRowEditedAfterASave",
+         {{"delete", 1}, {"save", 0}, {"undo", 0}, {"save", 0}, {"edit", 1}},
+         {"women", "edited", "constitution"},
+         "RUS\r\n" + christmas + women + edited + constitution},
+        {"RestoredRowEditedThenUndone",
+         {{"delete", 1}, {"undo", 0}, {"edit", 1}, {"save", 0}, {"undo", 0}},
+         {"women", "victory", "constitution"},
+         kSaved},
+        {"ImportUndoneAsOneStep",
+         {{"import", 0}, {"undo", 0}},
+         {"women", "victory", "constitution"},
+         kSaved},
+        {"ImportRedoneAfterASave",
+         {{"import", 0}, {"undo", 0}, {"save", 0}, {"redo", 0}},
+         {"new year", "women", "april", "victory", "constitution"},
+         "RUS\r\n" + imported + christmas + women + importedToo + victory + constitution},
+        {"NewEditAfterUndoDropsTheRedo",
+         {{"add", 0}, {"undo", 0}, {"delete", 2}},
+         {"women", "victory"},
+         "RUS\r\n" + christmas + women + victory},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,11 +223,28 @@ TEST_F(UndoTest, SelectionAndCountFollow) {
     EXPECT_EQ(view_.shownRecordCount(), 4u);
 }
 
+// An import's records undone last first end on the row selected before the
+// import, with the count as it was; made again in order, on the last added.
+TEST_F(UndoTest, ImportUndoneInReverseOrder) {
+    view_.selectRow(2); // constitution
+    step("import");
+    ASSERT_EQ(done_.back().size(), 2u);
+    EXPECT_EQ(view_.row(*view_.selectedRow()).field(Name), "new year");
+    EXPECT_EQ(view_.shownRecordCount(), 5u);
+    step("undo");
+    ASSERT_TRUE(view_.selectedRow());
+    EXPECT_EQ(view_.row(*view_.selectedRow()).field(Name), "constitution");
+    EXPECT_EQ(view_.shownRecordCount(), 3u);
+    step("redo");
+    EXPECT_EQ(view_.row(*view_.selectedRow()).field(Name), "new year");
+    EXPECT_EQ(view_.shownRecordCount(), 5u);
+}
+
 TEST_F(UndoTest, UndoOfALineGoneThrowsListIndexError) {
     step("delete", 0);
-    EXPECT_THROW(view_.removeEvent(done_.back().line), ListIndexError);
+    EXPECT_THROW(view_.removeEvent(done_.back().front().line), ListIndexError);
     step("undo");
-    EXPECT_THROW(view_.restoreEvent(done_.front().line, "", {}), ListIndexError);
+    EXPECT_THROW(view_.restoreEvent(undone_.back().front().line, "", {}), ListIndexError);
 }
 
 // Listens to the document's save state.

@@ -1,0 +1,72 @@
+#pragma once
+// The year at a glance: on which days of a year the events the view shows
+// fall, and the plain calendar arithmetic the month grids are drawn from.
+
+#include "model/country_view.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tavorin {
+
+inline constexpr int kMonthsInYear = 12;
+inline constexpr int kDaysInWeek = 7;
+
+// Gregorian dates, weeks from Monday. The year may be 1..9999.
+int DaysInMonth(int year, int month);
+int DayOfYear(int year, int month, int day);         // 1 for 1 January .. 366
+int WeekdayFromMonday(int year, int month, int day); // 0 Monday .. 6 Sunday
+bool IsWeekend(int year, int month, int day);
+
+// The events of one day: the positions of their rows in list order, and
+// whether any of them is a day off.
+struct DayMarks {
+    std::vector<std::size_t> positions;
+    bool dayOff = false;
+
+    bool marked() const { return !positions.empty(); }
+};
+
+class YearMarks {
+public:
+    explicit YearMarks(int year) : year_(year) {}
+
+    int year() const { return year_; }
+    // Unmarked for a date the year does not have.
+    const DayMarks& on(int month, int day) const;
+    void add(int month, int day, std::size_t position, bool dayOff);
+
+private:
+    int year_;
+    std::array<DayMarks, 366> days_{}; // by day of the year
+};
+
+// The shown rows reduced to their dates and years, read once per change of
+// the list: another year then costs a pass over plain numbers, no parsing.
+// Rows whose month or day do not convert, or that no year has, are left out.
+class ShownDates {
+public:
+    explicit ShownDates(const CountryView& view);
+
+    // The days of `year` on which a row occurs (see OccursIn).
+    YearMarks marksOf(int year) const;
+
+private:
+    struct Dated {
+        std::uint32_t position;
+        std::int8_t month;
+        std::int8_t day;
+        bool dayOff;
+        std::int16_t yearIntroduced; // 0: none
+        std::int16_t yearWithdrawn;  // 0: none
+    };
+    std::vector<Dated> rows_;
+};
+
+inline YearMarks MarksOfYear(const CountryView& view, int year) {
+    return ShownDates(view).marksOf(year);
+}
+
+} // namespace tavorin
