@@ -1,6 +1,8 @@
 #include "ui/edit.h"
 
+#include "model/duplicates.h"
 #include "model/editing.h"
+#include "model/event.h"
 #include "model/event_line.h"
 #include "ui/control_names.h"
 #include "ui/country_completion.h"
@@ -147,34 +149,36 @@ void Tfrm_edit::createButtons() {
     connect(cmd_No, &QToolButton::clicked, this, &Tfrm_edit::cmd_NoClick);
 }
 
-bool Tfrm_edit::ShowAddDialog(tavorin::CountryView& view) {
+std::optional<tavorin::EditRecord> Tfrm_edit::ShowAddDialog(tavorin::CountryView& view) {
     setEntry(tavorin::EventEntry{});
     setWindowTitle(QStringLiteral("Событие [добавление]"));
     cmd_Yes->setText(QStringLiteral("Добавить"));
     fillCountryList(view.countries());
+    list_ = &view.list();
+    editedLine_ = tavorin::kNoLine;
     // An add shows the dialog where it last stood.
     if (showModal() != Yes) {
-        return false;
+        return std::nullopt;
     }
-    tavorin::ApplyEvent(view, tavorin::ApplyMode::Add, entry());
-    return true;
+    return tavorin::ApplyEvent(view, tavorin::ApplyMode::Add, entry());
 }
 
-bool Tfrm_edit::ShowEditDialog(tavorin::CountryView& view) {
+std::optional<tavorin::EditRecord> Tfrm_edit::ShowEditDialog(tavorin::CountryView& view) {
     const auto selected = view.selectedRow();
     if (!selected) {
-        return false;
+        return std::nullopt;
     }
     setEntry(tavorin::EntryFromRow(view.row(*selected)));
     centreOverActiveWindow();
     setWindowTitle(QStringLiteral("Событие [редактирование]"));
     cmd_Yes->setText(QStringLiteral("Применить"));
     fillCountryList(view.countries());
+    list_ = &view.list();
+    editedLine_ = view.row(*selected).line();
     if (showModal() != Yes) {
-        return false;
+        return std::nullopt;
     }
-    tavorin::ApplyEvent(view, tavorin::ApplyMode::Edit, entry());
-    return true;
+    return tavorin::ApplyEvent(view, tavorin::ApplyMode::Edit, entry());
 }
 
 // Every use starts in the first field, whatever field the last one ended in,
@@ -184,7 +188,9 @@ int Tfrm_edit::showModal() {
         centreOnScreen(); // the frame is not known yet: corrected once shown
     }
     cmb_Region->setFocus(Qt::TabFocusReason);
-    return exec();
+    const int result = exec();
+    list_ = nullptr; // the list may go before the dialog does
+    return result;
 }
 
 void Tfrm_edit::showEvent(QShowEvent* event) {
@@ -237,8 +243,28 @@ void Tfrm_edit::cmd_YesClick() {
             showFailure(*failure);
             return;
         }
+        if (duplicateDeclined()) {
+            return;
+        }
         done(Yes);
     });
+}
+
+// An entry equal to another record is stored only when the user confirms it;
+// declined, the name is ready to be retyped.
+bool Tfrm_edit::duplicateDeclined() {
+    if (list_ == nullptr ||
+        !tavorin::WouldDuplicate(*list_, tavorin::EventFromEntry(entry()), editedLine_)) {
+        return false;
+    }
+    if (MessageBox::confirm(
+            this, QStringLiteral("Подтверждение"),
+            QStringLiteral("Такое событие уже есть в списке. Добавить его ещё раз?"))) {
+        return false;
+    }
+    txt_Name->setFocus(Qt::OtherFocusReason);
+    txt_Name->selectAll();
+    return true;
 }
 
 void Tfrm_edit::cmd_NoClick() {

@@ -3,10 +3,12 @@
 // entry rules before the main window's list takes it.
 
 #include "model/country_view.h"
+#include "model/editing.h"
 #include "model/event_entry.h"
 #include "model/validation.h"
 
 #include <QDialog>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,11 @@ public:
     explicit Tfrm_edit(QWidget* parent = nullptr);
     ~Tfrm_edit() override;
 
-    // Both return true when the user accepted and the event was stored.
-    bool ShowAddDialog(tavorin::CountryView& view);
-    bool ShowEditDialog(tavorin::CountryView& view); // only with a row selected
+    // Both return the change made when the user accepted and the event was
+    // stored (for the undo history), nothing otherwise.
+    std::optional<tavorin::EditRecord> ShowAddDialog(tavorin::CountryView& view);
+    // Only with a row selected.
+    std::optional<tavorin::EditRecord> ShowEditDialog(tavorin::CountryView& view);
 
     // The fields as the entry checks and the list read them.
     tavorin::EventEntry entry() const;
@@ -71,12 +75,17 @@ private:
     void createButtons();
     QWidget* fieldOf(tavorin::EntryField field) const;
     void showFailure(const tavorin::ValidationFailure& failure);
+    bool duplicateDeclined();
     void fillCountryList(const std::vector<std::string>& countries);
     int showModal();
     void centreOnScreen();
     void centreOverActiveWindow();
 
     tavorin::ui::Cp1251Validator* nameValidator_ = nullptr;
+    // The list the entry goes into, and the line it replaces (kNoLine for an
+    // add): the duplicate check needs both.
+    const tavorin::EventList* list_ = nullptr;
+    tavorin::LineRef editedLine_ = tavorin::kNoLine;
     bool everShown_ = false;
 };
 

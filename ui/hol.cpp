@@ -13,16 +13,20 @@
 #include "ui/escape_key.h"
 #include "ui/event_table_model.h"
 #include "ui/file_dialogs.h"
+#include "ui/find.h"
 #include "ui/import.h"
 #include "ui/label_fit.h"
 #include "ui/message_box.h"
 #include "ui/picture_button.h"
+#include "ui/undo_commands.h"
+#include "ui/year_calendar.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -34,7 +38,9 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QUndoStack>
 #include <ctime>
+#include <optional>
 
 using tavorin::ui::EventTableModel;
 using tavorin::ui::FileDialogs;
@@ -101,6 +107,7 @@ Tfrm_hol::Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* 
     document.addListener(this);
     createControls();
     connectSignals();
+    createUndoHistory();
     new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
     FormCreate();
 }
@@ -109,6 +116,7 @@ Tfrm_hol::~Tfrm_hol() {
     // The adapter watches view_, which dies before the window's children.
     lst_Hol->setModel(nullptr);
     delete model_;
+    delete calendar_; // it watches view_ too
     document().removeListener(this);
     if (frm_hol == this) {
         frm_hol = nullptr;
@@ -156,6 +164,10 @@ void Tfrm_hol::createControls() {
         {N3, "N3"},
         {N4, "N4"},
         {N5, "N5"},
+        {N6, "N6"},
+        {N7, "N7"},
+        {N8, "N8"},
+        {N9, "N9"},
     });
 }
 
@@ -233,6 +245,22 @@ void Tfrm_hol::createListMenu() {
     N1->setFont(bold);
     PopupMenu1->setDefaultAction(N1);
     PopupMenu1->addSeparator();
+    // These work by their keys anywhere in the window, not only from the menu.
+    const auto windowCommand = [this](const char* icon, const char* text,
+                                      const QList<QKeySequence>& keys) {
+        QAction* action = PopupMenu1->addAction(tavorin::ThemedIcon(icon), QString::fromUtf8(text));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        return action;
+    };
+    N6 = windowCommand("edit-undo", "Отменить", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    N7 = windowCommand(
+        "edit-redo", "Повторить",
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    N8 = windowCommand("edit-find", "Найти…", {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    N9 = windowCommand("view-calendar", "Календарь на год…", {QKeySequence(Qt::CTRL | Qt::Key_K)});
+    PopupMenu1->addSeparator();
     N4 = PopupMenu1->addAction(tavorin::ThemedIcon("document-import"),
                                QString::fromUtf8(kImportTitle) + QStringLiteral("…"));
     N5 = PopupMenu1->addAction(tavorin::ThemedIcon("document-export"),
@@ -248,11 +276,23 @@ void Tfrm_hol::connectSignals() {
     // The picture buttons take no focus: Save gets the usual key as well.
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
             &Tfrm_hol::cmd_saveClick);
+    // The last search again, from the list as from the find window.
+    for (const auto& [keys, direction] :
+         {std::pair{QKeySequence(Qt::Key_F3), tavorin::Direction::Forward},
+          std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), tavorin::Direction::Backward}}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, direction] {
+            RunGuarded([this, direction] { findAgainCommand(direction); });
+        });
+    }
     connect(N1, &QAction::triggered, this, &Tfrm_hol::N1Click);
     connect(N2, &QAction::triggered, this, &Tfrm_hol::N2Click);
     connect(N3, &QAction::triggered, this, &Tfrm_hol::N3Click);
     connect(N4, &QAction::triggered, this, &Tfrm_hol::N4Click);
     connect(N5, &QAction::triggered, this, &Tfrm_hol::N5Click);
+    connect(N6, &QAction::triggered, this, &Tfrm_hol::N6Click);
+    connect(N7, &QAction::triggered, this, &Tfrm_hol::N7Click);
+    connect(N8, &QAction::triggered, this, &Tfrm_hol::N8Click);
+    connect(N9, &QAction::triggered, this, &Tfrm_hol::N9Click);
     connect(lst_Hol, &QTableView::doubleClicked, this, &Tfrm_hol::lst_HolDblClick);
     connect(lst_Hol, &QTableView::customContextMenuRequested, this, &Tfrm_hol::popupListMenu);
     connect(lst_Hol->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -281,8 +321,8 @@ void Tfrm_hol::FormCreate() {
 bool Tfrm_hol::FormClose() {
     bool mayClose = false;
     RunGuarded([this, &mayClose] {
-        if (view_.dirty() && askSaveChanges()) {
-            view_.SaveEvents(selectionText());
+        if (view_.dirty() && askSaveChanges() && !saveGuarded(selectionText())) {
+            return; // the user kept the other program's file: the window stays
         }
         mayClose = true;
     });
@@ -304,7 +344,7 @@ void Tfrm_hol::closeEvent(QCloseEvent* event) {
 }
 
 void Tfrm_hol::cmd_saveClick() {
-    RunGuarded([this] { view_.SaveEvents(selectionText()); });
+    RunGuarded([this] { saveGuarded(selectionText()); });
 }
 
 void Tfrm_hol::cmb_RegionChange(int index) {
@@ -315,7 +355,10 @@ void Tfrm_hol::cmb_RegionChange(int index) {
         const std::string chosen = view_.countries()[static_cast<std::size_t>(index)];
         if (view_.dirty()) {
             if (askSaveChanges()) {
-                view_.SaveEvents(chosen);
+                if (!saveGuarded(chosen)) {
+                    refillCountryBox(); // the changes stay, shown for the country they were made in
+                    return;
+                }
             } else {
                 view_.discardChanges();
             }
@@ -351,6 +394,19 @@ void Tfrm_hol::N4Click() {
 }
 void Tfrm_hol::N5Click() {
     RunGuarded([this] { exportCommand(); });
+}
+
+void Tfrm_hol::N6Click() {
+    RunGuarded([this] { undoCommand(); });
+}
+void Tfrm_hol::N7Click() {
+    RunGuarded([this] { redoCommand(); });
+}
+void Tfrm_hol::N8Click() {
+    RunGuarded([this] { findCommand(); });
+}
+void Tfrm_hol::N9Click() {
+    RunGuarded([this] { calendarCommand(); });
 }
 
 void Tfrm_hol::lst_HolDblClick(const QModelIndex&) {
@@ -416,19 +472,27 @@ void Tfrm_hol::popupListMenuAtSelection() {
 }
 
 void Tfrm_hol::editCommand() {
-    if (view_.selectedRow()) {
-        dialog().ShowEditDialog(view_);
+    if (!view_.selectedRow()) {
+        return;
+    }
+    if (auto edit = dialog().ShowEditDialog(view_)) {
+        recordStep({std::move(*edit)});
     }
 }
 
 void Tfrm_hol::addCommand() {
-    dialog().ShowAddDialog(view_);
+    if (auto edit = dialog().ShowAddDialog(view_)) {
+        recordStep({std::move(*edit)});
+    }
 }
 
 void Tfrm_hol::deleteCommand() {
-    tavorin::DeleteEvent(view_, [this](const tavorin::Question& question) {
+    auto edit = tavorin::DeleteEvent(view_, [this](const tavorin::Question& question) {
         return MessageBox::askYesNo(this, FromUtf8(question.title), FromUtf8(question.text));
     });
+    if (edit) {
+        recordStep({std::move(*edit)});
+    }
 }
 
 void Tfrm_hol::importCommand() {
@@ -441,7 +505,82 @@ void Tfrm_hol::importCommand() {
     tavorin::SourceRecords source = tavorin::ReadSource(
         tavorin::ReadWholeFile(tavorin::ui::PathOf(path)), tavorin::SourceFormat::ICalendar);
     Tfrm_import dialog(this);
-    dialog.ShowImportDialog(view_, std::move(source), cmb_Region->currentText());
+    recordStep(dialog.ShowImportDialog(view_, std::move(source), cmb_Region->currentText()));
+}
+
+void Tfrm_hol::undoCommand() {
+    const int before = undoStack_->index();
+    undoStack_->undo();
+    if (undoStack_->index() != before) {
+        nameStateAfterUndo();
+    }
+}
+
+void Tfrm_hol::redoCommand() {
+    const int before = undoStack_->index();
+    undoStack_->redo();
+    if (undoStack_->index() != before) {
+        nameStateAfterUndo();
+    }
+}
+
+// The menu items are enabled only while there is something to undo or redo,
+// so their keys do nothing then.
+void Tfrm_hol::createUndoHistory() {
+    undoStack_ = new QUndoStack(this);
+    N6->setEnabled(false);
+    N7->setEnabled(false);
+    connect(undoStack_, &QUndoStack::canUndoChanged, N6, &QAction::setEnabled);
+    connect(undoStack_, &QUndoStack::canRedoChanged, N7, &QAction::setEnabled);
+}
+
+void Tfrm_hol::recordStep(std::vector<tavorin::EditRecord> edits) {
+    if (!edits.empty()) {
+        undoStack_->push(new tavorin::ui::EditCommand(view_, std::move(edits)));
+    }
+}
+
+// Back at the step the file holds, the state is named as it was then; at any
+// other step the line edits just made have left it Changed.
+void Tfrm_hol::nameStateAfterUndo() {
+    if (undoStack_->isClean()) {
+        document().setSaveState(cleanState_);
+    }
+}
+
+// One find window: a second Ctrl+F brings it forward with its text selected.
+void Tfrm_hol::findCommand() {
+    if (find_ == nullptr) {
+        find_ = new Tfrm_find(view_, this);
+    }
+    find_->ShowFindWindow();
+}
+
+// Without a text to look for, the find window opens for one; when nothing is
+// found, the find window (opened if closed) says so.
+void Tfrm_hol::findAgainCommand(tavorin::Direction direction) {
+    if (find_ == nullptr || !find_->hasText()) {
+        findCommand();
+        return;
+    }
+    if (!find_->FindAgain(direction) && find_->isHidden()) {
+        find_->ShowFindWindow();
+    }
+}
+
+// One calendar window: a second Ctrl+K brings it forward.
+void Tfrm_hol::calendarCommand() {
+    if (calendar_ == nullptr) {
+        calendar_ = new Tfrm_year(view_, this);
+        connect(calendar_, &Tfrm_year::eventChosen, this, &Tfrm_hol::bringToFront);
+    }
+    if (calendar_->isMinimized()) {
+        calendar_->showNormal();
+    } else {
+        calendar_->show();
+    }
+    calendar_->raise();
+    calendar_->activateWindow();
 }
 
 // What the window shows goes out, in the order shown; the calendar is named
@@ -473,6 +612,37 @@ Tfrm_edit& Tfrm_hol::dialog() {
     return *frm_edit;
 }
 
+// Every save goes through here. A file another program changed, replaced or
+// removed since the editor read or wrote it is overwritten only when the user
+// says so, and only the version the user was asked about. False when the user
+// said No: nothing was written and the changes stay.
+bool Tfrm_hol::saveGuarded(const std::string& selection) {
+    std::optional<tavorin::FileSnapshot> agreed;
+    while (true) {
+        try {
+            if (agreed) {
+                document().SaveOver(selection, *agreed);
+            } else {
+                document().Save(selection);
+            }
+            return true;
+        } catch (const tavorin::FileChangedError& changed) {
+            if (!askOverwriteChangedFile()) {
+                return false;
+            }
+            agreed = changed.found();
+        }
+    }
+}
+
+bool Tfrm_hol::askOverwriteChangedFile() {
+    const QString name = QFile::decodeName(document().file().filename().c_str());
+    return MessageBox::confirm(
+        this, QStringLiteral("Подтверждение"),
+        QStringLiteral("Файл «%1» изменён другой программой после загрузки. Записать поверх него?")
+            .arg(name));
+}
+
 bool Tfrm_hol::askSaveChanges() {
     return MessageBox::askYesNo(this, QStringLiteral("Подтверждение"),
                                 QStringLiteral("Текущий список не сохранен.\nСохранить?"));
@@ -489,6 +659,8 @@ std::string Tfrm_hol::selectionText() const {
 }
 
 void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
+    // The lines the history names go with the old list.
+    undoStack_->clear();
     // The country box is filled once the load is through (or stopped), not
     // once per code found.
     loading_ = true;
@@ -500,6 +672,9 @@ void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
         throw;
     }
     loading_ = false;
+    if (view_.dirty()) {
+        undoStack_->resetClean(); // blank lines dropped: no step is what the file holds
+    }
     refillCountryBox();
 }
 
@@ -561,6 +736,12 @@ void Tfrm_hol::scrollToSelection() {
 // country chosen that is not yet the file's default.
 void Tfrm_hol::saveStateChanged(tavorin::SaveState state) {
     setSaveCaptionColor(state == tavorin::SaveState::Saved ? kSavedCaption : kChangedCaption);
+    // A save, or a switch to a country the file does not name yet: undoing
+    // back to this step names the state again. The history stays.
+    if (undoStack_ != nullptr && state != tavorin::SaveState::Changed) {
+        cleanState_ = state;
+        undoStack_->setClean();
+    }
 }
 
 void Tfrm_hol::setSaveCaptionColor(const QColor& color) {

@@ -5,6 +5,8 @@
 // export, and the prompts that guard unsaved changes.
 
 #include "model/country_view.h"
+#include "model/editing.h"
+#include "model/search.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -23,7 +26,10 @@ class QModelIndex;
 class QStatusBar;
 class QTableView;
 class QToolButton;
+class QUndoStack;
 class Tfrm_edit;
+class Tfrm_year;
+class Tfrm_find;
 
 namespace tavorin::ui {
 class EventTableModel;
@@ -63,6 +69,10 @@ public:
     QAction* N3 = nullptr;
     QAction* N4 = nullptr; // import from iCalendar
     QAction* N5 = nullptr; // export to iCalendar
+    QAction* N6 = nullptr; // undo
+    QAction* N7 = nullptr; // redo
+    QAction* N8 = nullptr; // find
+    QAction* N9 = nullptr; // the year's calendar
 
     // Handlers. Each runs guarded: an error shows the error box and the
     // window goes on.
@@ -81,6 +91,10 @@ public:
     void N3Click();
     void N4Click();
     void N5Click();
+    void N6Click();
+    void N7Click();
+    void N8Click();
+    void N9Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,11 +112,21 @@ private:
     void deleteCommand();
     void importCommand();
     void exportCommand();
+    void undoCommand();
+    void redoCommand();
+    void createUndoHistory();
+    void recordStep(std::vector<tavorin::EditRecord> edits); // one undo step
+    void nameStateAfterUndo();
+    void findCommand();
+    void findAgainCommand(tavorin::Direction direction); // F3, Shift+F3
+    void calendarCommand();
     void popupListMenu(const QPoint& at); // `at` in the list's viewport
     void popupListMenuAtSelection();
     Tfrm_edit& dialog();
 
     bool askSaveChanges();
+    bool saveGuarded(const std::string& selection); // false: the user kept the other program's file
+    bool askOverwriteChangedFile();
     std::string selectionText() const;
     void loadEvents(std::string_view country, std::int32_t startMonth);
     void refillCountryBox();
@@ -119,6 +143,13 @@ private:
     tavorin::ui::EventTableModel* model_ = nullptr;
     bool loading_ = false;
     bool syncingSelection_ = false;
+    Tfrm_year* calendar_ = nullptr; // the year at a glance, once opened
+    Tfrm_find* find_ = nullptr;     // the find window, once opened
+    // Each add, edit, delete and import; its clean index is where the file
+    // holds the list, named then by cleanState_ (Saved, or Switched after a
+    // country switch).
+    QUndoStack* undoStack_ = nullptr;
+    tavorin::SaveState cleanState_ = tavorin::SaveState::Saved;
 };
 
 // The start month from the command line: the first argument with A-Z lowered,

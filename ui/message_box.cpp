@@ -48,6 +48,16 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// The queued answer of a scripted question; No once the queue is empty.
+bool nextAnswer() {
+    if (script().answers.empty()) {
+        return false;
+    }
+    const bool yes = script().answers.front();
+    script().answers.pop_front();
+    return yes;
+}
+
 QString applicationTitle() {
     return QGuiApplication::applicationDisplayName();
 }
@@ -71,18 +81,26 @@ void runOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
 
 bool MessageBox::askYesNo(QWidget* parent, const QString& title, const QString& text) {
     if (scripted(Kind::Question, title, text)) {
-        if (script().answers.empty()) {
-            return false;
-        }
-        const bool yes = script().answers.front();
-        script().answers.pop_front();
-        return yes;
+        return nextAnswer();
     }
     QuestionBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
     box.setWindowFlag(Qt::WindowCloseButtonHint, false);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+bool MessageBox::confirm(QWidget* parent, const QString& title, const QString& text) {
+    if (scripted(Kind::Confirmation, title, text)) {
+        return nextAnswer();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
 }

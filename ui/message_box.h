@@ -14,7 +14,7 @@ namespace tavorin::ui {
 
 class MessageBox {
 public:
-    enum class Kind { Question, Plain, SimpleMessage, Error };
+    enum class Kind { Question, Confirmation, Plain, SimpleMessage, Error };
     struct Shown {
         Kind kind;
         QString title;
@@ -23,6 +23,9 @@ public:
 
     // A warning box with "Да" and "Нет"; true for Yes.
     static bool askYesNo(QWidget* parent, const QString& title, const QString& text);
+    // A question box with "Да" and "Нет" for a step that is merely unusual:
+    // Esc answers No. True for Yes.
+    static bool confirm(QWidget* parent, const QString& title, const QString& text);
     // A plain box: no icon, one "OK".
     static void showPlain(QWidget* parent, const QString& title, const QString& text);
     // The simple message dialog: no icon, "OK", centred on the screen, the

@@ -2,7 +2,8 @@
 # The built editor on a private X server, driven by real key presses: Insert
 # opens the dialog, a new event is typed in (the country completed from "r"),
 # Enter accepts it, Ctrl+S saves, and the saved Tavorin.txt must be exactly the
-# expected bytes.
+# expected bytes. Then a second event is added, Ctrl+Z takes it back and
+# Ctrl+S saves again: the file must hold the same bytes.
 #
 # Usage: real_keys.sh PATH-OF-Tavorin
 # Exits 77 (skipped) only when Xvfb or xdotool is not installed.
@@ -78,7 +79,22 @@ window_shown() { [[ -n $(visible_window "$1") ]]; }
 window_gone() { [[ -z $(visible_window "$1") ]]; }
 dialog_answered() { window_gone "$DIALOG_TITLE" || window_shown "$ERROR_TITLE"; }
 file_changed() { ! cmp -s "$data" "$scratch/original.txt"; }
+# A save replaces the file by a new one: its inode changes.
+file_replaced() { [[ $(stat -c %i "$data") != "$saved_inode" ]]; }
 editor_alive() { kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended early"; }
+
+# expect_saved FAILURE: the saved file must be exactly the expected bytes.
+expect_saved() {
+    cmp -s "$data" "$scratch/expected.txt" && return
+    echo "Saved Tavorin.txt differs from the expected bytes." >&2
+    echo "--- expected:" >&2
+    od -c "$scratch/expected.txt" >&2
+    echo "--- saved:" >&2
+    od -c "$data" >&2
+    diff <(iconv -f CP1251 -t UTF-8 "$scratch/expected.txt" | cat -A) \
+        <(iconv -f CP1251 -t UTF-8 "$data" | cat -A) >&2
+    fail "$1"
+}
 
 # Without a window manager nothing gives a window the input focus back when a
 # window above it closes, and Qt counts a window as active only with it, so
@@ -175,20 +191,32 @@ fi
 focus_window "$main" "the main window"
 xdotool key ctrl+s
 wait_until "$WAIT_SECONDS" "Ctrl+S to save Tavorin.txt" file_changed
+expect_saved "the saved list is not the expected one"
+
+# --- a second event added, Ctrl+Z takes it back, Ctrl+S saves the list without it
+saved_inode=$(stat -c %i "$data")
+xdotool key Insert
+wait_until "$WAIT_SECONDS" "the dialog \"$DIALOG_TITLE\" after the second Insert" \
+    window_shown "$DIALOG_TITLE"
+dialog=$(visible_window "$DIALOG_TITLE")
+focus_window "$dialog" "the dialog"
+xdotool type KAZ
+xdotool key Tab
+xdotool type 'Undone Day'
+xdotool key Tab Down # month 01
+xdotool key Tab Down # day 01
+xdotool key Return
+wait_until "$WAIT_SECONDS" "the dialog to close after the second Enter" dialog_answered
+window_shown "$ERROR_TITLE" && fail "the second event was refused with an error box"
+focus_window "$main" "the main window"
+xdotool key ctrl+z
+xdotool key ctrl+s
+wait_until "$WAIT_SECONDS" "Ctrl+S to save Tavorin.txt after Ctrl+Z" file_replaced
 kill "$editor_pid"
 wait "$editor_pid" 2>/dev/null
 editor_pid=""
 
-if ! cmp -s "$data" "$scratch/expected.txt"; then
-    echo "Saved Tavorin.txt differs from the expected bytes." >&2
-    echo "--- expected:" >&2
-    od -c "$scratch/expected.txt" >&2
-    echo "--- saved:" >&2
-    od -c "$data" >&2
-    diff <(iconv -f CP1251 -t UTF-8 "$scratch/expected.txt" | cat -A) \
-        <(iconv -f CP1251 -t UTF-8 "$data" | cat -A) >&2
-    fail "the saved list is not the expected one"
-fi
+expect_saved "the list saved after Ctrl+Z is not the expected one (the undone event must be absent)"
 if ((refused)); then
     fail "typing \"r\" in the country field did not complete it to \"rUS\": the dialog" \
         "refused the entry until \"US\" was typed by hand, and then saved exactly the" \

@@ -165,7 +165,7 @@ EventDialogTest::AcceptedEdit EventDialogTest::acceptEditAsShown(const char* key
         edit.shown = Read(dialog);
         Click(dialog.cmd_Yes);
     });
-    edit.accepted = dialog_->ShowEditDialog(*view_);
+    edit.accepted = dialog_->ShowEditDialog(*view_).has_value();
     edit.openings = driver.openings();
     edit.stored = std::string(view_->list().line(line));
     return edit;
@@ -271,7 +271,7 @@ void EventDialogTest::entryChecks() {
             }
         }
     });
-    const bool accepted = dialog_->ShowAddDialog(*view_);
+    const bool accepted = dialog_->ShowAddDialog(*view_).has_value();
     // The fields must hold what the model's checks were given for this row.
     const tavorin::EventEntry expected = tavorin::test::EntryOf(entryCase);
     QVERIFY2(held == expected, qPrintable(QString("the dialog held %1, the model checked %2")

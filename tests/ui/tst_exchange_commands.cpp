@@ -144,10 +144,6 @@ QString SelectedKey(Tfrm_hol& window) {
     return row ? QString::fromLatin1(window.countryView().row(*row).key()) : QString();
 }
 
-QString RecordCount(int count) {
-    return QString::fromUtf8("Количество записей: %1").arg(count);
-}
-
 QStringList Lines(const QListWidget* list) {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i) {
@@ -286,10 +282,13 @@ void ExchangeCommandsTest::expectNothingChanged() {
 void ExchangeCommandsTest::menuItems() {
     Tfrm_hol& w = open();
     const QList<QAction*> actions = w.PopupMenu1->actions();
-    QCOMPARE(actions.size(), 6);
+    // The list's commands, the window's commands, then the exchange last.
+    QCOMPARE(actions.size(), 11);
     QCOMPARE(actions.mid(0, 3), QList<QAction*>({w.N1, w.N2, w.N3}));
     QVERIFY(actions[3]->isSeparator());
-    QCOMPARE(actions.mid(4), QList<QAction*>({w.N4, w.N5}));
+    QCOMPARE(actions.mid(4, 4), QList<QAction*>({w.N6, w.N7, w.N8, w.N9}));
+    QVERIFY(actions[8]->isSeparator());
+    QCOMPARE(actions.mid(9), QList<QAction*>({w.N4, w.N5}));
     QCOMPARE(w.N4->text(), QString::fromUtf8("Импорт из iCalendar…"));
     QCOMPARE(w.N5->text(), QString::fromUtf8("Экспорт в iCalendar…"));
     QVERIFY(w.N4->shortcut().isEmpty());

@@ -391,6 +391,7 @@ void MainWindowTest::failedSaveOnCloseKeepsTheWindow() {
 
     main_->folder().restoreFolder();
     MessageBox::setNextAnswer(true);
+    MessageBox::setNextAnswer(true); // the file went with its folder: write it anew
     CloseBox(&w);
     QVERIFY(!w.isVisible());
     QVERIFY(main_->folder().read().starts_with("RUS\r\n01 07 RUS"));

@@ -43,6 +43,8 @@ private slots:
     void initTestCase();
     void question_data();
     void question();
+    void confirmation_data();
+    void confirmation();
     void errorBox();
 };
 
@@ -82,6 +84,44 @@ void MessageBoxTest::question() {
     const bool yes = MessageBox::askYesNo(nullptr, QString::fromUtf8("Подтверждение"),
                                           QString::fromUtf8("Сохранить?"));
     QVERIFY(stayedOpen);
+    QCOMPARE(yes, answer);
+}
+
+void MessageBoxTest::confirmation_data() {
+    QTest::addColumn<QString>("how"); // a button's text, or a key
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Да") << QString::fromUtf8("Да") << true;
+    QTest::newRow("Нет") << QString::fromUtf8("Нет") << false;
+    QTest::newRow("Esc answers Нет") << "Esc" << false;
+    QTest::newRow("Enter answers Да") << "Enter" << true;
+}
+
+// A question icon; nothing is lost by No, so Esc may answer it.
+void MessageBoxTest::confirmation() {
+    QFETCH(QString, how);
+    QFETCH(bool, answer);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    WhenBoxOpens([&](QMessageBox& box) {
+        icon = box.icon();
+        for (QAbstractButton* button : box.buttons()) {
+            buttons << button->text();
+        }
+        if (how == "Esc") {
+            Key(&box, Qt::Key_Escape);
+        } else if (how == "Enter") {
+            Key(&box, Qt::Key_Return);
+        } else {
+            QAbstractButton* chosen = ButtonCalled(box, how);
+            QVERIFY(chosen != nullptr);
+            Click(chosen);
+        }
+    });
+    const bool yes = MessageBox::confirm(nullptr, QString::fromUtf8("Подтверждение"),
+                                         QString::fromUtf8("Добавить его ещё раз?"));
+    QCOMPARE(icon, QMessageBox::Question);
+    buttons.sort(); // the style decides their order on screen
+    QCOMPARE(buttons, QStringList({QString::fromUtf8("Да"), QString::fromUtf8("Нет")}));
     QCOMPARE(yes, answer);
 }
 

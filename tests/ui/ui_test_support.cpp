@@ -64,6 +64,10 @@ QColor SaveCaption(const Tfrm_hol& window) {
     return window.cmd_save->palette().color(QPalette::ButtonText);
 }
 
+QString RecordCount(int count) {
+    return QString::fromUtf8("Количество записей: %1").arg(count);
+}
+
 MainWindowUnderTest::MainWindowUnderTest(const std::string& fileBytes) : folder_(fileBytes) {}
 
 MainWindowUnderTest::~MainWindowUnderTest() {

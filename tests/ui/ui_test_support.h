@@ -79,6 +79,8 @@ QStringList KeysOf(const Tfrm_hol& window);
 QColor SaveCaption(const Tfrm_hol& window);
 inline const QColor kRed(255, 0, 0);
 inline const QColor kBlack(0, 0, 0);
+// The status bar's first panel for `count` rows.
+QString RecordCount(int count);
 
 // Acts on the modal event dialog whenever it opens: the first time `act`
 // runs (fill the fields, click), every later opening is cancelled, and so is

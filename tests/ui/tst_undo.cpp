@@ -1,0 +1,528 @@
+// Undo and redo in the main window as a user meets them: the keys from the
+// list and the country box, the menu items and their enabled state, each
+// command taken back and made again with its rows, selection and count, the
+// Save caption and the close question, saves and country switches; and the
+// event dialog's question before it stores a second record of one event.
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/edit.h"
+#include "ui/event_table_model.h"
+#include "ui/file_dialogs.h"
+#include "ui/hol.h"
+#include "ui/import.h"
+#include "ui/message_box.h"
+#include "ui/year_edit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <fstream>
+
+using tavorin::ui::EventTableModel;
+using tavorin::ui::FileDialogs;
+using tavorin::ui::MessageBox;
+using namespace tavorin::ui::test;
+
+// The list as the user sees it: its keys, the highlighted row's key, the
+// record count panel.
+struct ListState {
+    QStringList keys;
+    QString selected;
+    QString count;
+};
+Q_DECLARE_METATYPE(ListState)
+
+class UndoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keys_data();
+    void keys();
+    void menuItemsFollowTheHistory();
+    void eachCommandUndoneAndRedone_data();
+    void eachCommandUndoneAndRedone();
+    void undoneToTheSavedListAsksNothingOnClose();
+    void saveKeepsTheHistory();
+    void countrySwitchClearsTheHistory();
+    void duplicateAdd_data();
+    void duplicateAdd();
+    void duplicateEdit_data();
+    void duplicateEdit();
+
+private:
+    Tfrm_hol& open(QStringList arguments = {});
+    void press(const QString& how);
+    void deleteSelected();
+    void runCommand(const QString& command);
+    ListState shown() const;
+    QColor saveCaption() const;
+    std::vector<MessageBox::Shown> boxesOf(MessageBox::Kind kind) const;
+
+    std::unique_ptr<MainWindowUnderTest> main_;
+    std::unique_ptr<QTemporaryDir> sources_;
+};
+
+namespace {
+
+const char* const kDuplicateQuestion = "Такое событие уже есть в списке. Добавить его ещё раз?";
+
+// Two yearly events, of which a RUS import adds both.
+const std::string kSource = "BEGIN:VCALENDAR\r\n"
+                            "VERSION:2.0\r\n"
+                            "PRODID:-//Test//Test//RU\r\n"
+                            "BEGIN:VEVENT\r\n"
+                            "UID:children@test\r\n"
+                            "DTSTAMP:20240101T000000Z\r\n"
+                            "DTSTART;VALUE=DATE:19500601\r\n"
+                            "RRULE:FREQ=YEARLY\r\n"
+                            "SUMMARY:День защиты детей\r\n"
+                            "END:VEVENT\r\n"
+                            "BEGIN:VEVENT\r\n"
+                            "UID:russia@test\r\n"
+                            "DTSTAMP:20240101T000000Z\r\n"
+                            "DTSTART;VALUE=DATE:19920612\r\n"
+                            "RRULE:FREQ=YEARLY\r\n"
+                            "SUMMARY:День России\r\n"
+                            "END:VEVENT\r\n"
+                            "END:VCALENDAR\r\n";
+
+// What a window manager does once a modal dialog closes; offscreen has none,
+// and the window's shortcuts need the active window.
+void Activate(Tfrm_hol& w) {
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// Picks entry `index` of a drop-down by keys, as a user without a mouse would.
+void Pick(QWidget* dialog, QComboBox* list, int index) {
+    FocusField(list);
+    Key(dialog, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) {
+        Key(dialog, Qt::Key_Down);
+    }
+}
+
+// Replaces the text of the field with what is typed.
+void Retype(QWidget* dialog, QWidget* field, const QString& text) {
+    FocusField(field);
+    Key(dialog, Qt::Key_A, Qt::ControlModifier);
+    Key(dialog, Qt::Key_Delete);
+    Type(dialog, text);
+}
+
+// A year field's positions overwritten from the first.
+void TypeYear(QWidget* dialog, QWidget* field, const QString& digits) {
+    FocusField(field);
+    Key(dialog, Qt::Key_Home);
+    Type(dialog, digits);
+}
+
+} // namespace
+
+void UndoTest::initTestCase() {
+    PrepareApplication();
+}
+
+void UndoTest::init() {
+    MessageBox::setScripted(true);
+    FileDialogs::setScripted(true);
+    main_ = std::make_unique<MainWindowUnderTest>(kSampleList);
+    sources_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(sources_->isValid());
+}
+
+void UndoTest::cleanup() {
+    main_.reset();
+    sources_.reset();
+}
+
+Tfrm_hol& UndoTest::open(QStringList arguments) {
+    Tfrm_hol& w = main_->open(std::move(arguments));
+    Activate(w);
+    return w;
+}
+
+ListState UndoTest::shown() const {
+    const Tfrm_hol& w = *main_->window();
+    ListState result;
+    const QAbstractItemModel* model = w.lst_Hol->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        result.keys << model->index(row, EventTableModel::KeyColumn).data().toString();
+    }
+    // What the list shows as selected, not only what the view holds.
+    const QModelIndexList selected = w.lst_Hol->selectionModel()->selectedRows(1);
+    if (!selected.isEmpty()) {
+        result.selected = result.keys.value(selected.front().row());
+    }
+    result.count = w.StatusPanels[0]->text();
+    return result;
+}
+
+QColor UndoTest::saveCaption() const {
+    return main_->window()->cmd_save->palette().color(QPalette::ButtonText);
+}
+
+std::vector<MessageBox::Shown> UndoTest::boxesOf(MessageBox::Kind kind) const {
+    std::vector<MessageBox::Shown> result;
+    for (const auto& box : MessageBox::shown()) {
+        if (box.kind == kind) {
+            result.push_back(box);
+        }
+    }
+    return result;
+}
+
+// "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z" pressed where the focus is; "menu:N6"
+// or "menu:N7" chosen from the list's pop-up menu by the right button.
+void UndoTest::press(const QString& how) {
+    Tfrm_hol& w = *main_->window();
+    if (how.startsWith("menu:")) {
+        QAction* item = how == "menu:N6" ? w.N6 : w.N7;
+        const QPoint below(10, w.lst_Hol->viewport()->height() - 5);
+        Click(w.lst_Hol->viewport(), Qt::RightButton, below);
+        QTRY_VERIFY(w.PopupMenu1->isVisible());
+        Click(w.PopupMenu1, Qt::LeftButton, w.PopupMenu1->actionGeometry(item).center());
+        QTRY_VERIFY(!w.PopupMenu1->isVisible());
+        return;
+    }
+    const std::map<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {"Ctrl+Z", {Qt::Key_Z, Qt::ControlModifier}},
+        {"Ctrl+Y", {Qt::Key_Y, Qt::ControlModifier}},
+        {"Ctrl+Shift+Z", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}},
+    };
+    const auto& [key, modifiers] = keys.at(how);
+    Key(&w, key, modifiers);
+}
+
+void UndoTest::deleteSelected() {
+    MessageBox::setNextAnswer(true);
+    Key(main_->window(), Qt::Key_Delete);
+    QVERIFY(main_->window()->countryView().dirty());
+    MessageBox::clearShown();
+}
+
+// "add", "edit", "delete" or "import", each of a known row.
+void UndoTest::runCommand(const QString& command) {
+    Tfrm_hol& w = *main_->window();
+    if (command == "delete") {
+        deleteSelected();
+    } else if (command == "import") {
+        const QString path = sources_->filePath("holidays.ics");
+        std::ofstream(std::filesystem::path(path.toStdString()), std::ios::binary) << kSource;
+        FileDialogs::queuePath(path);
+        ModalDriver<Tfrm_import> driver([](Tfrm_import& dialog) { Click(dialog.cmd_Yes); });
+        Key(&w, Qt::Key_Menu);
+        QTRY_VERIFY(w.PopupMenu1->isVisible());
+        Click(w.PopupMenu1, Qt::LeftButton, w.PopupMenu1->actionGeometry(w.N4).center());
+        QTRY_COMPARE(driver.openings(), 1);
+    } else {
+        DialogDriver driver([&command](Tfrm_edit& dialog) {
+            if (command == "add") {
+                Type(&dialog, "UKR");
+                Retype(&dialog, dialog.txt_Name, QString::fromUtf8("День Независимости"));
+                Pick(&dialog, dialog.txt_Month, 7);
+                Pick(&dialog, dialog.txt_Day, 23);
+            } else {
+                Retype(&dialog, dialog.txt_Name, QString::fromUtf8("Конституция"));
+                Pick(&dialog, dialog.txt_Month, 0); // moves the row up
+            }
+            Click(dialog.cmd_Yes);
+        });
+        Key(&w, command == "add" ? Qt::Key_Insert : Qt::Key_Return);
+        QCOMPARE(driver.openings(), 1);
+    }
+    Activate(w);
+}
+
+void UndoTest::keys_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("undo");
+    QTest::addColumn<QString>("redo");
+    QTest::newRow("list: Ctrl+Z, Ctrl+Y") << "list"
+                                          << "Ctrl+Z"
+                                          << "Ctrl+Y";
+    QTest::newRow("list: Ctrl+Z, Ctrl+Shift+Z") << "list"
+                                                << "Ctrl+Z"
+                                                << "Ctrl+Shift+Z";
+    QTest::newRow("country box: Ctrl+Z, Ctrl+Y") << "country box"
+                                                 << "Ctrl+Z"
+                                                 << "Ctrl+Y";
+    QTest::newRow("country box: Ctrl+Z, Ctrl+Shift+Z") << "country box"
+                                                       << "Ctrl+Z"
+                                                       << "Ctrl+Shift+Z";
+    QTest::newRow("menu") << "list"
+                          << "menu:N6"
+                          << "menu:N7";
+}
+
+// A deletion taken back and made again; each press does exactly one step.
+void UndoTest::keys() {
+    QFETCH(QString, focus);
+    QFETCH(QString, undo);
+    QFETCH(QString, redo);
+    Tfrm_hol& w = open({"5"});
+    deleteSelected();
+    QStringList deleted = kRusKeys;
+    deleted.removeAll("0509ALL");
+    if (focus == "country box") {
+        FocusField(w.cmb_Region);
+    }
+    press(undo);
+    QCOMPARE(shown().keys, kRusKeys);
+    QCOMPARE(shown().selected, "0509ALL");
+    QCOMPARE(shown().count, RecordCount(5));
+    QCOMPARE(saveCaption(), kBlack);
+    press(redo);
+    QCOMPARE(shown().keys, deleted);
+    QCOMPARE(shown().selected, "0703ALL");
+    QCOMPARE(shown().count, RecordCount(4));
+    QCOMPARE(saveCaption(), kRed);
+    QCOMPARE(w.cmb_Region->currentText(), "RUS");
+    QVERIFY(MessageBox::shown().empty());
+}
+
+void UndoTest::menuItemsFollowTheHistory() {
+    Tfrm_hol& w = open({"5"});
+    QCOMPARE(w.N6->text(), QString::fromUtf8("Отменить"));
+    QCOMPARE(w.N7->text(), QString::fromUtf8("Повторить"));
+    const auto enabled = [&w] { return std::pair(w.N6->isEnabled(), w.N7->isEnabled()); };
+    QCOMPARE(enabled(), std::pair(false, false));
+    press("Ctrl+Z"); // nothing to undo: nothing happens
+    press("Ctrl+Y");
+    QCOMPARE(shown().keys, kRusKeys);
+    QVERIFY(!w.countryView().dirty());
+
+    deleteSelected();
+    QCOMPARE(enabled(), std::pair(true, false));
+    deleteSelected();
+    press("Ctrl+Z");
+    QCOMPARE(enabled(), std::pair(true, true));
+    press("Ctrl+Z");
+    QCOMPARE(enabled(), std::pair(false, true));
+    press("Ctrl+Y");
+    QCOMPARE(enabled(), std::pair(true, true));
+    deleteSelected(); // a new step drops what could be redone
+    QCOMPARE(enabled(), std::pair(true, false));
+    press("Ctrl+Y");
+    QCOMPARE(shown().keys, QStringList({"0107RUS", "0728RUS", "1212RUS"}));
+}
+
+void UndoTest::eachCommandUndoneAndRedone_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("startArguments");
+    QTest::addColumn<ListState>("after");
+    QTest::newRow("add") << "add" << QStringList{"12"}
+                         << ListState{
+                                {"0107RUS", "0509ALL", "0703ALL", "0728RUS", "0824UKR", "1212RUS"},
+                                "0824UKR",
+                                RecordCount(6)};
+    QTest::newRow("edit") << "edit" << QStringList{"12"}
+                          << ListState{{"0107RUS", "0112RUS", "0509ALL", "0703ALL", "0728RUS"},
+                                       "0112RUS",
+                                       RecordCount(5)};
+    QTest::newRow("delete") << "delete" << QStringList{"7"}
+                            << ListState{{"0107RUS", "0509ALL", "0703ALL", "1212RUS"},
+                                         "1212RUS",
+                                         RecordCount(4)};
+    QTest::newRow("import, one step")
+        << "import" << QStringList{"5"}
+        << ListState{{"0107RUS", "0509ALL", "0601RUS", "0612RUS", "0703ALL", "0728RUS", "1212RUS"},
+                     "0612RUS",
+                     RecordCount(7)};
+}
+
+// Undo brings back the rows, the selected row and the count as they were
+// before the command; redo as they were after it.
+void UndoTest::eachCommandUndoneAndRedone() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, startArguments);
+    QFETCH(ListState, after);
+    Tfrm_hol& w = open(startArguments);
+    const ListState before = shown();
+    runCommand(command);
+    QCOMPARE(shown().keys, after.keys);
+    QCOMPARE(shown().selected, after.selected);
+    QCOMPARE(shown().count, after.count);
+
+    press("Ctrl+Z");
+    QCOMPARE(shown().keys, before.keys);
+    QCOMPARE(shown().selected, before.selected);
+    QCOMPARE(shown().count, before.count);
+    QVERIFY(!w.N6->isEnabled());
+    QCOMPARE(saveCaption(), kBlack);
+
+    press("Ctrl+Y");
+    QCOMPARE(shown().keys, after.keys);
+    QCOMPARE(shown().selected, after.selected);
+    QCOMPARE(shown().count, after.count);
+    QCOMPARE(saveCaption(), kRed);
+    QVERIFY(MessageBox::shown().empty());
+}
+
+void UndoTest::undoneToTheSavedListAsksNothingOnClose() {
+    Tfrm_hol& w = open({"5"});
+    deleteSelected();
+    deleteSelected();
+    press("Ctrl+Z");
+    QCOMPARE(saveCaption(), kRed); // one deletion still not saved
+    press("Ctrl+Z");
+    QCOMPARE(saveCaption(), kBlack);
+    QVERIFY(!w.countryView().dirty());
+    CloseBox(&w);
+    QVERIFY(!w.isVisible());
+    QVERIFY(MessageBox::shown().empty());
+    QCOMPARE(main_->folder().read(), kSampleList);
+}
+
+// A save marks where the file stands: undoing past it is a change again,
+// redoing back to it is none, and the history stays.
+void UndoTest::saveKeepsTheHistory() {
+    Tfrm_hol& w = open({"5"});
+    deleteSelected();
+    Keys(&w, QKeySequence::Save);
+    QCOMPARE(saveCaption(), kBlack);
+    const std::string saved = main_->folder().read();
+    QVERIFY(saved.find("05 09 ALL") == std::string::npos);
+    QVERIFY(w.N6->isEnabled());
+
+    press("Ctrl+Z");
+    QCOMPARE(shown().keys, kRusKeys);
+    QCOMPARE(saveCaption(), kRed);
+    QVERIFY(w.countryView().dirty());
+    press("Ctrl+Y");
+    QCOMPARE(saveCaption(), kBlack);
+    QVERIFY(!w.countryView().dirty());
+
+    press("Ctrl+Z");
+    Keys(&w, QKeySequence::Save);
+    QVERIFY(main_->folder().read().find("05 09 ALL") != std::string::npos);
+    press("Ctrl+Y");
+    QCOMPARE(saveCaption(), kRed);
+    CloseBox(&w); // answered No: the restored row stays in the file
+    QCOMPARE(boxesOf(MessageBox::Kind::Question).size(), 1u);
+    QVERIFY(main_->folder().read().find("05 09 ALL") != std::string::npos);
+}
+
+// Another country's list starts a history of its own; undoing back to its
+// start leaves the country unsaved but nothing to ask on close.
+void UndoTest::countrySwitchClearsTheHistory() {
+    Tfrm_hol& w = open({"5"});
+    deleteSelected();
+    MessageBox::setNextAnswer(false); // the deletion is dropped
+    FocusField(w.cmb_Region);
+    Type(&w, "B");
+    QCOMPARE(w.cmb_Region->currentText(), "BLR");
+    QCOMPARE(shown().keys, QStringList({"0509ALL", "0703ALL", "0703BLR"}));
+    QVERIFY(!w.N6->isEnabled());
+    QVERIFY(!w.N7->isEnabled());
+    press("Ctrl+Z");
+    QCOMPARE(shown().keys, QStringList({"0509ALL", "0703ALL", "0703BLR"}));
+    QCOMPARE(saveCaption(), kRed);
+
+    MessageBox::clearShown();
+    const QRect first = w.lst_Hol->visualRect(w.lst_Hol->model()->index(0, 1));
+    Click(w.lst_Hol->viewport(), Qt::LeftButton, first.center());
+    deleteSelected();
+    QVERIFY(w.N6->isEnabled());
+    press("Ctrl+Z");
+    QCOMPARE(shown().keys, QStringList({"0509ALL", "0703ALL", "0703BLR"}));
+    QCOMPARE(saveCaption(), kRed); // BLR is not yet the file's country
+    QVERIFY(!w.countryView().dirty());
+    CloseBox(&w);
+    QVERIFY(!w.isVisible());
+    QVERIFY(MessageBox::shown().empty());
+    QCOMPARE(main_->folder().read(), kSampleList);
+}
+
+void UndoTest::duplicateAdd_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Да stores it") << true;
+    QTest::newRow("Нет returns to the name") << false;
+}
+
+// The name in other letters and with blanks around it is still the event.
+void UndoTest::duplicateAdd() {
+    QFETCH(bool, yes);
+    Tfrm_hol& w = open();
+    MessageBox::setNextAnswer(yes);
+    bool stayedOpen = false, nameFocused = false;
+    QString selectedName;
+    DialogDriver driver([&](Tfrm_edit& dialog) {
+        Type(&dialog, "RUS");
+        Retype(&dialog, dialog.txt_Name, QString::fromUtf8("  рОЖДЕСТВО "));
+        Pick(&dialog, dialog.txt_Month, 0);
+        Pick(&dialog, dialog.txt_Day, 6);
+        Click(dialog.cmd_Yes);
+        stayedOpen = dialog.isVisible();
+        nameFocused = dialog.focusWidget() == dialog.txt_Name;
+        selectedName = dialog.txt_Name->selectedText();
+    });
+    Key(&w, Qt::Key_Insert);
+    QCOMPARE(driver.openings(), 1);
+    const auto asked = boxesOf(MessageBox::Kind::Confirmation);
+    QCOMPARE(asked.size(), 1u);
+    QCOMPARE(asked.front().title, QString::fromUtf8("Подтверждение"));
+    QCOMPARE(asked.front().text, QString::fromUtf8(kDuplicateQuestion));
+    QCOMPARE(stayedOpen, !yes);
+    QCOMPARE(shown().keys.count("0107RUS"), yes ? 2 : 1);
+    if (!yes) {
+        QVERIFY(nameFocused);
+        QCOMPARE(selectedName, QString::fromUtf8("  рОЖДЕСТВО "));
+    }
+}
+
+void UndoTest::duplicateEdit_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("stored"); // the edited row's key afterwards
+    QTest::newRow("flag and years only") << "flag and years" << false << "0728RUS";
+    QTest::newRow("name in other letters only") << "name case" << false << "0728RUS";
+    QTest::newRow("into another record's fields") << "another record" << true << "0107RUS";
+}
+
+// Only a change of month, day, country or name can make the record equal to
+// another; answered Да, the edit is stored.
+void UndoTest::duplicateEdit() {
+    QFETCH(QString, change);
+    QFETCH(bool, asks);
+    QFETCH(QString, stored);
+    // A second record equal to the edited one: an edit that keeps the fields
+    // must still not ask.
+    main_->folder().write(kSampleList + Cp1251("07 28 RUS 0 1988      Крещение Руси\r\n"));
+    Tfrm_hol& w = open({"7"});
+    QCOMPARE(shown().selected, "0728RUS");
+    MessageBox::setNextAnswer(true);
+    DialogDriver driver([&change](Tfrm_edit& dialog) {
+        if (change == "flag and years") {
+            Click(dialog.chk_Vih);
+            TypeYear(&dialog, dialog.txt_YearVvoda, "1990");
+            TypeYear(&dialog, dialog.txt_YearVivoda, "2100");
+        } else if (change == "name case") {
+            Retype(&dialog, dialog.txt_Name, QString::fromUtf8("КРЕЩЕНИЕ РУСИ"));
+        } else {
+            Retype(&dialog, dialog.txt_Name, QString::fromUtf8("Рождество"));
+            Pick(&dialog, dialog.txt_Month, 0);
+            Pick(&dialog, dialog.txt_Day, 6);
+        }
+        Click(dialog.cmd_Yes);
+    });
+    Key(&w, Qt::Key_Return);
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(boxesOf(MessageBox::Kind::Confirmation).size(), asks ? 1u : 0u);
+    QCOMPARE(shown().selected, stored);
+    QVERIFY(w.countryView().dirty());
+}
+
+QTEST_MAIN(UndoTest)
+#include "tst_undo.moc"

@@ -1,0 +1,284 @@
+// The year at a glance driven as a user would: Ctrl+K, the year typed in,
+// the marked days, hover, double-click, following the list, Esc.
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/edit.h"
+#include "ui/event_table_model.h"
+#include "ui/hol.h"
+#include "ui/message_box.h"
+#include "ui/year_calendar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+using tavorin::ui::DayLook;
+using tavorin::ui::EventTableModel;
+using tavorin::ui::MessageBox;
+using namespace tavorin::ui::test;
+
+Q_DECLARE_METATYPE(DayLook)
+
+namespace {
+
+// RUS shows, in list order: leap, women, victory, parade, constitution.
+const std::string kCalendarList = FileText({
+    "RUS",
+    "05 09 RUS 0           Парад",
+    "05 09 ALL 1 1945      День Победы",
+    "02 29 RUS 0           Високосный день",
+    "03 08 ALL 0      2005 Женский день",
+    "12 12 RUS 1 1993      День Конституции",
+    "07 03 BLR 1 1944      День Независимости",
+});
+
+const DayLook kPlainDay{Tfrm_year::kPlainBackground, Tfrm_year::kPlainNumber, false};
+const DayLook kPlainWeekend{Tfrm_year::kPlainBackground, Tfrm_year::kWeekendNumber, false};
+const DayLook kWorkingEvent{Tfrm_year::kPlainBackground, Tfrm_year::kPlainNumber, true};
+const DayLook kDayOff{EventTableModel::kNonWorkingBackground, EventTableModel::kNonWorkingFlagText,
+                      true};
+
+QString Title(int year) {
+    return QString::fromUtf8("Календарь на %1 год").arg(year);
+}
+
+} // namespace
+
+class YearCalendarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void ctrlKOpensOneWindow();
+    void weeksStartOnMonday();
+    void typedYearChangesTitleAndMarks_data();
+    void typedYearChangesTitleAndMarks();
+    void hoverShowsTheDaysEvents();
+    void toolTipText_data();
+    void toolTipText();
+    void doubleClickSelectsTheDaysFirstEvent_data();
+    void doubleClickSelectsTheDaysFirstEvent();
+    void followsAnAddInTheMainWindow();
+    void followsACountrySwitch();
+    void escapeClosesIt();
+
+private:
+    Tfrm_year& openCalendar();
+    void showYear(Tfrm_year& calendar, int year);
+
+    std::unique_ptr<MainWindowUnderTest> main_;
+};
+
+void YearCalendarTest::initTestCase() {
+    PrepareApplication();
+}
+
+void YearCalendarTest::init() {
+    MessageBox::setScripted(true);
+    QToolTip::hideText();
+    main_ = std::make_unique<MainWindowUnderTest>(kCalendarList);
+    main_->open();
+}
+
+void YearCalendarTest::cleanup() {
+    main_.reset();
+}
+
+// Ctrl+K in the main window.
+Tfrm_year& YearCalendarTest::openCalendar() {
+    Tfrm_hol& w = *main_->window();
+    if (!QTest::qWaitForWindowActive(&w)) {
+        qWarning("the main window is not active");
+    }
+    Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
+    auto* calendar = w.findChild<Tfrm_year*>();
+    if (calendar == nullptr || !QTest::qWaitForWindowActive(calendar)) {
+        qFatal("Ctrl+K opened no calendar");
+    }
+    return *calendar;
+}
+
+// Types the year over the field's text.
+void YearCalendarTest::showYear(Tfrm_year& calendar, int year) {
+    FocusField(calendar.txt_Year);
+    Key(&calendar, Qt::Key_A, Qt::ControlModifier);
+    Type(&calendar, QString::number(year));
+    QCOMPARE(calendar.year(), year);
+}
+
+void YearCalendarTest::ctrlKOpensOneWindow() {
+    Tfrm_hol& w = *main_->window();
+    Tfrm_year& calendar = openCalendar();
+    const int thisYear = QDate::currentDate().year();
+    QCOMPARE(calendar.windowTitle(), Title(thisYear));
+    QCOMPARE(calendar.txt_Year->value(), thisYear);
+    QVERIFY(calendar.width() >= Tfrm_year::kMinimumWidth);
+    QVERIFY(calendar.height() >= Tfrm_year::kMinimumHeight);
+    QCOMPARE(calendar.Label2->text(), QString::fromUtf8("Страна: RUS"));
+    for (int month = 1; month <= 12; ++month) {
+        QVERIFY(calendar.findChild<QWidget*>(QStringLiteral("Month%1").arg(month)) != nullptr);
+    }
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K)); // brings the same window forward
+    QVERIFY(QTest::qWaitForWindowActive(&calendar));
+    QCOMPARE(w.findChildren<Tfrm_year*>().size(), 1);
+}
+
+// 1 January 2024 is a Monday: the first column; Sunday the 7th ends its row.
+void YearCalendarTest::weeksStartOnMonday() {
+    Tfrm_year& calendar = openCalendar();
+    showYear(calendar, 2024);
+    const QRect monday = calendar.dayRect(1, 1);
+    const QRect sunday = calendar.dayRect(1, 7);
+    const QRect nextMonday = calendar.dayRect(1, 8);
+    QCOMPARE(sunday.top(), monday.top());
+    QCOMPARE(sunday.left(), monday.left() + 6 * monday.width());
+    QCOMPARE(nextMonday.left(), monday.left());
+    QVERIFY(nextMonday.top() > monday.top());
+    const tavorin::ui::MonthGrid& january = *calendar.Months[0];
+    QCOMPARE(january.dayAt(january.dayRect(31).center()), 31);
+    QCOMPARE(january.dayAt(january.dayRect(1).topLeft() - QPoint(1, 1)), 0); // the day names
+}
+
+void YearCalendarTest::typedYearChangesTitleAndMarks_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<DayLook>("look");
+    QTest::newRow("working-day event, Monday") << 2004 << 3 << 8 << kWorkingEvent;
+    QTest::newRow("withdrawn that year") << 2005 << 3 << 8 << kPlainDay;
+    QTest::newRow("29 February, leap year") << 2024 << 2 << 29 << kWorkingEvent;
+    QTest::newRow("day off on a Sunday") << 1993 << 12 << 12 << kDayOff;
+    QTest::newRow("not yet introduced, Saturday") << 1992 << 12 << 12 << kPlainWeekend;
+    QTest::newRow("day off beside a working-day event") << 2004 << 5 << 9 << kDayOff;
+    QTest::newRow("other country's day") << 2004 << 7 << 3 << kPlainWeekend;
+}
+
+// What is drawn: the look, and the cell's background on the screen.
+void YearCalendarTest::typedYearChangesTitleAndMarks() {
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(DayLook, look);
+    Tfrm_year& calendar = openCalendar();
+    showYear(calendar, year);
+    QCOMPARE(calendar.windowTitle(), Title(year));
+    QCOMPARE(calendar.dayLook(month, day), look);
+    const QRect cell = calendar.dayRect(month, day);
+    QVERIFY(!cell.isEmpty());
+    const QImage shown = calendar.grab().toImage();
+    QCOMPARE(shown.pixelColor(cell.topLeft() + QPoint(2, 2)), look.background);
+}
+
+void YearCalendarTest::hoverShowsTheDaysEvents() {
+    Tfrm_year& calendar = openCalendar();
+    showYear(calendar, 2004);
+    QTest::mouseMove(TopLevelOf(&calendar), calendar.dayRect(5, 9).center());
+    QTRY_COMPARE(QToolTip::text(), QString::fromUtf8("День Победы\nПарад"));
+}
+
+void YearCalendarTest::toolTipText_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("two events, list order") << 2004 << 5 << 9 << "День Победы\nПарад";
+    QTest::newRow("before one was introduced") << 1944 << 5 << 9 << "Парад";
+    QTest::newRow("one event") << 2024 << 2 << 29 << "Високосный день";
+    QTest::newRow("no event") << 2004 << 5 << 10 << "";
+}
+
+void YearCalendarTest::toolTipText() {
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QString, names);
+    Tfrm_year& calendar = openCalendar();
+    showYear(calendar, year);
+    QCOMPARE(calendar.dayToolTip(month, day), names);
+}
+
+void YearCalendarTest::doubleClickSelectsTheDaysFirstEvent_data() {
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("two events: the first") << 5 << 9 << "0509ALL";
+    QTest::newRow("one event") << 12 << 12 << "1212RUS";
+    QTest::newRow("no event: nothing") << 5 << 10 << "";
+}
+
+void YearCalendarTest::doubleClickSelectsTheDaysFirstEvent() {
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QString, selected);
+    Tfrm_hol& w = *main_->window();
+    Tfrm_year& calendar = openCalendar();
+    showYear(calendar, 2004);
+    DoubleClick(&calendar, calendar.dayRect(month, day).center());
+    const auto row = w.countryView().selectedRow();
+    QCOMPARE(row ? QString::fromLatin1(w.countryView().row(*row).key()) : QString(), selected);
+    if (row) {
+        QCOMPARE(w.lst_Hol->selectionModel()->selectedRows().front().row(), int(*row));
+        QTRY_VERIFY(w.isActiveWindow());
+    } else {
+        QVERIFY(calendar.isActiveWindow());
+    }
+}
+
+void YearCalendarTest::followsAnAddInTheMainWindow() {
+    Tfrm_hol& w = *main_->window();
+    Tfrm_year& calendar = openCalendar();
+    showYear(calendar, 2004);
+    QCOMPARE(calendar.dayLook(8, 24), kPlainDay);
+    DialogDriver driver([](Tfrm_edit& dialog) {
+        dialog.cmb_Region->setEditText("RUS");
+        dialog.txt_Name->setText(QString::fromUtf8("Новый день"));
+        dialog.txt_Month->setCurrentIndex(7);
+        dialog.txt_Day->setCurrentIndex(23);
+        dialog.chk_Vih->setChecked(true);
+        Click(dialog.cmd_Yes);
+    });
+    Key(&w, Qt::Key_Insert);
+    QCOMPARE(driver.openings(), 1);
+    QTRY_COMPARE(calendar.dayLook(8, 24), kDayOff);
+    QCOMPARE(calendar.dayToolTip(8, 24), QString::fromUtf8("Новый день"));
+    DoubleClick(&calendar, calendar.dayRect(12, 12).center()); // positions moved on by one
+    QCOMPARE(w.countryView().row(*w.countryView().selectedRow()).key(), "1212RUS");
+}
+
+// A reload of the rows: the other country's days, not the old ones.
+void YearCalendarTest::followsACountrySwitch() {
+    Tfrm_hol& w = *main_->window();
+    Tfrm_year& calendar = openCalendar();
+    showYear(calendar, 2004);
+    FocusField(w.cmb_Region);
+    Type(&w, "B");
+    QCOMPARE(w.cmb_Region->currentText(), "BLR");
+    QCOMPARE(calendar.Label2->text(), QString::fromUtf8("Страна: BLR"));
+    QTRY_COMPARE(calendar.dayLook(7, 3), kDayOff);
+    QCOMPARE(calendar.dayLook(12, 12), kPlainWeekend);
+    QCOMPARE(calendar.dayToolTip(5, 9), QString::fromUtf8("День Победы"));
+}
+
+void YearCalendarTest::escapeClosesIt() {
+    Tfrm_hol& w = *main_->window();
+    Tfrm_year& calendar = openCalendar();
+    FocusField(calendar.txt_Year);
+    Key(&calendar, Qt::Key_Escape);
+    QVERIFY(!calendar.isVisible());
+    QVERIFY(w.isVisible());
+}
+
+QTEST_MAIN(YearCalendarTest)
+#include "tst_year_calendar.moc"

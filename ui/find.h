@@ -1,0 +1,49 @@
+#pragma once
+// The find window: a small window beside the main one, open while the user
+// works in the list. Enter or F3 selects the next row whose name holds the
+// text (or, for a text typed as "dd.mm", the next row of that date), Shift+F3
+// the previous one, round the ends of the list; the main window scrolls to it.
+
+#include "model/search.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace tavorin {
+class CountryView;
+}
+
+class Tfrm_find : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 300;
+    static constexpr int kClientHeight = 58;
+
+    // Searches the rows of `view`, which outlives the window's searches.
+    Tfrm_find(tavorin::CountryView& view, QWidget* parent);
+
+    // Opens the window, or brings it forward, with the field's text selected.
+    void ShowFindWindow();
+    // Selects the next row the field's text finds; "Не найдено" when none.
+    // Without text there is nothing to search for. True when a row was found.
+    bool FindAgain(tavorin::Direction direction);
+    bool hasText() const;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* txt_Find = nullptr;
+    QLabel* Label2 = nullptr; // "Не найдено"
+
+    void txt_FindChange();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Closing (Esc, the close box) hands the keyboard back to the main window.
+    void done(int result) override;
+
+private:
+    void createControls();
+
+    tavorin::CountryView& view_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// One step of the main window's undo history: the changes one command made
+// to the list (an add, an edit, a delete, or all the records of an import).
+
+#include "model/country_view.h"
+#include "model/editing.h"
+
+#include <QUndoCommand>
+#include <vector>
+
+namespace tavorin::ui {
+
+class EditCommand : public QUndoCommand {
+public:
+    // `edits` are already made: the first redo(), which QUndoStack::push
+    // calls, does nothing. The view outlives the command.
+    EditCommand(CountryView& view, std::vector<EditRecord> edits);
+
+    void undo() override; // the edits taken back, the last first
+    void redo() override; // made again in their order
+
+private:
+    CountryView& view_;
+    std::vector<EditRecord> edits_;
+    bool made_ = true;
+};
+
+} // namespace tavorin::ui

@@ -1,0 +1,334 @@
+#include "ui/year_calendar.h"
+
+#include "ui/control_names.h"
+#include "ui/cp1251_text.h"
+#include "ui/escape_key.h"
+#include "ui/event_table_model.h"
+#include "ui/message_box.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using tavorin::ui::DayLook;
+using tavorin::ui::FromCp1251;
+using tavorin::ui::MonthGrid;
+using tavorin::ui::RunGuarded;
+
+namespace {
+
+constexpr int kWeeksShown = 6; // a month touches at most six weeks
+constexpr int kFirstYear = 1;  // the years a record's year fields can hold
+constexpr int kLastYear = 9999;
+constexpr int kMonthColumns = 4;
+constexpr std::size_t kToolTipNames = 30; // a tooltip taller than a screen helps no one
+
+const char* const kMonthNames[tavorin::kMonthsInYear] = {
+    "Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+    "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+const char* const kDayNames[tavorin::kDaysInWeek] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+
+bool IsWeekendColumn(int weekday) {
+    return weekday >= 5;
+}
+
+} // namespace
+
+namespace tavorin::ui {
+
+MonthGrid::MonthGrid(Tfrm_year& calendar, int month, QWidget* parent)
+    : QWidget(parent), calendar_(calendar), month_(month) {
+    setObjectName(QStringLiteral("Month%1").arg(month));
+    setAccessibleName(QString::fromUtf8(kMonthNames[month - 1]));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+int MonthGrid::rowHeight() const {
+    return fontMetrics().height() + 4;
+}
+
+// Below the month's name and the day names.
+QRect MonthGrid::gridRect() const {
+    const QSize cell = cellSize();
+    const int width = cell.width() * kDaysInWeek;
+    return {(this->width() - width) / 2, 2 * rowHeight(), width, cell.height() * kWeeksShown};
+}
+
+QSize MonthGrid::cellSize() const {
+    return {width() / kDaysInWeek, std::max(1, (height() - 2 * rowHeight()) / kWeeksShown)};
+}
+
+QRect MonthGrid::weekdayRect(int weekday) const {
+    const QRect grid = gridRect();
+    return {grid.left() + weekday * cellSize().width(), rowHeight(), cellSize().width(),
+            rowHeight()};
+}
+
+QRect MonthGrid::dayRect(int day) const {
+    const int year = calendar_.year();
+    if (day < 1 || day > DaysInMonth(year, month_)) {
+        return {};
+    }
+    const int index = WeekdayFromMonday(year, month_, 1) + day - 1;
+    const QSize cell = cellSize();
+    const QRect grid = gridRect();
+    return {grid.left() + index % kDaysInWeek * cell.width(),
+            grid.top() + index / kDaysInWeek * cell.height(), cell.width(), cell.height()};
+}
+
+int MonthGrid::dayAt(QPoint at) const {
+    const QRect grid = gridRect();
+    if (!grid.contains(at)) {
+        return 0;
+    }
+    const QSize cell = cellSize();
+    const int index =
+        (at.y() - grid.top()) / cell.height() * kDaysInWeek + (at.x() - grid.left()) / cell.width();
+    const int day = index - WeekdayFromMonday(calendar_.year(), month_, 1) + 1;
+    return day >= 1 && day <= DaysInMonth(calendar_.year(), month_) ? day : 0;
+}
+
+QSize MonthGrid::minimumSizeHint() const {
+    const int cellWidth = fontMetrics().horizontalAdvance(QStringLiteral("00")) + 8;
+    return {cellWidth * kDaysInWeek, rowHeight() * (2 + kWeeksShown)};
+}
+
+bool MonthGrid::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int day = dayAt(help->pos());
+    const QString names = day == 0 ? QString() : calendar_.dayToolTip(month_, day);
+    if (names.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // Names are plain text, even one that looks like markup.
+    const QString shown =
+        Qt::mightBeRichText(names) ? Qt::convertFromPlainText(names, Qt::WhiteSpaceNoWrap) : names;
+    QToolTip::showText(help->globalPos(), shown, this, dayRect(day));
+    return true;
+}
+
+void MonthGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (const int day = dayAt(event->position().toPoint()); day != 0) {
+        calendar_.chooseDay(month_, day);
+    }
+}
+
+void MonthGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Tfrm_year::kPlainBackground);
+    paintHeader(painter);
+    for (int day = 1; day <= DaysInMonth(calendar_.year(), month_); ++day) {
+        paintDay(painter, day);
+    }
+}
+
+void MonthGrid::paintHeader(QPainter& painter) const {
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(Tfrm_year::kPlainNumber);
+    painter.drawText(QRect(0, 0, width(), rowHeight()), Qt::AlignCenter,
+                     QString::fromUtf8(kMonthNames[month_ - 1]));
+    painter.setFont(font());
+    for (int weekday = 0; weekday < kDaysInWeek; ++weekday) {
+        painter.setPen(IsWeekendColumn(weekday) ? Tfrm_year::kWeekendNumber
+                                                : Tfrm_year::kPlainNumber);
+        painter.drawText(weekdayRect(weekday), Qt::AlignCenter,
+                         QString::fromUtf8(kDayNames[weekday]));
+    }
+    painter.setPen(palette().color(QPalette::Mid));
+    const int line = 2 * rowHeight() - 1;
+    painter.drawLine(gridRect().left(), line, gridRect().right(), line);
+}
+
+void MonthGrid::paintDay(QPainter& painter, int day) const {
+    const QRect cell = dayRect(day);
+    const DayLook look = calendar_.dayLook(month_, day);
+    painter.fillRect(cell, look.background);
+    if (calendar_.isToday(month_, day)) {
+        painter.setPen(Tfrm_year::kTodayFrame);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+    QFont numberFont = font();
+    numberFont.setBold(look.bold);
+    painter.setFont(numberFont);
+    painter.setPen(look.number);
+    painter.drawText(cell, Qt::AlignCenter, QString::number(day));
+}
+
+} // namespace tavorin::ui
+
+Tfrm_year::Tfrm_year(tavorin::CountryView& view, QWidget* parent)
+    : QWidget(parent, Qt::Window), view_(view), marks_(QDate::currentDate().year()) {
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kStartWidth, kStartHeight);
+    createControls();
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(0);
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            refresh();
+        }
+    });
+    connect(txt_Year, &QSpinBox::valueChanged, this, &Tfrm_year::txt_YearChange);
+    new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
+    view_.addObserver(this);
+    showCountry();
+    txt_YearChange(txt_Year->value());
+}
+
+Tfrm_year::~Tfrm_year() {
+    view_.removeObserver(this);
+}
+
+void Tfrm_year::createControls() {
+    Label1 = new QLabel(QStringLiteral("Год:"), this);
+    txt_Year = new QSpinBox(this);
+    txt_Year->setRange(kFirstYear, kLastYear);
+    txt_Year->setValue(marks_.year());
+    Label1->setBuddy(txt_Year);
+    Label2 = new QLabel(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label1);
+    top->addWidget(txt_Year);
+    top->addStretch();
+    top->addWidget(Label2);
+    auto* months = new QGridLayout;
+    months->setSpacing(12);
+    for (int month = 1; month <= tavorin::kMonthsInYear; ++month) {
+        auto* grid = new MonthGrid(*this, month, this);
+        Months[static_cast<std::size_t>(month - 1)] = grid;
+        months->addWidget(grid, (month - 1) / kMonthColumns, (month - 1) % kMonthColumns);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(months, 1);
+    tavorin::ui::NameControls({
+        {Label1, "Label1"},
+        {txt_Year, "txt_Year", "Год"},
+        {Label2, "Label2"},
+    });
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kPlainBackground);
+    setPalette(background);
+}
+
+int Tfrm_year::year() const {
+    return marks_.year();
+}
+
+QRect Tfrm_year::dayRect(int month, int day) const {
+    const MonthGrid* grid = Months.at(static_cast<std::size_t>(month - 1));
+    const QRect cell = grid->dayRect(day);
+    return cell.isEmpty() ? cell : cell.translated(grid->mapTo(this, QPoint(0, 0)));
+}
+
+// Events as the main list colours them: a day off on the list's pale yellow
+// with a red number, a working-day event in bold. Weekends only tint the number.
+DayLook Tfrm_year::dayLook(int month, int day) const {
+    const tavorin::DayMarks& marks = marks_.on(month, day);
+    DayLook look{kPlainBackground, kPlainNumber, marks.marked()};
+    if (tavorin::IsWeekend(year(), month, day)) {
+        look.number = kWeekendNumber;
+    }
+    if (marks.dayOff) {
+        look.background = tavorin::ui::EventTableModel::kNonWorkingBackground;
+        look.number = tavorin::ui::EventTableModel::kNonWorkingFlagText;
+    }
+    return look;
+}
+
+bool Tfrm_year::isToday(int month, int day) const {
+    return QDate::currentDate() == QDate(year(), month, day);
+}
+
+QString Tfrm_year::dayToolTip(int month, int day) {
+    refresh();
+    const std::vector<std::size_t>& positions = marks_.on(month, day).positions;
+    QStringList names;
+    for (std::size_t i = 0; i < positions.size() && i < kToolTipNames; ++i) {
+        names << FromCp1251(view_.row(positions[i]).field(tavorin::Name));
+    }
+    if (positions.size() > kToolTipNames) {
+        names << QStringLiteral("… и ещё %1").arg(positions.size() - kToolTipNames);
+    }
+    return names.join(QLatin1Char('\n'));
+}
+
+void Tfrm_year::chooseDay(int month, int day) {
+    RunGuarded([this, month, day] {
+        refresh();
+        const tavorin::DayMarks& marks = marks_.on(month, day);
+        if (!marks.marked()) {
+            return;
+        }
+        view_.selectRow(marks.positions.front(), true);
+        emit eventChosen();
+    });
+}
+
+void Tfrm_year::txt_YearChange(int year) {
+    setWindowTitle(QStringLiteral("Календарь на %1 год").arg(year));
+    marks_ = tavorin::YearMarks(year);
+    if (dates_) {
+        showMarks();
+    } else {
+        listChanged();
+    }
+}
+
+void Tfrm_year::FormKeyDown(int key) {
+    if (key == Qt::Key_Escape) {
+        close();
+    }
+}
+
+void Tfrm_year::showEvent(QShowEvent* event) {
+    refresh();
+    QWidget::showEvent(event);
+}
+
+void Tfrm_year::showCountry() {
+    const auto& countries = view_.countries();
+    Label2->setText(QStringLiteral("Страна: ") +
+                    FromCp1251(countries.empty() ? tavorin::kAllCountries : countries.front()));
+}
+
+void Tfrm_year::listChanged() {
+    dates_.reset();
+    refreshTimer_.start();
+}
+
+void Tfrm_year::refresh() {
+    if (dates_) {
+        return;
+    }
+    dates_.emplace(view_);
+    showMarks();
+}
+
+void Tfrm_year::showMarks() {
+    marks_ = dates_->marksOf(year());
+    for (MonthGrid* grid : Months) {
+        grid->update();
+    }
+}
