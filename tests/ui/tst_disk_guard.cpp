@@ -40,7 +40,11 @@ private:
 namespace {
 
 // What another program left in the file: the sample with one more line.
-const std::string kOtherVersion = kSampleList + Cp1251("03 08 ALL 1 1913      Женский день\r\n");
+// A function, since kSampleList, another file's global, may not be built yet
+// when this file's globals are.
+std::string OtherVersion() {
+    return kSampleList + Cp1251("03 08 ALL 1 1913      Женский день\r\n");
+}
 
 // The sample saved without its "05 09 ALL" row, `country` on top.
 std::string SavedWithoutVictoryDay(const char* country) {
@@ -133,7 +137,7 @@ void DiskGuardTest::saveOverAChangedFile() {
     QFETCH(QString, how);
     QFETCH(bool, yes);
     Tfrm_hol& w = openWithAChange();
-    main_->folder().write(kOtherVersion);
+    main_->folder().write(OtherVersion());
     if (how == "close" || how == "switch") {
         MessageBox::setNextAnswer(true); // save the changes
     }
@@ -153,7 +157,7 @@ void DiskGuardTest::saveOverAChangedFile() {
         QCOMPARE(w.isVisible(), how != "close");
         return;
     }
-    QCOMPARE(main_->folder().read(), kOtherVersion);
+    QCOMPARE(main_->folder().read(), OtherVersion());
     QVERIFY(w.isVisible());
     QVERIFY(w.countryView().dirty());
     QCOMPARE(SaveCaption(w), kRed);
