@@ -2,6 +2,7 @@
 
 #include "model/collation.h"
 #include "model/errors.h"
+#include "model/huge_pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -204,11 +205,47 @@ void CountryView::clearView() {
     selectedCountry_.reset();
 }
 
+namespace {
+
+// The country codes a load has met, packed into integers: nearly every line
+// repeats a code already met, and this tells so without hashing a string.
+// Says "maybe new" for codes it cannot pack or once it is half full.
+class MetCodes {
+public:
+    bool maybeNew(std::string_view code) {
+        if (code.size() > 3 || used_ >= kSlots / 2) {
+            return true;
+        }
+        std::uint32_t packed = 0x80000000u | static_cast<std::uint32_t>(code.size()) << 24;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            packed |= std::uint32_t{static_cast<unsigned char>(code[i])} << (8 * i);
+        }
+        for (std::size_t slot = (packed * 2654435761u) >> 20;; slot = (slot + 1) % kSlots) {
+            if (slots_[slot] == packed) {
+                return false;
+            }
+            if (slots_[slot] == 0) {
+                slots_[slot] = packed;
+                ++used_;
+                return true;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096; // the hash above gives 12 bits
+    std::array<std::uint32_t, kSlots> slots_{};
+    std::size_t used_ = 0;
+};
+
+} // namespace
+
 // Walks the lines in file order, as they stand right after a read.
 void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
                             std::optional<std::uint32_t>& startRow) {
     const EventList& lines = list();
-    rows_.reserve(lines.size());
+    ReserveOnHugePages(rows_, lines.size());
+    MetCodes met;
     for (LineRef ref = lines.first() + 1; ref < lines.endRef(); ++ref) {
         if (!lines.contains(ref)) {
             continue;
@@ -219,7 +256,9 @@ void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
             continue;
         }
         const std::string_view code = CountryOf(text);
-        addCountry(code);
+        if (met.maybeNew(code)) {
+            addCountry(code);
+        }
         if (code != country && code != kAllCountries) {
             continue;
         }

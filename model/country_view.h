@@ -24,7 +24,7 @@ namespace tavorin {
 
 // One row of the list: its key, its seven shown fields and the line it came from.
 // Stored as one compact text, inside the row when short: a million rows cost
-// about 64 bytes each plus the longer texts.
+// about 80 bytes each plus the longer texts.
 class EventRow {
 public:
     EventRow(std::string_view key, const EventFields& fields, LineRef line);
@@ -43,7 +43,7 @@ public:
     void setLine(LineRef line) { line_ = line; }
 
 private:
-    static constexpr std::size_t kInline = 40;
+    static constexpr std::size_t kInline = 56;
 
     template <typename Parts>
     void store(std::string_view keyParts[], std::size_t keyCount, const Parts& fields);

@@ -3,14 +3,20 @@
 #include "model/collation.h"
 #include "model/errors.h"
 #include "model/file_io.h"
+#include "model/huge_pages.h"
+#include "model/parallel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavorin {
 namespace {
@@ -41,29 +47,56 @@ void WriteLines(ContentWriter& out, const std::vector<std::string_view>& lines) 
     out.write(buffer);
 }
 
-// Reads the whole regular file open on `fd`.
-// Large buffers are read and scanned much faster on huge pages: far fewer
-// page faults and TLB misses. Only advice; without it nothing changes but speed.
 std::unique_ptr<char[]> AllocateForRead(std::size_t size) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    if (size < 2 * kHugePage) {
-        return std::make_unique_for_overwrite<char[]>(size);
-    }
-    auto buffer = std::make_unique_for_overwrite<char[]>(size + kHugePage);
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.get());
-    const auto first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const auto last = (start + size + kHugePage) & ~(kHugePage - 1);
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    AdviseHugePages(buffer.get(), size);
     return buffer;
 }
 
+// Reads into `to` from `offset` until `count` bytes are in or the file ends;
+// the bytes read, or -1 with errno set.
+ssize_t ReadAt(int fd, char* to, std::size_t count, std::size_t offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, to + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// A large file's first `expected` bytes, read in two halves at once: each
+// core faults in and fills half of the fresh buffer. False when the halves
+// did not both come whole (the file shrank meanwhile, or a read failed); the
+// caller then reads from the start as usual.
+bool ReadHalvesAtOnce(int fd, char* to, std::size_t expected) {
+    const std::size_t half = expected / 2;
+    ssize_t firstGot = -1;
+    ssize_t secondGot = -1;
+    RunSideBySide([&] { secondGot = ReadAt(fd, to + half, expected - half, half); },
+                  [&] { firstGot = ReadAt(fd, to, half, 0); });
+    return firstGot == static_cast<ssize_t>(half) &&
+           secondGot == static_cast<ssize_t>(expected - half);
+}
+
+// Reads the whole regular file open on `fd`, `expected` bytes long as last seen.
 std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expected,
                                                         const std::filesystem::path& path) {
+    constexpr std::size_t kReadInHalves = std::size_t{8} << 20;
     std::size_t capacity = expected + 1; // one more byte tells the end at once
     auto buffer = AllocateForRead(capacity);
     std::size_t size = 0;
+    if (expected >= kReadInHalves && ReadHalvesAtOnce(fd, buffer.get(), expected)) {
+        size = expected;
+    }
     while (true) {
         if (size == capacity) {
             capacity *= 2;
@@ -71,10 +104,7 @@ std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expe
             std::memcpy(bigger.get(), buffer.get(), size);
             buffer = std::move(bigger);
         }
-        const ssize_t got = ::read(fd, buffer.get() + size, capacity - size);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = ReadAt(fd, buffer.get() + size, capacity - size, size);
         if (got < 0) {
             ThrowCannotOpen(path, errno);
         }
@@ -83,6 +113,37 @@ std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expe
         }
         size += static_cast<std::size_t>(got);
     }
+}
+
+// Calls onBreak(position) for every CR and LF in order, sixteen bytes at a
+// time where the processor allows: the split of a large file is bound by
+// memory, not by a call per line.
+template <typename OnBreak>
+void ForEachLineBreak(const char* data, std::size_t size, const OnBreak& onBreak) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, carriageReturn))));
+        for (; mask != 0; mask &= mask - 1) {
+            onBreak(at + static_cast<std::size_t>(std::countr_zero(mask)));
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == '\n' || data[at] == '\r') {
+            onBreak(at);
+        }
+    }
+}
+
+std::size_t CountLineBreaks(const char* data, std::size_t size) {
+    std::size_t count = 0;
+    ForEachLineBreak(data, size, [&count](std::size_t) { ++count; });
+    return count;
 }
 
 } // namespace
@@ -96,38 +157,21 @@ EventList EventList::FromBytes(std::string bytes) {
 EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size) {
     EventList list;
     const char* data = bytes.get();
-    // A line ends at LF, at CR LF or at a lone CR; memchr finds both quickly.
-    const auto find = [&](char byte, std::size_t from, std::size_t to) {
-        const void* found = std::memchr(data + from, byte, to - from);
-        return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
-                                : to;
-    };
-    std::size_t lineFeeds = 0;
-    for (std::size_t at = find('\n', 0, size); at < size; at = find('\n', at + 1, size)) {
-        ++lineFeeds;
-    }
-    list.slots_.reserve(lineFeeds + 1);
-    const auto emit = [&](std::size_t from, std::size_t to) {
-        list.slots_.emplace_back(data + from, to - from);
-    };
+    // A line ends at LF, at CR LF or at a lone CR; LF CR is two breaks.
+    ReserveOnHugePages(list.slots_, CountLineBreaks(data, size) + 1);
     std::size_t start = 0;
-    while (start < size) {
-        const std::size_t lineFeed = find('\n', start, size);
-        const bool crlf = lineFeed < size && lineFeed > start && data[lineFeed - 1] == '\r';
-        const std::size_t lineEnd = crlf ? lineFeed - 1 : lineFeed;
-        for (std::size_t cr = find('\r', start, lineEnd); cr < lineEnd;
-             cr = find('\r', start, lineEnd)) {
-            emit(start, cr);
-            start = cr + 1;
+    std::size_t crlfEnd = 0; // the position of the LF that completes a CR LF
+    ForEachLineBreak(data, size, [&](std::size_t at) {
+        if (at == crlfEnd && at > 0 && data[at] == '\n') {
+            start = at + 1; // the second half of CR LF
+            return;
         }
-        if (lineFeed == size) {
-            if (start < size) {
-                emit(start, size); // a last line without a break
-            }
-            break;
-        }
-        emit(start, lineEnd);
-        start = lineFeed + 1;
+        list.slots_.emplace_back(data + start, at - start);
+        start = at + 1;
+        crlfEnd = data[at] == '\r' ? at + 1 : 0;
+    });
+    if (start < size) {
+        list.slots_.emplace_back(data + start, size - start); // a last line without a break
     }
     list.removed_.assign(list.slots_.size(), false);
     list.live_ = list.slots_.size();
@@ -253,15 +297,18 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
     EventList list;
     if (fd.valid() && S_ISREG(info.st_mode)) {
         auto [bytes, size] = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path);
-        // Identity and time as opened; size and hash of the bytes actually read.
+        // Identity and time as opened; size and hash of the bytes actually
+        // read, hashed on the other core while the lines are split.
         snapshot = FileSnapshot{true,
                                 static_cast<std::uint64_t>(info.st_dev),
                                 static_cast<std::uint64_t>(info.st_ino),
                                 size,
                                 info.st_mtim.tv_sec,
                                 info.st_mtim.tv_nsec,
-                                HashOf(std::string_view(bytes.get(), size))};
-        list = EventList::FromBuffer(std::move(bytes), size);
+                                0};
+        const std::string_view read(bytes.get(), size);
+        RunSideBySide([&snapshot, read] { snapshot.hash = HashOf(read); },
+                      [&] { list = EventList::FromBuffer(std::move(bytes), size); });
     } else if (fd.valid() && !S_ISDIR(info.st_mode)) {
         ThrowCannotOpen(path, EINVAL); // a device or pipe is no list file
     } else {

@@ -193,12 +193,12 @@ void ContentHash::add(std::string_view bytes) {
     }
 }
 
-std::uint64_t ContentHash::value() const { return XXH3_64bits_digest(state_->xxh); }
+std::uint64_t ContentHash::value() const {
+    return XXH3_64bits_digest(state_->xxh);
+}
 
-std::uint64_t HashOf(std::string_view bytes) {
-    ContentHash hash;
-    hash.add(bytes);
-    return hash.value();
+std::uint64_t HashOf(std::string_view bytes) noexcept {
+    return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 namespace {

@@ -65,7 +65,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-std::uint64_t HashOf(std::string_view bytes);
+// The same as a ContentHash fed `bytes`, in one call that needs no memory.
+std::uint64_t HashOf(std::string_view bytes) noexcept;
 
 // What a file was when this program last read or wrote it: enough to tell
 // whether another program has changed, replaced or removed it since.

@@ -42,8 +42,21 @@ TEST(EventListSplit, LineBreaks) {
         {"a\0b\nc\0"s, {"a\0b"s, "c\0"s}},
         {"\xEF\xBB\xBFRUS\r\n", {"\xEF\xBB\xBFRUS"}},
     };
+    // Shifted by up to two blocks of sixteen bytes: breaks found a block at
+    // a time, at every place in a block and across two blocks.
     for (const auto& c : cases) {
-        EXPECT_EQ(Lines(EventList::FromBytes(c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+        for (std::size_t shift = 0; shift <= 33; ++shift) {
+            std::vector<std::string> lines = c.lines;
+            if (lines.empty()) {
+                lines.emplace_back();
+            }
+            lines.front().insert(0, std::string(shift, 'x'));
+            if (shift == 0) {
+                lines = c.lines;
+            }
+            EXPECT_EQ(Lines(EventList::FromBytes(std::string(shift, 'x') + c.bytes)), lines)
+                << testing::PrintToString(c.bytes) << " shifted by " << shift;
+        }
     }
 }
 
@@ -100,6 +113,31 @@ TEST_F(ReadFileTest, ReadsLinesUnchanged) {
     writeFile("RUS\n 01 01 ALL 0 1991 2000 x \n");
     EXPECT_EQ(Lines(ReadFile(file())),
               (std::vector<std::string>{"RUS", " 01 01 ALL 0 1991 2000 x "}));
+}
+
+// A large file is read in two halves at once: a line and a CR LF that
+// straddle the halves still come out whole.
+TEST_F(ReadFileTest, LargeFileComesOutWholeAcrossItsHalves) {
+    const std::size_t half = std::size_t{5} << 20;
+    const std::string record = "01 07 RUS 1 1991      Rozhdestvo";
+    // Where the CR of the CR LF near the middle falls, from the first half's end.
+    for (const std::size_t crBeforeHalf : {0u, 1u, 2u}) {
+        SCOPED_TRACE(crBeforeHalf);
+        std::string bytes;
+        std::vector<std::string> lines;
+        while (bytes.size() < half / 2) {
+            bytes += record + "\r\n";
+            lines.push_back(record);
+        }
+        lines.emplace_back(half - 1 - crBeforeHalf - bytes.size(), 'a');
+        bytes += lines.back() + "\r\n";
+        lines.emplace_back(2 * half - bytes.size(), 'b');
+        bytes += lines.back();
+        ASSERT_EQ(bytes.size(), 2 * half);
+        ASSERT_EQ(bytes[half - 1 - crBeforeHalf], '\r');
+        writeFile(bytes);
+        EXPECT_EQ(Lines(ReadFile(file())), lines);
+    }
 }
 
 TEST_F(ReadFileTest, FolderInTheWayCannotBeCreated) {
