@@ -44,6 +44,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The document outlives every window that shows it. Its file is read on
+    // the other core while Qt starts.
+    tavorin::Document document(tavorin::DataFileFor(executable));
+    document.ReadAhead();
+
     // Qt sees only the program name: the one argument the program takes is the
     // month, and words like -reverse must not restyle the windows.
     char fallbackName[] = "Tavorin";
@@ -59,8 +64,6 @@ int main(int argc, char** argv) {
     installQtTranslation(app, qtTranslation);
     ActivationListener listener(paths.channel);
 
-    // The document outlives every window that shows it.
-    tavorin::Document document(tavorin::DataFileFor(executable));
     frm_hol = new Tfrm_hol(document, ArgumentsAfterProgramName(argc, argv));
     const QPointer<Tfrm_hol> mainWindow = frm_hol;
     CentreOnScreen(*frm_hol);

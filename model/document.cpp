@@ -3,6 +3,7 @@
 #include "model/errors.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace tavorin {
 
@@ -29,13 +30,33 @@ template <typename Call> void Document::tell(const Call& call, const DocumentLis
     }
 }
 
+void Document::ReadAhead() {
+    if (readAhead_.valid()) {
+        return;
+    }
+    try {
+        readAhead_ = std::async(std::launch::async, [file = file_] {
+            ReadResult result;
+            result.list = ReadFile(file, result.snapshot);
+            return result;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: Read() reads the file itself.
+    }
+}
+
 void Document::Read() {
     droppedBlankLines_ = false;
     disk_.reset();
     try {
-        FileSnapshot read;
-        list_ = ReadFile(file_, read);
-        disk_ = read;
+        ReadResult read;
+        if (readAhead_.valid()) {
+            read = readAhead_.get();
+        } else {
+            read.list = ReadFile(file_, read.snapshot);
+        }
+        list_ = std::move(read.list);
+        disk_ = read.snapshot;
     } catch (const FileError&) {
         list_ = EventList();
         list_.markReadFailed();

@@ -7,6 +7,7 @@
 #include "model/event_list.h"
 
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ public:
     // read error the document holds the empty list that may never be saved,
     // and the error is thrown on. Listeners hear of it in FinishRead.
     void Read();
+    // Starts the next Read() on another thread, so that a large file is read
+    // while the program does other work; that Read() then takes its result,
+    // errors included. Read() without it reads there and then.
+    void ReadAhead();
     // A blank record line found after a read; it goes for good.
     void dropBlankLine(LineRef line);
     // Ends a read: the state becomes Changed if blank lines were dropped,
@@ -82,7 +87,13 @@ public:
 private:
     template <typename Call> void tell(const Call& call, const DocumentListener* except = nullptr);
 
+    struct ReadResult {
+        EventList list;
+        FileSnapshot snapshot;
+    };
+
     std::filesystem::path file_;
+    std::future<ReadResult> readAhead_;
     EventList list_;
     SaveState state_ = SaveState::Saved;
     bool droppedBlankLines_ = false;
