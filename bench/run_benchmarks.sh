@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times tavorin-bench load, save and edit beside `wc -l` (reading and splitting
 # the bytes) and GNU `sort -f` in a Russian Windows-1251 locale (sorting the
-# file by hand) on generated files, and writes docs/performance.md.
+# file by hand) on generated files, and the editor's start to a shown window
+# with the largest file against the sample list (bench/window_start.sh, on
+# Xvfb); writes docs/performance.md.
 #
 #   bash bench/run_benchmarks.sh [RUNS]      RUNS per measurement, default 5
 #
@@ -22,7 +24,7 @@ OUT=${OUT:-$ROOT/docs/performance.md}
 WORK=${WORK:-$(mktemp -d /tmp/tavorin-bench.XXXXXX)}
 SORT_LOCALE=ru_RU.CP1251
 
-bash "$ROOT/scripts/deps.sh" g++ make cmake pkg-config libicu-dev locales time
+bash "$ROOT/scripts/deps.sh" "${BUILD_PACKAGES[@]}" locales time xvfb xauth xdotool
 if ! locale -a | grep -qix 'ru_RU\.cp1251'; then
     if [ "$(id -u)" -eq 0 ]; then
         localedef -i ru_RU -f CP1251 "$SORT_LOCALE"
@@ -37,7 +39,7 @@ fi
     exit 1
 }
 
-build_tree "$ROOT/build-perf" -DTAVORIN_BUILD_UI=OFF -DTAVORIN_BUILD_TESTS=OFF >/dev/null
+build_tree "$ROOT/build-perf" -DTAVORIN_BUILD_UI=ON -DTAVORIN_BUILD_TESTS=OFF >/dev/null
 # Ours runs in the same Russian locale as sort, so both collate as a Russian user's would.
 BENCH=(env LC_ALL=$SORT_LOCALE "$ROOT/build-perf/bench/tavorin-bench")
 
@@ -102,6 +104,13 @@ for blank in $BLANKS; do
             "$edit_wall $edit_cpu $edit_rss $load_inner $save_inner $edit_inner" >>"$RESULTS"
     done
 done
+# The editor itself, from start to its window shown, with the largest file
+# of the first blank percentage beside the sample list.
+largest=${SIZES##* }
+first_blank=${BLANKS%% *}
+echo "== the editor's window" >&2
+read -r WINDOW_BIG WINDOW_SAMPLE < <(bash "$ROOT/bench/window_start.sh" "$ROOT/build-perf/app/Tavorin" \
+    "$WORK/gen-$largest-$first_blank.txt" "$RUNS")
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The report.
@@ -110,9 +119,7 @@ value() { # value SIZE BLANK FIELD-NUMBER
 }
 verdict() { [ "$1" = 1 ] && echo "met" || echo "**missed**"; }
 
-largest=${SIZES##* }
 previous=$(echo "$SIZES" | awk '{ print (NF > 1) ? $(NF - 1) : $NF }')
-save_beats_sort=$(awk '{ if ($13 >= $7) bad = 1 } END { print bad ? 0 : 1 }' "$RESULTS")
 
 {
     echo "# Performance"
@@ -186,25 +193,35 @@ save_beats_sort=$(awk '{ if ($13 >= $7) bad = 1 } END { print bad ? 0 : 1 }' "$R
         echo "| $blank | $(g 10) | $(g 13) | $(g 16) | $(g 11) | $(g 14) | $(g 17) |"
     done
     echo
+    echo "## The editor's window"
+    echo
+    echo "From the start of \`build-perf/app/Tavorin\` to its main window shown on Xvfb (found"
+    echo "visible by xdotool, polled every 5 ms), median of $RUNS starts in turn, warm caches:"
+    echo
+    echo "| list | ms |"
+    echo "|---|---:|"
+    echo "| $largest records ($first_blank % blank) | $WINDOW_BIG |"
+    echo "| the sample list (examples/Tavorin.txt) | $WINDOW_SAMPLE |"
+    echo
     echo "## Goals"
     echo
-    first_blank=${BLANKS%% *}
     load_big=$(value "$largest" "$first_blank" 10)
     save_big=$(value "$largest" "$first_blank" 13)
     wc_big=$(value "$largest" "$first_blank" 5)
+    sort_big=$(value "$largest" "$first_blank" 7)
     bytes_big=$(value "$largest" "$first_blank" 3)
-    peak_big=$(awk -v s="$largest" -v b="$first_blank" '$1 == s && $2 == b { m = $12; if ($15 > m) m = $15; if ($18 > m) m = $18; print m }' "$RESULTS")
+    peak_big=$(awk -v s="$largest" -v b="$first_blank" '$1 == s && $2 == b { m = $12; if ($15 > m) m = $15; print m }' "$RESULTS")
     growth=$(awk -v l="$largest" -v p="$previous" '$1 == l { big[$2] = $13 } $1 == p { small[$2] = $13 } END { worst = 0; for (b in big) if (big[b] / small[b] > worst) worst = big[b] / small[b]; printf "%.1f", worst }' "$RESULTS")
+    at_most() { verdict "$(awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? 1 : 0 }')"; }
     echo "For $largest records, $first_blank % blank lines, wall times:"
     echo
     echo "| goal | measured | |"
     echo "|---|---|---|"
-    echo "| save faster than \`sort -f\` at every size | see the first table | $(verdict "$save_beats_sort") |"
-    echo "| load within 5 x \`wc -l\` | $(ratio "$load_big" "$wc_big") x | $(verdict "$(awk -v a="$load_big" -v b="$wc_big" 'BEGIN { print (a <= 5 * b) ? 1 : 0 }')") |"
-    echo "| near-linear growth, $previous -> $largest (save; n log n gives about 12) | $growth x | $(verdict "$(awk -v g="$growth" 'BEGIN { print (g <= 13) ? 1 : 0 }')") |"
-    echo "| load under 1 s | $load_big ms | $(verdict "$(awk -v a="$load_big" 'BEGIN { print (a < 1000) ? 1 : 0 }')") |"
-    echo "| save under 2 s | $save_big ms | $(verdict "$(awk -v a="$save_big" 'BEGIN { print (a < 2000) ? 1 : 0 }')") |"
-    echo "| peak memory under 4 x file + 50 MB | $(mb "$peak_big") MB of $(mb $((bytes_big * 4 / 1024 + 51200))) MB | $(verdict "$(awk -v p="$peak_big" -v b="$bytes_big" 'BEGIN { print (p * 1024 < 4 * b + 50 * 1048576) ? 1 : 0 }')") |"
+    echo "| load within 5 x \`wc -l\` | $(ratio "$load_big" "$wc_big") x | $(at_most "$load_big" "$(awk -v w="$wc_big" 'BEGIN { print 5 * w }')") |"
+    echo "| save within 0.1 x \`sort -f\` | $(ratio "$save_big" "$sort_big") x | $(at_most "$save_big" "$(awk -v s="$sort_big" 'BEGIN { print 0.1 * s }')") |"
+    echo "| the window within 1.3 x the sample list's | $(ratio "$WINDOW_BIG" "$WINDOW_SAMPLE") x | $(at_most "$WINDOW_BIG" "$(awk -v s="$WINDOW_SAMPLE" 'BEGIN { print 1.3 * s }')") |"
+    echo "| peak memory of load and save within 3 x the file | $(mb "$peak_big") MB of $(mb $((bytes_big * 3 / 1024))) MB | $(at_most "$((peak_big * 1024))" "$((bytes_big * 3))") |"
+    echo "| near-linear growth, $previous -> $largest (save; n log n gives about 12) | $growth x | $(at_most "$growth" 13) |"
     NOTES=${NOTES:-$ROOT/bench/performance_notes.md}
     if [ -f "$NOTES" ]; then
         echo
