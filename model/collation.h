@@ -3,7 +3,8 @@
 // before letters. The language is taken as POSIX takes it for collation
 // (LC_ALL, else LC_COLLATE, else LANG), whether or not the system has that
 // locale installed. A C/POSIX locale falls back to the root collation, whose
-// case-insensitive order really ignores case.
+// case-insensitive order really ignores case. The order is ICU's, mostly
+// computed from per-byte tables (model/fast_collation.h).
 
 #include <cstdint>
 #include <functional>
@@ -23,14 +24,16 @@ int CompareIgnoreCase(std::string_view a, std::string_view b);
 // Row keys, case-sensitive.
 int CompareCaseSensitive(std::string_view a, std::string_view b);
 
-// Positions 0..n-1 of `texts` in ascending case-insensitive order. Built on sort
-// keys, so a million lines cost one key each rather than n log n collations.
+// Positions 0..n-1 of `texts` in ascending case-insensitive order. In a long
+// list each line costs one pass over its bytes for a prefix of its weights;
+// comparisons are then mostly integer ones.
 std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts);
 // The same, case-sensitive and stable (equal texts keep their order).
 std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string_view>& texts);
 
 // The same over texts 0..count-1 handed out by `textAt`, for callers that
-// would otherwise copy a million views first.
+// would otherwise copy a million views first. The views must stay valid until
+// the sort returns; `textAt` is called from one thread at a time.
 using TextAt = std::function<std::string_view(std::uint32_t)>;
 std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt);
 std::vector<std::uint32_t> StableSortCaseSensitive(std::size_t count, const TextAt& textAt);
