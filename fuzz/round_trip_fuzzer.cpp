@@ -1,10 +1,11 @@
 // Any bytes as Tavorin.txt, loaded for a country and saved: nothing crashes,
-// and every non-blank line comes back byte for byte, sorted, with the country
-// line on top and CR LF after every line.
+// and every non-blank line comes back byte for byte, sorted as ICU sorts,
+// with the country line on top and CR LF after every line.
 
 #include "fuzz/reference.h"
 #include "model/collation.h"
 #include "model/country_view.h"
+#include "model/cp1251.h"
 #include "model/errors.h"
 #include "model/event_list.h"
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unicode/ucol.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +30,28 @@ void Check(bool condition) {
     if (!condition) {
         std::abort();
     }
+}
+
+std::string_view Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+// ICU itself, in this process's language, as the yardstick of the saved order.
+int IcuCompareIgnoreCase(std::string_view a, std::string_view b) {
+    static UCollator* const collator = [] {
+        const std::string locale = tavorin::CollationLocaleFrom(
+            Variable("LC_ALL"), Variable("LC_COLLATE"), Variable("LANG"));
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* opened = ucol_open(locale.c_str(), &status);
+        Check(U_SUCCESS(status));
+        ucol_setStrength(opened, UCOL_SECONDARY);
+        return opened;
+    }();
+    const std::u16string x = tavorin::Cp1251ToUtf16(a);
+    const std::u16string y = tavorin::Cp1251ToUtf16(b);
+    return ucol_strcoll(collator, x.data(), static_cast<int32_t>(x.size()), y.data(),
+                        static_cast<int32_t>(y.size()));
 }
 
 // One folder for the whole run, in memory when the system has one.
@@ -71,6 +95,12 @@ std::vector<std::string> NonBlankSorted(const std::vector<std::string_view>& lin
 
 } // namespace
 
+// The fast tables order every save from the first input on, however small.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tavorin::BuildCollationTables();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Write(File(), bytes);
@@ -101,9 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.push_back(top);
     Check(NonBlankSorted(output) == NonBlankSorted(expected));
 
-    Check(tavorin::CompareIgnoreCase(output[0], top) == 0);
+    Check(IcuCompareIgnoreCase(output[0], top) == 0);
     for (std::size_t i = 2; i < output.size(); ++i) {
-        Check(tavorin::CompareIgnoreCase(output[i - 1], output[i]) <= 0);
+        Check(IcuCompareIgnoreCase(output[i - 1], output[i]) <= 0);
     }
     // A second read sees exactly what was written.
     const tavorin::EventList reread = tavorin::ReadFile(File());

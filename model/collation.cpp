@@ -59,6 +59,11 @@ const FastCollation& CaseSensitive() {
 
 } // namespace
 
+void BuildCollationTables() {
+    IgnoreCase().usesTables();
+    CaseSensitive().usesTables();
+}
+
 int CompareIgnoreCase(std::string_view a, std::string_view b) {
     return IgnoreCase().compare(a, b);
 }

@@ -38,4 +38,9 @@ using TextAt = std::function<std::string_view(std::uint32_t)>;
 std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt);
 std::vector<std::uint32_t> StableSortCaseSensitive(std::size_t count, const TextAt& textAt);
 
+// Builds the tables behind this process's orders now, rather than at the
+// first sort of many lines, so that every comparison from here on uses them:
+// for fuzzers and tests that hold them to ICU on small inputs.
+void BuildCollationTables();
+
 } // namespace tavorin

@@ -296,7 +296,8 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
     }
     EventList list;
     if (fd.valid() && S_ISREG(info.st_mode)) {
-        auto [bytes, size] = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path);
+        auto read = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path);
+        const std::size_t size = read.second;
         // Identity and time as opened; size and hash of the bytes actually
         // read, hashed on the other core while the lines are split.
         snapshot = FileSnapshot{true,
@@ -306,9 +307,9 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
                                 info.st_mtim.tv_sec,
                                 info.st_mtim.tv_nsec,
                                 0};
-        const std::string_view read(bytes.get(), size);
-        RunSideBySide([&snapshot, read] { snapshot.hash = HashOf(read); },
-                      [&] { list = EventList::FromBuffer(std::move(bytes), size); });
+        const std::string_view bytes(read.first.get(), size);
+        RunSideBySide([&snapshot, bytes] { snapshot.hash = HashOf(bytes); },
+                      [&] { list = EventList::FromBuffer(std::move(read.first), size); });
     } else if (fd.valid() && !S_ISDIR(info.st_mode)) {
         ThrowCannotOpen(path, EINVAL); // a device or pipe is no list file
     } else {
