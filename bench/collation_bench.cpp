@@ -1,11 +1,13 @@
 // The collation on generated Tavorin.txt lines, Russian order: the per-line
 // work (an ICU sort key before, a prefix of table weights now) and whole
-// sorts of a million lines both ways.
+// sorts of a million lines both ways; and a load's split and parse per line.
 //
 //   tavorin_collation_bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N]
 
 #include "bench/generator.h"
 #include "model/cp1251.h"
+#include "model/event_line.h"
+#include "model/event_list.h"
 #include "model/fast_collation.h"
 
 #include <benchmark/benchmark.h>
@@ -160,5 +162,27 @@ BENCHMARK(SortMillion)
     ->UseRealTime();
 
 } // namespace
+
+// The load's work per line beside the collation's: the split of the file into
+// lines, and the parse of a shown row's fields.
+void SplitPerLine(benchmark::State& state) {
+    const Lines& lines = GeneratedLines(100000);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tavorin::EventList::FromBytes(lines.bytes).size());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.views.size()));
+}
+BENCHMARK(SplitPerLine)->Unit(benchmark::kMillisecond);
+
+void ParsePerLine(benchmark::State& state) {
+    const auto& lines = GeneratedLines(100000).views;
+    std::size_t next = 1; // line 0 is the country
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tavorin::ParseFields(lines[next]));
+        next = next + 1 < lines.size() ? next + 1 : 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ParsePerLine);
 
 BENCHMARK_MAIN();
