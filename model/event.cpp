@@ -50,14 +50,6 @@ int PositionOf(int number, int count) {
     return number >= 1 && number <= count ? number - 1 : -1;
 }
 
-int DaysInMonth(int month, int year) {
-    constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && IsLeapYear(year)) {
-        return 29;
-    }
-    return days[static_cast<std::size_t>(month - 1)];
-}
-
 } // namespace
 
 Event EventFromLine(std::string_view line) {
@@ -112,6 +104,14 @@ bool IsLeapYear(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
+int DaysInMonth(int year, int month) {
+    constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && IsLeapYear(year)) {
+        return 29;
+    }
+    return days[static_cast<std::size_t>(month - 1)];
+}
+
 bool OccursIn(const Event& event, int year) {
     if (event.yearIntroduced && year < *event.yearIntroduced) {
         return false;
@@ -120,13 +120,13 @@ bool OccursIn(const Event& event, int year) {
         return false;
     }
     return event.month >= 1 && event.month <= 12 && event.day >= 1 &&
-           event.day <= DaysInMonth(event.month, year);
+           event.day <= DaysInMonth(year, event.month);
 }
 
 std::optional<int> FirstYearOccurring(const Event& event, int fromYear) {
     constexpr int kLastYear = 9999; // the last a year field can hold
     if (event.month < 1 || event.month > 12 || event.day < 1 ||
-        event.day > DaysInMonth(event.month, 2000)) {
+        event.day > DaysInMonth(2000, event.month)) {
         return std::nullopt; // no year has this date
     }
     int year = std::max(fromYear, event.yearIntroduced.value_or(1));

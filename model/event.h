@@ -47,6 +47,8 @@ EventEntry EntryFromEvent(const Event& event);
 
 // Gregorian: every fourth year, but not centuries other than every fourth one.
 bool IsLeapYear(int year);
+// The days of `month` (1..12) in `year`.
+int DaysInMonth(int year, int month);
 
 // Whether the event falls on its month and day in `year`: on or after the year
 // of introduction, before the year of withdrawal, and only in years that have

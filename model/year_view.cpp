@@ -41,12 +41,6 @@ std::optional<int> YearStored(std::int16_t year) {
 
 } // namespace
 
-int DaysInMonth(int year, int month) {
-    const chrono::year_month_day_last last{
-        chrono::year{year} / chrono::month{static_cast<unsigned>(month)} / chrono::last};
-    return static_cast<int>(static_cast<unsigned>(last.day()));
-}
-
 int DayOfYear(int year, int month, int day) {
     const chrono::sys_days date{Date(year, month, day)};
     const chrono::sys_days newYear{Date(year, 1, 1)};

@@ -3,6 +3,7 @@
 // fall, and the plain calendar arithmetic the month grids are drawn from.
 
 #include "model/country_view.h"
+#include "model/event.h"
 
 #include <array>
 #include <cstddef>
@@ -14,8 +15,8 @@ namespace tavorin {
 inline constexpr int kMonthsInYear = 12;
 inline constexpr int kDaysInWeek = 7;
 
-// Gregorian dates, weeks from Monday. The year may be 1..9999.
-int DaysInMonth(int year, int month);
+// Gregorian dates, weeks from Monday. The year may be 1..9999. (DaysInMonth
+// is in model/event.h.)
 int DayOfYear(int year, int month, int day);         // 1 for 1 January .. 366
 int WeekdayFromMonday(int year, int month, int day); // 0 Monday .. 6 Sunday
 bool IsWeekend(int year, int month, int day);

@@ -452,9 +452,7 @@ void ExchangeCommandsTest::importAddsAsOneChange() {
     QCOMPARE(main_->folder().read(), kSampleList);
     QVERIFY(MessageBox::shown().empty());
 
-    // What a window manager does once the preview closes; offscreen has none.
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(SwitchTo(w)); // the preview closed
     Keys(&w, QKeySequence::Save);
     QCOMPARE(SaveCaption(w), kBlack);
     const std::string file = main_->folder().read();

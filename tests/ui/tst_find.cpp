@@ -57,12 +57,6 @@ const std::string kList = FileText({
 
 const QKeySequence kCtrlF(Qt::CTRL | Qt::Key_F);
 
-// The user turns back to a window (a click on its title bar).
-bool SwitchTo(QWidget& window) {
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
-
 // "Enter", "F3", "Shift+F3", "Shift+Enter", as pressed in `window`.
 void Press(const QWidget& window, const QString& step) {
     const bool shift = step.startsWith("Shift+");

@@ -97,13 +97,6 @@ const std::string kSource = "BEGIN:VCALENDAR\r\n"
                             "END:VEVENT\r\n"
                             "END:VCALENDAR\r\n";
 
-// What a window manager does once a modal dialog closes; offscreen has none,
-// and the window's shortcuts need the active window.
-void Activate(Tfrm_hol& w) {
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
-
 // Picks entry `index` of a drop-down by keys, as a user without a mouse would.
 void Pick(QWidget* dialog, QComboBox* list, int index) {
     FocusField(list);
@@ -149,7 +142,8 @@ void UndoTest::cleanup() {
 
 Tfrm_hol& UndoTest::open(QStringList arguments) {
     Tfrm_hol& w = main_->open(std::move(arguments));
-    Activate(w);
+    // A failure is recorded; the test goes on and fails at its next check.
+    QTest::qVerify(SwitchTo(w), "SwitchTo(w)", "", __FILE__, __LINE__);
     return w;
 }
 
@@ -242,7 +236,7 @@ void UndoTest::runCommand(const QString& command) {
         Key(&w, command == "add" ? Qt::Key_Insert : Qt::Key_Return);
         QCOMPARE(driver.openings(), 1);
     }
-    Activate(w);
+    QVERIFY(SwitchTo(w));
 }
 
 void UndoTest::keys_data() {

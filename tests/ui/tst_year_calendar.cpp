@@ -128,8 +128,7 @@ void YearCalendarTest::ctrlKOpensOneWindow() {
     for (int month = 1; month <= 12; ++month) {
         QVERIFY(calendar.findChild<QWidget*>(QStringLiteral("Month%1").arg(month)) != nullptr);
     }
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(SwitchTo(w));
     Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K)); // brings the same window forward
     QVERIFY(QTest::qWaitForWindowActive(&calendar));
     QCOMPARE(w.findChildren<Tfrm_year*>().size(), 1);

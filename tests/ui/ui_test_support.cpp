@@ -200,6 +200,11 @@ void CloseBox(const QWidget* window) {
     TopLevelOf(window)->close(); // the close request a window manager sends
 }
 
+bool SwitchTo(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 void FocusField(QWidget* field) {
     field->setFocus(Qt::MouseFocusReason);
 }

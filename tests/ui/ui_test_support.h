@@ -131,6 +131,10 @@ void Click(const QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoin
 void DoubleClick(const QWidget* widget, QPoint at);
 // The window's close box.
 void CloseBox(const QWidget* window);
+// The user turns back to a window (a click on its title bar), as a window
+// manager does once a modal dialog closes; offscreen has none, and a window's
+// shortcuts need it active. False when it did not become active.
+bool SwitchTo(QWidget& window);
 // Focuses `field` as a click into it would, without the click's side effects
 // (a click on a drop-down list would open it).
 void FocusField(QWidget* field);
