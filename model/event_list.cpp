@@ -28,11 +28,24 @@ constexpr std::string_view kLineEnd = "\r\n";
     throw ListIndexError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// Each line ended by CR LF, in few large writes.
-void WriteLines(ContentWriter& out, const std::vector<std::string_view>& lines) {
+// Each line ended by CR LF, in few large writes. The lines of a sorted file
+// lie scattered over the buffer read: each one's handle and bytes are fetched
+// into the cache a few lines before they are copied, so the copy is bound by
+// memory bandwidth rather than by a cache miss per line.
+template <typename LineAt>
+void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt,
+                const std::vector<LineRef>& refs, const std::vector<std::string_view>& slots) {
+    constexpr std::size_t kSlotAhead = 32, kTextAhead = 16;
     std::string buffer;
     buffer.reserve(kWriteChunk + 4096);
-    for (const auto line : lines) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotAhead < count) {
+            __builtin_prefetch(&slots[refs[i + kSlotAhead]]);
+        }
+        if (i + kTextAhead < count) {
+            __builtin_prefetch(slots[refs[i + kTextAhead]].data());
+        }
+        const std::string_view line = lineAt(i);
         if (buffer.size() + line.size() + kLineEnd.size() > kWriteChunk && !buffer.empty()) {
             out.write(buffer);
             buffer.clear();
@@ -348,23 +361,32 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
         std::rotate(order.begin(), top, std::next(top));
     }
 
-    std::vector<std::string_view> saved(order.size());
+    // The lines' handles in the new order: what the list takes once written.
+    std::vector<LineRef> savedOrder(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        saved[i] = textAt(order[i]);
+        savedOrder[i] = refs[order[i]];
     }
+    order = {};
+    const LineRef firstRef = refs.front();
+    const auto savedLine = [&](std::size_t i) {
+        return savedOrder[i] == firstRef ? country : list.slots_[savedOrder[i]];
+    };
     const FileSnapshot written = WriteFileAtomically(
-        path, [&saved](ContentWriter& out) { WriteLines(out, saved); }, expected);
+        path,
+        [&](ContentWriter& out) {
+            WriteLines(out, savedOrder.size(), savedLine, savedOrder, list.slots_);
+        },
+        expected);
 
     // Written: now the list takes the saved order, and line 0 the selection.
     // Handles stay; removed lines leave the order but stay restorable.
     list.ownedTexts_.emplace_back(country);
-    list.slots_[refs.front()] = list.ownedTexts_.back();
+    list.slots_[firstRef] = list.ownedTexts_.back();
     list.ordered_.assign(list.slots_.size(), false);
-    list.order_.resize(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        list.order_[i] = refs[order[i]];
-        list.ordered_[list.order_[i]] = true;
+    for (const LineRef ref : savedOrder) {
+        list.ordered_[ref] = true;
     }
+    list.order_ = std::move(savedOrder);
     return written;
 }
 
