@@ -33,7 +33,8 @@ std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string
 
 // The same over texts 0..count-1 handed out by `textAt`, for callers that
 // would otherwise copy a million views first. The views must stay valid until
-// the sort returns; `textAt` is called from one thread at a time.
+// the sort returns. A long list is sorted on two threads, and `textAt` is then
+// called from both at once: it must only read.
 using TextAt = std::function<std::string_view(std::uint32_t)>;
 std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt);
 std::vector<std::uint32_t> StableSortCaseSensitive(std::size_t count, const TextAt& textAt);

@@ -2,6 +2,8 @@
 
 #include "model/cp1251.h"
 #include "model/huge_pages.h"
+#include "model/key_packer.h"
+#include "model/parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -444,14 +446,21 @@ struct FastCollation::Tables {
     bool hasHardByte(std::string_view text) const;
     int compare(const UCollator* collator, std::string_view a, std::string_view b) const;
     Prefix prefix(std::string_view text) const;
+    // The first word of prefix(text), for a fraction of its cost.
+    std::uint64_t firstWord(std::string_view text) const;
 };
 
-// Each text in a sort: the prefix of its primaries and where it came from.
+// Each text in a sort: the bits of its prefix that tell it from the others
+// (see KeyPacker), its flags and where it came from: 24 bytes where the whole
+// prefix would take 32.
 struct FastCollation::SortEntry {
-    std::uint64_t words[Prefix::kWords];
+    static constexpr std::size_t kKeyWords = KeyPacker::kKeyWords;
+    static constexpr std::size_t kKeyBytes = kKeyWords * 8;
+    KeyPacker::Key key;
     std::uint32_t flags;
     std::uint32_t index;
 };
+static_assert(kPrefixWords == FastCollation::Prefix::kWords);
 
 namespace {
 
@@ -692,6 +701,20 @@ FastCollation::Prefix FastCollation::Tables::prefix(std::string_view text) const
     return result;
 }
 
+std::uint64_t FastCollation::Tables::firstWord(std::string_view text) const {
+    const LevelTable& primaries = levels[0];
+    std::uint8_t ranks[8 + kMaxWeights] = {};
+    std::size_t filled = 0;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    for (; at != end && filled < 8; ++at) {
+        const ByteWeights& weights = primaries[*at];
+        std::memcpy(ranks + filled, weights.ranks.data(), kMaxWeights); // zeros past the count
+        filled += weights.count;
+    }
+    return LoadBigEndian(ranks);
+}
+
 void FastCollation::CollatorCloser::operator()(UCollator* collator) const {
     ucol_close(collator);
 }
@@ -752,42 +775,33 @@ FastCollation::Prefix FastCollation::prefix(std::string_view text) const {
 
 namespace {
 
-// Orders sort entries by their prefixes; texts the prefixes cannot tell apart
-// are read again and compared whole. While two threads sort, one lock keeps
-// the caller's `textAt` to one thread at a time (ties are few).
+// Orders sort entries by their keys; texts the keys cannot tell apart are
+// read again and compared whole. `complete`: the keys hold every bit in
+// which the prefixes differ, so equal keys mean equal prefixes.
 template <typename Entry> class EntryOrder {
 public:
-    EntryOrder(const FastCollation& collation, const TextAt& textAt, std::mutex* lock)
-        : collation_(collation), textAt_(textAt), lock_(lock) {}
+    EntryOrder(const FastCollation& collation, const TextAt& textAt, bool complete)
+        : collation_(collation), textAt_(textAt), complete_(complete) {}
 
     bool operator()(const Entry& x, const Entry& y) const {
         const std::uint32_t both = x.flags | y.flags;
         if ((both & kHard) == 0) {
-            for (std::size_t word = 0; word < FastCollation::Prefix::kWords; ++word) {
-                if (x.words[word] != y.words[word]) {
-                    return x.words[word] < y.words[word];
+            for (std::size_t word = 0; word < Entry::kKeyWords; ++word) {
+                if (x.key[word] != y.key[word]) {
+                    return x.key[word] < y.key[word];
                 }
             }
-            if ((both & (kCut | kNotPlain)) == 0) {
+            if (complete_ && (both & (kCut | kNotPlain)) == 0) {
                 return false; // the same primaries and nothing else beyond them
             }
         }
-        std::string_view a, b;
-        if (lock_ != nullptr) {
-            const std::lock_guard hold(*lock_);
-            a = textAt_(x.index);
-            b = textAt_(y.index);
-        } else {
-            a = textAt_(x.index);
-            b = textAt_(y.index);
-        }
-        return collation_.compare(a, b) < 0;
+        return collation_.compare(textAt_(x.index), textAt_(y.index)) < 0;
     }
 
 private:
     const FastCollation& collation_;
     const TextAt& textAt_;
-    std::mutex* lock_;
+    bool complete_;
 };
 
 // Room for many sort entries, on huge pages where the system offers them: on
@@ -814,27 +828,27 @@ private:
     std::size_t size_;
 };
 
-template <typename Entry> unsigned PrefixByte(const Entry& entry, std::size_t at) {
-    return static_cast<unsigned>(entry.words[at / 8] >> (56 - 8 * (at % 8))) & 0xFF;
+template <typename Entry> unsigned KeyByte(const Entry& entry, std::size_t at) {
+    return static_cast<unsigned>(entry.key[at / 8] >> (56 - 8 * (at % 8))) & 0xFF;
 }
 
 // One pass of a most-significant-digit radix sort, in place: groups the
-// entries by their prefix byte at `at`, skipping bytes all of them share.
+// entries by their key byte at `at`, skipping bytes all of them share.
 // Returns the byte it grouped by and fills `counts` with the group sizes, or
-// returns kPrefixBytes when the entries share the whole prefix.
+// returns Entry::kKeyBytes when the entries share the whole key.
 template <typename Entry>
-std::size_t GroupByPrefixByte(Entry* entries, std::size_t count, std::size_t at,
-                              std::array<std::size_t, 256>& counts) {
-    for (; at < kPrefixBytes; ++at) {
+std::size_t GroupByKeyByte(Entry* entries, std::size_t count, std::size_t at,
+                           std::array<std::size_t, 256>& counts) {
+    for (; at < Entry::kKeyBytes; ++at) {
         counts.fill(0);
         for (std::size_t i = 0; i < count; ++i) {
-            ++counts[PrefixByte(entries[i], at)];
+            ++counts[KeyByte(entries[i], at)];
         }
-        if (counts[PrefixByte(entries[0], at)] != count) {
+        if (counts[KeyByte(entries[0], at)] != count) {
             break;
         }
     }
-    if (at == kPrefixBytes) {
+    if (at == Entry::kKeyBytes) {
         return at;
     }
     std::array<std::size_t, 256> next, end;
@@ -849,7 +863,7 @@ std::size_t GroupByPrefixByte(Entry* entries, std::size_t count, std::size_t at,
     for (unsigned b = 0; b < 256; ++b) {
         while (next[b] < end[b]) {
             Entry moving = entries[next[b]];
-            for (unsigned to = PrefixByte(moving, at); to != b; to = PrefixByte(moving, at)) {
+            for (unsigned to = KeyByte(moving, at); to != b; to = KeyByte(moving, at)) {
                 std::swap(moving, entries[next[to]++]);
             }
             entries[next[b]++] = moving;
@@ -858,24 +872,59 @@ std::size_t GroupByPrefixByte(Entry* entries, std::size_t count, std::size_t at,
     return at;
 }
 
-// Below this many entries, or once the prefixes are equal, comparisons sort.
+// Groups the entries by their key byte at `at` as GroupByKeyByte does, but
+// through `scratch` (room for `count` entries): a small group is copied out
+// to its places and back, rather than swapped through a chain of cache misses.
+template <typename Entry>
+std::size_t GroupByKeyByteVia(Entry* entries, std::size_t count, std::size_t at,
+                              std::array<std::size_t, 256>& counts, Entry* scratch) {
+    for (; at < Entry::kKeyBytes; ++at) {
+        counts.fill(0);
+        for (std::size_t i = 0; i < count; ++i) {
+            ++counts[KeyByte(entries[i], at)];
+        }
+        if (counts[KeyByte(entries[0], at)] != count) {
+            break;
+        }
+    }
+    if (at == Entry::kKeyBytes) {
+        return at;
+    }
+    std::array<std::size_t, 256> next;
+    std::size_t sum = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        next[b] = sum;
+        sum += counts[b];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        scratch[next[KeyByte(entries[i], at)]++] = entries[i];
+    }
+    std::copy(scratch, scratch + count, entries);
+    return at;
+}
+
+// Below this many entries, or once the keys are equal, comparisons sort.
 constexpr std::size_t kRadixFrom = 48;
+// Groups up to this many entries go through a scratch buffer of the thread's.
+constexpr std::size_t kScratchEntries = std::size_t{1} << 14;
 
 template <typename Entry, typename Less>
-void RadixSort(Entry* entries, std::size_t count, std::size_t at, const Less& less) {
-    if (count < kRadixFrom || at >= kPrefixBytes) {
+void RadixSort(Entry* entries, std::size_t count, std::size_t at, const Less& less,
+               Entry* scratch) {
+    if (count < kRadixFrom || at >= Entry::kKeyBytes) {
         std::sort(entries, entries + count, less);
         return;
     }
     std::array<std::size_t, 256> counts;
-    at = GroupByPrefixByte(entries, count, at, counts);
-    if (at == kPrefixBytes) {
+    at = count <= kScratchEntries ? GroupByKeyByteVia(entries, count, at, counts, scratch)
+                                  : GroupByKeyByte(entries, count, at, counts);
+    if (at == Entry::kKeyBytes) {
         std::sort(entries, entries + count, less);
         return;
     }
     for (std::size_t b = 0; b < 256; ++b) {
         if (counts[b] > 1) {
-            RadixSort(entries, counts[b], at + 1, less);
+            RadixSort(entries, counts[b], at + 1, less, scratch);
         }
         entries += counts[b];
     }
@@ -892,13 +941,13 @@ template <typename Entry> struct RadixTask {
 template <typename Entry>
 void SplitIntoTasks(Entry* entries, std::size_t count, std::size_t at, std::size_t most,
                     std::vector<RadixTask<Entry>>& tasks) {
-    if (count <= most || at >= kPrefixBytes) {
+    if (count <= most || at >= Entry::kKeyBytes) {
         tasks.push_back({entries, count, at});
         return;
     }
     std::array<std::size_t, 256> counts;
-    at = GroupByPrefixByte(entries, count, at, counts);
-    if (at == kPrefixBytes) {
+    at = GroupByKeyByte(entries, count, at, counts);
+    if (at == Entry::kKeyBytes) {
         tasks.push_back({entries, count, at});
         return;
     }
@@ -917,62 +966,141 @@ constexpr std::size_t kTwoThreadsFrom = 1 << 16;
 
 std::vector<std::uint32_t> FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
                                                          const TextAt& textAt) const {
+    const bool twoThreads = count >= kTwoThreadsFrom && std::thread::hardware_concurrency() >= 2;
+    const auto n = static_cast<std::uint32_t>(count);
+    const std::uint32_t half = twoThreads ? n / 2 : n;
+    const auto sideBySide = [&](const auto& first, const auto& second) {
+        if (twoThreads) {
+            RunSideBySide(second, first);
+        } else {
+            first();
+            second();
+        }
+    };
+
+    // The entries are written straight into the groups of their keys' first
+    // byte, which a cheap first pass counts: the sort then only finishes
+    // groups small enough for the cache, on both cores.
     LargeArray<SortEntry> entries(count);
-    std::size_t hardCount = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const Prefix p = tables.prefix(textAt(i));
-        SortEntry& entry = entries.begin()[i];
-        std::copy(std::begin(p.words), std::end(p.words), entry.words);
-        entry.flags = p.flags;
-        entry.index = i;
-        hardCount += (p.flags & kHard) != 0 ? 1 : 0;
+    using Counts = std::array<std::size_t, std::size_t{1} << KeyPacker::kLeadBits>;
+    const auto countLeads = [&](const KeyPacker& packer, std::uint32_t from, std::uint32_t to,
+                                Counts& into) {
+        into.fill(0);
+        if (packer.leadsFromFirstWord()) {
+            for (std::uint32_t i = from; i < to; ++i) {
+                ++into[packer.lead(tables.firstWord(textAt(i)))];
+            }
+        } else {
+            KeyPacker::Key key;
+            for (std::uint32_t i = from; i < to; ++i) {
+                packer.pack(tables.prefix(textAt(i)).words, key);
+                ++into[key[0] >> (64 - KeyPacker::kLeadBits)];
+            }
+        }
+    };
+    // Entries for texts [from, to) into their groups, from `next` on; what
+    // really varies in them is added to `varying`. Returns the number of
+    // hard texts.
+    const auto fillEntries = [&](const KeyPacker& packer, std::uint32_t from, std::uint32_t to,
+                                 Counts& next, VaryingBits& varying) {
+        std::size_t hardCount = 0;
+        for (std::uint32_t i = from; i < to; ++i) {
+            const Prefix p = tables.prefix(textAt(i));
+            varying.add(p.words);
+            SortEntry entry;
+            packer.pack(p.words, entry.key);
+            entry.flags = p.flags;
+            entry.index = i;
+            entries.begin()[next[entry.key[0] >> (64 - KeyPacker::kLeadBits)]++] = entry;
+            hardCount += (p.flags & kHard) != 0 ? 1 : 0;
+        }
+        return hardCount;
+    };
+    Counts groupStarts{};
+    std::array<Counts, 2> counts{};
+    const auto fill = [&](const KeyPacker& packer, VaryingBits& varying) {
+        sideBySide([&] { countLeads(packer, 0, half, counts[0]); },
+                   [&] { countLeads(packer, half, n, counts[1]); });
+        std::array<Counts, 2> next{};
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < groupStarts.size(); ++b) {
+            groupStarts[b] = sum;
+            next[0][b] = sum;
+            next[1][b] = sum + counts[0][b];
+            sum += counts[0][b] + counts[1][b];
+        }
+        std::array<std::size_t, 2> hard{};
+        std::array<VaryingBits, 2> seen{};
+        sideBySide([&] { hard[0] = fillEntries(packer, 0, half, next[0], seen[0]); },
+                   [&] { hard[1] = fillEntries(packer, half, n, next[1], seen[1]); });
+        varying.add(seen[0]);
+        varying.add(seen[1]);
+        return hard[0] + hard[1];
+    };
+
+    // Keys are packed from the varying bits of an even sample; when the whole
+    // list varies where the sample did not, they are packed again from all.
+    VaryingBits sample;
+    constexpr std::size_t kSample = 4096;
+    for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / kSample)) {
+        sample.add(tables.prefix(textAt(static_cast<std::uint32_t>(i))).words);
     }
+    std::optional<KeyPacker> packer(std::in_place, sample.bits());
+    VaryingBits varying;
+    std::size_t hardCount = fill(*packer, varying);
+    if (!packer->orders(varying.bits())) {
+        packer.emplace(varying.bits());
+        VaryingBits again;
+        hardCount = fill(*packer, again);
+    }
+    const bool complete = packer->holdsAll(varying.bits());
+
     // Each hard text costs ICU comparisons: with many of them, one ICU sort
     // key each is cheaper.
     if (hardCount > 16 && hardCount > count / 32) {
         entries.release();
         return sortByIcuKeys(count, textAt);
     }
-    SortEntry* const hard = std::partition(entries.begin(), entries.end(),
-                                           [](const auto& e) { return (e.flags & kHard) == 0; });
-    const auto easyCount = static_cast<std::size_t>(hard - entries.begin());
-
-    if (easyCount < kTwoThreadsFrom || std::thread::hardware_concurrency() < 2) {
-        RadixSort(entries.begin(), easyCount, 0, EntryOrder<SortEntry>(*this, textAt, nullptr));
-    } else {
-        // The first passes split the entries into groups that two threads
-        // then finish, the largest first.
-        std::vector<RadixTask<SortEntry>> tasks;
-        SplitIntoTasks(entries.begin(), easyCount, 0, easyCount / 64, tasks);
-        std::sort(tasks.begin(), tasks.end(),
-                  [](const auto& a, const auto& b) { return a.count > b.count; });
-        std::mutex lock;
-        const EntryOrder<SortEntry> less(*this, textAt, &lock);
-        std::atomic<std::size_t> next = 0;
-        std::exception_ptr failure;
-        const auto work = [&] {
-            for (std::size_t task; (task = next++) < tasks.size();) {
-                RadixSort(tasks[task].entries, tasks[task].count, tasks[task].at, less);
+    const EntryOrder<SortEntry> less(*this, textAt, complete);
+    std::vector<RadixTask<SortEntry>> tasks;
+    SortEntry* hard = entries.end();
+    if (hardCount == 0) {
+        for (std::size_t b = 0; b < groupStarts.size(); ++b) {
+            const std::size_t size = counts[0][b] + counts[1][b];
+            if (size > 1) {
+                tasks.push_back({entries.begin() + groupStarts[b], size, KeyPacker::kLeadBits / 8});
             }
-        };
-        {
-            std::jthread other([&] {
-                try {
-                    work();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
+        }
+    } else {
+        hard = std::partition(entries.begin(), entries.end(),
+                              [](const auto& e) { return (e.flags & kHard) == 0; });
+        const auto easyCount = static_cast<std::size_t>(hard - entries.begin());
+        SplitIntoTasks(entries.begin(), easyCount, 0, easyCount / 64, tasks);
+    }
+    // Two threads finish the groups, the largest first.
+    std::sort(tasks.begin(), tasks.end(),
+              [](const auto& a, const auto& b) { return a.count > b.count; });
+    std::atomic<std::size_t> nextTask = 0;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        std::vector<SortEntry> scratch(kScratchEntries);
+        for (std::size_t task; (task = nextTask++) < tasks.size();) {
+            RadixSort(tasks[task].entries, tasks[task].count, tasks[task].at, less, scratch.data());
+        }
+    };
+    sideBySide(work, [&] {
+        try {
             work();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 
     // Texts only ICU can order: sorted apart, then each put after the last of
     // the others that is not greater.
-    const EntryOrder<SortEntry> less(*this, textAt, nullptr);
     std::sort(hard, entries.end(), less);
     std::vector<std::uint32_t> order;
     order.reserve(count);

@@ -42,7 +42,7 @@ public:
 
     // Positions 0..count-1 in ascending order, equal texts in any order. A list
     // already in order but for a few lines costs one comparison per line.
-    // `textAt` is only ever called from one thread at a time.
+    // From 65,536 texts on, `textAt` is called from two threads at once.
     std::vector<std::uint32_t> sort(std::size_t count, const TextAt& textAt) const;
     // The same, equal texts in their given order.
     std::vector<std::uint32_t> stableSort(std::size_t count, const TextAt& textAt) const;

@@ -377,6 +377,17 @@ TEST_P(FastCollationOrder, SortsInIcuOrder) {
         sorted.push_back("\xB7l");
         nearly = sorted;
     }
+    // Fixed columns, as in the file: most of the prefixes' bits are shared.
+    // One line varies where no line of an even sample does, so the sort's
+    // keys are packed a second time.
+    std::vector<std::string> columns;
+    for (std::size_t i = 0; i < 12000; ++i) {
+        char head[40];
+        std::snprintf(head, sizeof head, "%02zu %02zu %s 0 %04zu      ", 1 + i % 12, 1 + i * 7 % 28,
+                      i % 3 == 0 ? "ALL" : "RUS", 1900 + i % 97);
+        columns.push_back(head + (i % 5 == 0 ? std::string("\xC4\xE5\xED\xFC") : maker.text()));
+    }
+    columns[1][2] = '.';
     // Too many texts only ICU can order for comparisons one by one.
     std::vector<std::string> hard = random;
     for (std::size_t i = 0; i < hard.size(); i += 4) {
@@ -391,7 +402,7 @@ TEST_P(FastCollationOrder, SortsInIcuOrder) {
     } inputs[] = {
         {"none", none, true},  {"random", random, true},
         {"many", many, false}, {"nearly sorted", nearly, true},
-        {"hard", hard, true},
+        {"hard", hard, true},  {"fixed columns", columns, true},
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.what);
