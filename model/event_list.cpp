@@ -348,11 +348,15 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     }
     const std::string_view country = selection.empty() ? kAllCountries : selection;
 
-    const std::vector<LineRef> refs = list.refs();
+    // The present lines' handles in file order. Right after a read with
+    // nothing removed they are 0, 1, 2...: no list of them is needed.
+    const bool plain = list.order_.empty() && list.live_ == list.slots_.size();
+    const std::vector<LineRef> refs = plain ? std::vector<LineRef>() : list.refs();
+    const auto refAt = [&](std::uint32_t i) { return plain ? i : refs[i]; };
     // Line 0 reads as the selection; the list itself changes only once written.
-    const auto textAt = [&](std::uint32_t i) { return i == 0 ? country : list.slots_[refs[i]]; };
+    const auto textAt = [&](std::uint32_t i) { return i == 0 ? country : list.slots_[refAt(i)]; };
 
-    std::vector<std::uint32_t> order = SortIgnoreCase(refs.size(), textAt);
+    std::vector<std::uint32_t> order = SortIgnoreCase(list.size(), textAt);
     // Lines equal ignoring case are neighbours now: the first of them goes on top.
     const auto top = std::partition_point(order.begin(), order.end(), [&](std::uint32_t i) {
         return CompareIgnoreCase(textAt(i), country) < 0;
@@ -362,12 +366,13 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     }
 
     // The lines' handles in the new order: what the list takes once written.
-    std::vector<LineRef> savedOrder(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        savedOrder[i] = refs[order[i]];
+    std::vector<LineRef> savedOrder = std::move(order);
+    if (!plain) {
+        for (LineRef& ref : savedOrder) {
+            ref = refs[ref];
+        }
     }
-    order = {};
-    const LineRef firstRef = refs.front();
+    const LineRef firstRef = refAt(0);
     const auto savedLine = [&](std::size_t i) {
         return savedOrder[i] == firstRef ? country : list.slots_[savedOrder[i]];
     };
@@ -382,9 +387,11 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     // Handles stay; removed lines leave the order but stay restorable.
     list.ownedTexts_.emplace_back(country);
     list.slots_[firstRef] = list.ownedTexts_.back();
-    list.ordered_.assign(list.slots_.size(), false);
-    for (const LineRef ref : savedOrder) {
-        list.ordered_[ref] = true;
+    list.ordered_.assign(list.slots_.size(), plain);
+    if (!plain) {
+        for (const LineRef ref : savedOrder) {
+            list.ordered_[ref] = true;
+        }
     }
     list.order_ = std::move(savedOrder);
     return written;

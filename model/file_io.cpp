@@ -312,6 +312,16 @@ FileChangedError::FileChangedError(const std::filesystem::path& path, FileSnapsh
 void ContentWriter::write(std::string_view bytes) {
     WriteAll(fd_, bytes);
     hash_.add(bytes);
+    written_ += bytes.size();
+    // Start writing back what is in, without waiting: only advice, so an
+    // error (a file system without it) changes nothing. The fsync that ends
+    // the save is what makes the file safe.
+    constexpr std::uint64_t kHandOver = 4 << 20;
+    if (written_ - handedOver_ >= kHandOver) {
+        ::sync_file_range(fd_, static_cast<off64_t>(handedOver_),
+                          static_cast<off64_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
+    }
 }
 
 namespace {

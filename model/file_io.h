@@ -105,6 +105,8 @@ private:
 };
 
 // Where a replacement's bytes go: the new file, each byte hashed on the way.
+// What is written is handed to the disk as it comes, so the flush at the end
+// waits only for the last of it.
 class ContentWriter {
 public:
     explicit ContentWriter(int fd) : fd_(fd) {}
@@ -114,6 +116,8 @@ public:
 private:
     int fd_;
     ContentHash hash_;
+    std::uint64_t written_ = 0;    // bytes in the file
+    std::uint64_t handedOver_ = 0; // of them, already on their way to the disk
 };
 
 // Replaces the file at `path` with what `writeContents` writes: a new file in
