@@ -52,7 +52,7 @@ const FastCollation& IgnoreCase() {
     return collation;
 }
 
-std::vector<std::uint32_t> SortedOrder(const std::vector<std::string_view>& lines) {
+tavorin::SortOrder SortedOrder(const std::vector<std::string_view>& lines) {
     return IgnoreCase().sort(lines.size(), [&](std::uint32_t i) { return lines[i]; });
 }
 
@@ -93,7 +93,7 @@ BENCHMARK(PrefixPerLine);
 // meets them).
 void CompareLines(benchmark::State& state) {
     const auto& lines = GeneratedLines(100000).views;
-    std::vector<std::uint32_t> order(lines.size());
+    tavorin::SortOrder order(lines.size());
     if (state.range(0) == 1) {
         order = SortedOrder(lines);
     } else {

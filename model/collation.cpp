@@ -72,19 +72,19 @@ int CompareCaseSensitive(std::string_view a, std::string_view b) {
     return CaseSensitive().compare(a, b);
 }
 
-std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt) {
+SortOrder SortIgnoreCase(std::size_t count, const TextAt& textAt) {
     return IgnoreCase().sort(count, textAt);
 }
 
-std::vector<std::uint32_t> StableSortCaseSensitive(std::size_t count, const TextAt& textAt) {
+SortOrder StableSortCaseSensitive(std::size_t count, const TextAt& textAt) {
     return CaseSensitive().stableSort(count, textAt);
 }
 
-std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts) {
+SortOrder SortIgnoreCase(const std::vector<std::string_view>& texts) {
     return SortIgnoreCase(texts.size(), [&](std::uint32_t i) { return texts[i]; });
 }
 
-std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string_view>& texts) {
+SortOrder StableSortCaseSensitive(const std::vector<std::string_view>& texts) {
     return StableSortCaseSensitive(texts.size(), [&](std::uint32_t i) { return texts[i]; });
 }
 

@@ -6,6 +6,8 @@
 // case-insensitive order really ignores case. The order is ICU's, mostly
 // computed from per-byte tables (model/fast_collation.h).
 
+#include "model/huge_pages.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,17 +29,20 @@ int CompareCaseSensitive(std::string_view a, std::string_view b);
 // Positions 0..n-1 of `texts` in ascending case-insensitive order. In a long
 // list each line costs one pass over its bytes for a prefix of its weights;
 // comparisons are then mostly integer ones.
-std::vector<std::uint32_t> SortIgnoreCase(const std::vector<std::string_view>& texts);
+// An order of positions; a million of them sit on huge pages.
+using SortOrder = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
+
+SortOrder SortIgnoreCase(const std::vector<std::string_view>& texts);
 // The same, case-sensitive and stable (equal texts keep their order).
-std::vector<std::uint32_t> StableSortCaseSensitive(const std::vector<std::string_view>& texts);
+SortOrder StableSortCaseSensitive(const std::vector<std::string_view>& texts);
 
 // The same over texts 0..count-1 handed out by `textAt`, for callers that
 // would otherwise copy a million views first. The views must stay valid until
 // the sort returns. A long list is sorted on two threads, and `textAt` is then
 // called from both at once: it must only read.
 using TextAt = std::function<std::string_view(std::uint32_t)>;
-std::vector<std::uint32_t> SortIgnoreCase(std::size_t count, const TextAt& textAt);
-std::vector<std::uint32_t> StableSortCaseSensitive(std::size_t count, const TextAt& textAt);
+SortOrder SortIgnoreCase(std::size_t count, const TextAt& textAt);
+SortOrder StableSortCaseSensitive(std::size_t count, const TextAt& textAt);
 
 // Builds the tables behind this process's orders now, rather than at the
 // first sort of many lines, so that every comparison from here on uses them:

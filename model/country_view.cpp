@@ -244,7 +244,7 @@ private:
 void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
                             std::optional<std::uint32_t>& startRow) {
     const EventList& lines = list();
-    ReserveOnHugePages(rows_, lines.size());
+    rows_.reserve(lines.size());
     MetCodes met;
     for (LineRef ref = lines.first() + 1; ref < lines.endRef(); ++ref) {
         if (!lines.contains(ref)) {
@@ -273,7 +273,7 @@ void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
 
 // Orders the rows built by a load in one stable sort and ends the reset.
 void CountryView::publishRows(std::optional<std::uint32_t> startRow) {
-    std::vector<std::uint32_t> order =
+    const SortOrder order =
         StableSortCaseSensitive(rows_.size(), [&](std::uint32_t i) { return rows_[i].key(); });
     if (startRow) {
         for (std::size_t position = 0; position < order.size(); ++position) {
@@ -284,7 +284,7 @@ void CountryView::publishRows(std::optional<std::uint32_t> startRow) {
             }
         }
     }
-    order_.assign(std::move(order));
+    order_.assign(order);
     tell([](ViewObserver& o) { o.endResetRows(); });
     tell([](ViewObserver& o) { o.selectionChanged(); });
 }

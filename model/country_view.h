@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/event_line.h"
 #include "model/event_list.h"
+#include "model/huge_pages.h"
 #include "model/row_order.h"
 
 #include <array>
@@ -191,8 +192,8 @@ private:
 
     Document& document_;
     std::vector<ViewObserver*> observers_;
-    bool applying_ = false;      // the view's own change: the document's echo is ignored
-    std::vector<EventRow> rows_; // storage; never reordered, holes reused
+    bool applying_ = false; // the view's own change: the document's echo is ignored
+    std::vector<EventRow, LargeAllocator<EventRow>> rows_; // storage; never reordered, holes reused
     std::vector<std::uint32_t> freeRows_;
     static constexpr std::uint32_t kNoRow = UINT32_MAX;
     // By line handle; built at the first edit, so a load costs nothing more.

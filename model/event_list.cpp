@@ -32,9 +32,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 // lie scattered over the buffer read: each one's handle and bytes are fetched
 // into the cache a few lines before they are copied, so the copy is bound by
 // memory bandwidth rather than by a cache miss per line.
-template <typename LineAt>
-void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt,
-                const std::vector<LineRef>& refs, const std::vector<std::string_view>& slots) {
+template <typename LineAt, typename Refs, typename Slots>
+void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt, const Refs& refs,
+                const Slots& slots) {
     constexpr std::size_t kSlotAhead = 32, kTextAhead = 16;
     std::string buffer;
     buffer.reserve(kWriteChunk + 4096);
@@ -58,12 +58,6 @@ void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt,
         buffer += kLineEnd;
     }
     out.write(buffer);
-}
-
-std::unique_ptr<char[]> AllocateForRead(std::size_t size) {
-    auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    AdviseHugePages(buffer.get(), size);
-    return buffer;
 }
 
 // Reads into `to` from `offset` until `count` bytes are in or the file ends;
@@ -101,11 +95,11 @@ bool ReadHalvesAtOnce(int fd, char* to, std::size_t expected) {
 }
 
 // Reads the whole regular file open on `fd`, `expected` bytes long as last seen.
-std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expected,
-                                                        const std::filesystem::path& path) {
+std::pair<LargeBuffer, std::size_t> ReadAll(int fd, std::size_t expected,
+                                            const std::filesystem::path& path) {
     constexpr std::size_t kReadInHalves = std::size_t{8} << 20;
     std::size_t capacity = expected + 1; // one more byte tells the end at once
-    auto buffer = AllocateForRead(capacity);
+    auto buffer = AllocateLargeBuffer(capacity);
     std::size_t size = 0;
     if (expected >= kReadInHalves && ReadHalvesAtOnce(fd, buffer.get(), expected)) {
         size = expected;
@@ -113,7 +107,7 @@ std::pair<std::unique_ptr<char[]>, std::size_t> ReadAll(int fd, std::size_t expe
     while (true) {
         if (size == capacity) {
             capacity *= 2;
-            auto bigger = AllocateForRead(capacity);
+            auto bigger = AllocateLargeBuffer(capacity);
             std::memcpy(bigger.get(), buffer.get(), size);
             buffer = std::move(bigger);
         }
@@ -162,16 +156,16 @@ std::size_t CountLineBreaks(const char* data, std::size_t size) {
 } // namespace
 
 EventList EventList::FromBytes(std::string bytes) {
-    auto buffer = std::make_unique_for_overwrite<char[]>(bytes.size());
+    auto buffer = AllocateLargeBuffer(bytes.size());
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
     return FromBuffer(std::move(buffer), bytes.size());
 }
 
-EventList EventList::FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size) {
+EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size) {
     EventList list;
     const char* data = bytes.get();
     // A line ends at LF, at CR LF or at a lone CR; LF CR is two breaks.
-    ReserveOnHugePages(list.slots_, CountLineBreaks(data, size) + 1);
+    list.slots_.reserve(CountLineBreaks(data, size) + 1);
     std::size_t start = 0;
     std::size_t crlfEnd = 0; // the position of the LF that completes a CR LF
     ForEachLineBreak(data, size, [&](std::size_t at) {
@@ -356,7 +350,7 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     // Line 0 reads as the selection; the list itself changes only once written.
     const auto textAt = [&](std::uint32_t i) { return i == 0 ? country : list.slots_[refAt(i)]; };
 
-    std::vector<std::uint32_t> order = SortIgnoreCase(list.size(), textAt);
+    SortOrder order = SortIgnoreCase(list.size(), textAt);
     // Lines equal ignoring case are neighbours now: the first of them goes on top.
     const auto top = std::partition_point(order.begin(), order.end(), [&](std::uint32_t i) {
         return CompareIgnoreCase(textAt(i), country) < 0;
@@ -366,7 +360,7 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     }
 
     // The lines' handles in the new order: what the list takes once written.
-    std::vector<LineRef> savedOrder = std::move(order);
+    SortOrder savedOrder = std::move(order);
     if (!plain) {
         for (LineRef& ref : savedOrder) {
             ref = refs[ref];

@@ -4,6 +4,7 @@
 
 #include "model/event_line.h"
 #include "model/file_io.h"
+#include "model/huge_pages.h"
 
 #include <cstdint>
 #include <deque>
@@ -42,7 +43,7 @@ public:
     // is two; a final break adds no empty line.
     static EventList FromBytes(std::string bytes);
     // The same, taking over a buffer of `size` bytes (no copy).
-    static EventList FromBuffer(std::unique_ptr<char[]> bytes, std::size_t size);
+    static EventList FromBuffer(LargeBuffer bytes, std::size_t size);
 
     std::size_t size() const { return live_; } // lines present
     bool empty() const { return live_ == 0; }
@@ -72,13 +73,14 @@ public:
     void markReadFailed() { readFailed_ = true; }
 
 private:
-    std::unique_ptr<char[]> bytes_;       // the file as read; slots point into it
-    std::deque<std::string> ownedTexts_;  // texts stored since the read (stable addresses)
-    std::vector<std::string_view> slots_; // by handle: one per line ever held
-    std::vector<bool> removed_;           // by handle
+    LargeBuffer bytes_;                  // the file as read; slots point into it
+    std::deque<std::string> ownedTexts_; // texts stored since the read (stable addresses)
+    // By handle: one per line ever held.
+    std::vector<std::string_view, LargeAllocator<std::string_view>> slots_;
+    std::vector<bool> removed_; // by handle
     // The file order once a save has sorted the lines (removed lines stay in
     // it until the next save); until then, empty: the handles' own order.
-    std::vector<LineRef> order_;
+    std::vector<LineRef, LargeAllocator<LineRef>> order_;
     std::vector<bool> ordered_; // by handle: in order_ (when it is not empty)
     template <typename Visit> void forEachInOrder(const Visit& visit) const;
     std::size_t live_ = 0;

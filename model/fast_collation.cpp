@@ -381,10 +381,9 @@ void SortRunByWholeKeys(const TextAt& textAt, std::vector<KeyPrefixEntry>::itera
 // since. One pass keeps the ordered bulk and sets the few others aside; they
 // are sorted and merged in. Gives up (nullopt) once too many are out of place.
 template <typename Compare, typename Sort>
-std::optional<std::vector<std::uint32_t>> SortNearlySorted(std::size_t count, const TextAt& textAt,
-                                                           const Compare& compare,
-                                                           const Sort& sortOthers) {
-    std::vector<std::uint32_t> kept;
+std::optional<SortOrder> SortNearlySorted(std::size_t count, const TextAt& textAt,
+                                          const Compare& compare, const Sort& sortOthers) {
+    SortOrder kept;
     std::vector<std::uint32_t> others;
     kept.reserve(count);
     std::string_view last;
@@ -411,9 +410,9 @@ std::optional<std::vector<std::uint32_t>> SortNearlySorted(std::size_t count, co
         return kept;
     }
 
-    const std::vector<std::uint32_t> othersOrder =
+    const SortOrder othersOrder =
         sortOthers(others.size(), [&](std::uint32_t j) { return textAt(others[j]); });
-    std::vector<std::uint32_t> order;
+    SortOrder order;
     order.reserve(count);
     auto from = kept.begin();
     for (const std::uint32_t j : othersOrder) {
@@ -809,10 +808,8 @@ private:
 template <typename T> class LargeArray {
 public:
     explicit LargeArray(std::size_t count)
-        : storage_(std::make_unique_for_overwrite<std::byte[]>(count * sizeof(T))),
-          data_(reinterpret_cast<T*>(storage_.get())), size_(count) {
-        AdviseHugePages(data_, count * sizeof(T));
-    }
+        : storage_(AllocateLargeBuffer(count * sizeof(T))),
+          data_(reinterpret_cast<T*>(storage_.get())), size_(count) {}
 
     T* begin() const { return data_; }
     T* end() const { return data_ + size_; }
@@ -823,7 +820,7 @@ public:
     }
 
 private:
-    std::unique_ptr<std::byte[]> storage_;
+    LargeBuffer storage_;
     T* data_ = nullptr;
     std::size_t size_;
 };
@@ -964,8 +961,8 @@ constexpr std::size_t kTwoThreadsFrom = 1 << 16;
 
 } // namespace
 
-std::vector<std::uint32_t> FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
-                                                         const TextAt& textAt) const {
+SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
+                                        const TextAt& textAt) const {
     const bool twoThreads = count >= kTwoThreadsFrom && std::thread::hardware_concurrency() >= 2;
     const auto n = static_cast<std::uint32_t>(count);
     const std::uint32_t half = twoThreads ? n / 2 : n;
@@ -1102,7 +1099,7 @@ std::vector<std::uint32_t> FastCollation::sortByPrefixes(const Tables& tables, s
     // Texts only ICU can order: sorted apart, then each put after the last of
     // the others that is not greater.
     std::sort(hard, entries.end(), less);
-    std::vector<std::uint32_t> order;
+    SortOrder order;
     order.reserve(count);
     const SortEntry* from = entries.begin();
     for (const SortEntry* h = hard; h != entries.end(); ++h) {
@@ -1121,8 +1118,7 @@ std::vector<std::uint32_t> FastCollation::sortByPrefixes(const Tables& tables, s
 // Holding a million whole keys would cost more memory than the lines: a fixed
 // prefix of each key sorts nearly everything, and only lines whose prefixes
 // tie get their whole keys, one run at a time.
-std::vector<std::uint32_t> FastCollation::sortByIcuKeys(std::size_t count,
-                                                        const TextAt& textAt) const {
+SortOrder FastCollation::sortByIcuKeys(std::size_t count, const TextAt& textAt) const {
     KeyMaker maker(collator_.get());
     std::vector<KeyPrefixEntry> entries;
     entries.reserve(count);
@@ -1142,13 +1138,13 @@ std::vector<std::uint32_t> FastCollation::sortByIcuKeys(std::size_t count,
         }
         run = end;
     }
-    std::vector<std::uint32_t> order(entries.size());
+    SortOrder order(entries.size());
     std::transform(entries.begin(), entries.end(), order.begin(),
                    [](const KeyPrefixEntry& entry) { return entry.index; });
     return order;
 }
 
-std::vector<std::uint32_t> FastCollation::sort(std::size_t count, const TextAt& textAt) const {
+SortOrder FastCollation::sort(std::size_t count, const TextAt& textAt) const {
     // Building the tables costs about as much as ICU sort keys for this many
     // texts; loading a file sorts only its few distinct row keys.
     constexpr std::size_t kTablesFrom = 10000;
@@ -1167,8 +1163,7 @@ std::vector<std::uint32_t> FastCollation::sort(std::size_t count, const TextAt& 
 
 // Row keys repeat a lot (month, day and country), so each distinct key is
 // collated once and the rows are then ordered by the rank of their key.
-std::vector<std::uint32_t> FastCollation::stableSort(std::size_t count,
-                                                     const TextAt& textAt) const {
+SortOrder FastCollation::stableSort(std::size_t count, const TextAt& textAt) const {
     std::unordered_map<std::string_view, std::uint32_t> rankOf;
     std::vector<std::string_view> distinct;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -1177,8 +1172,7 @@ std::vector<std::uint32_t> FastCollation::stableSort(std::size_t count,
             distinct.push_back(text);
         }
     }
-    const std::vector<std::uint32_t> byText =
-        sort(distinct.size(), [&](std::uint32_t i) { return distinct[i]; });
+    const SortOrder byText = sort(distinct.size(), [&](std::uint32_t i) { return distinct[i]; });
     // Keys that collate equal (but differ in bytes) share a rank, so they keep
     // their order too.
     std::uint32_t rank = 0;
@@ -1189,14 +1183,14 @@ std::vector<std::uint32_t> FastCollation::stableSort(std::size_t count,
         rankOf[distinct[byText[i]]] = rank;
     }
 
-    std::vector<std::uint32_t> ranks(count);
+    SortOrder ranks(count);
     std::vector<std::uint32_t> starts(byText.empty() ? 1 : rank + 2, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
         ranks[i] = rankOf[textAt(i)];
         ++starts[ranks[i] + 1];
     }
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<std::uint32_t> order(count);
+    SortOrder order(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         order[starts[ranks[i]]++] = i;
     }

@@ -43,12 +43,12 @@ public:
     // Positions 0..count-1 in ascending order, equal texts in any order. A list
     // already in order but for a few lines costs one comparison per line.
     // From 65,536 texts on, `textAt` is called from two threads at once.
-    std::vector<std::uint32_t> sort(std::size_t count, const TextAt& textAt) const;
+    SortOrder sort(std::size_t count, const TextAt& textAt) const;
     // The same, equal texts in their given order.
-    std::vector<std::uint32_t> stableSort(std::size_t count, const TextAt& textAt) const;
+    SortOrder stableSort(std::size_t count, const TextAt& textAt) const;
     // The order of whole ICU sort keys, without the tables: the way for texts
     // the tables cannot order, and the yardstick in the benchmarks.
-    std::vector<std::uint32_t> sortByIcuKeys(std::size_t count, const TextAt& textAt) const;
+    SortOrder sortByIcuKeys(std::size_t count, const TextAt& textAt) const;
 
     // The tables are built on the first sort of many texts (a few
     // milliseconds, most of them ICU listing its contractions); until then
@@ -81,8 +81,7 @@ private:
 
     const Tables* builtTables() const; // null until built
     const Tables* buildTables() const;
-    std::vector<std::uint32_t> sortByPrefixes(const Tables& tables, std::size_t count,
-                                              const TextAt& textAt) const;
+    SortOrder sortByPrefixes(const Tables& tables, std::size_t count, const TextAt& textAt) const;
 
     struct CollatorCloser {
         void operator()(UCollator* collator) const;

@@ -18,7 +18,7 @@ constexpr std::size_t kMaxBlock = 2048;
 
 } // namespace
 
-void RowOrder::assign(std::vector<std::uint32_t> ids) {
+void RowOrder::assign(std::span<const std::uint32_t> ids) {
     blocks_.clear();
     size_ = ids.size();
     for (std::size_t start = 0; start < ids.size(); start += kFillBlock) {

@@ -4,6 +4,7 @@
 // a list of a million stays cheap.
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace tavorin {
 
 class RowOrder {
 public:
-    void assign(std::vector<std::uint32_t> ids);
+    void assign(std::span<const std::uint32_t> ids);
     std::size_t size() const { return size_; }
     std::uint32_t at(std::size_t position) const;
     void insert(std::size_t position, std::uint32_t id);

@@ -47,9 +47,8 @@ std::vector<std::string> SampleLines() {
     return lines;
 }
 
-void ExpectSortedPermutation(const std::vector<std::string_view>& texts,
-                             const std::vector<std::uint32_t>& order) {
-    std::vector<std::uint32_t> sorted = order;
+void ExpectSortedPermutation(const std::vector<std::string_view>& texts, const SortOrder& order) {
+    std::vector<std::uint32_t> sorted(order.begin(), order.end());
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::uint32_t> all(texts.size());
     std::iota(all.begin(), all.end(), 0u);
@@ -63,7 +62,7 @@ void ExpectSortedPermutation(const std::vector<std::string_view>& texts,
 TEST(Collation, SortIgnoreCaseOrdersLikeTheComparison) {
     const std::vector<std::string> lines = SampleLines();
     const std::vector<std::string_view> texts(lines.begin(), lines.end());
-    const std::vector<std::uint32_t> order = SortIgnoreCase(texts);
+    const SortOrder order = SortIgnoreCase(texts);
     ExpectSortedPermutation(texts, order);
     EXPECT_EQ(texts[order.front()], "");
     EXPECT_EQ(texts[order.back()], "RUS");
@@ -150,11 +149,10 @@ TEST(Collation, SortIgnoreCaseOnEitherSideOfTheNearlySortedLimit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint32_t> reads;
-        const std::vector<std::uint32_t> order =
-            SortIgnoreCase(c.lines.size(), [&](std::uint32_t i) {
-                reads.push_back(i);
-                return std::string_view(c.lines[i]);
-            });
+        const SortOrder order = SortIgnoreCase(c.lines.size(), [&](std::uint32_t i) {
+            reads.push_back(i);
+            return std::string_view(c.lines[i]);
+        });
         ExpectSortedPermutation(std::vector<std::string_view>(c.lines.begin(), c.lines.end()),
                                 order);
         EXPECT_EQ(EndsWithEveryTextReadInOrder(reads, c.lines.size()), c.generalSort)
@@ -165,7 +163,7 @@ TEST(Collation, SortIgnoreCaseOnEitherSideOfTheNearlySortedLimit) {
 TEST(Collation, StableSortCaseSensitiveKeepsEqualKeysInOrder) {
     const std::vector<std::string_view> keys = {"0501RUS", "0101ALL", "0501rus", "0501RUS",
                                                 "0101ALL", "1231BLR", "0501RUS", ""};
-    const std::vector<std::uint32_t> order = StableSortCaseSensitive(keys);
+    const SortOrder order = StableSortCaseSensitive(keys);
     ASSERT_EQ(order.size(), keys.size());
     for (std::size_t i = 1; i < order.size(); ++i) {
         const int compared = CompareCaseSensitive(keys[order[i - 1]], keys[order[i]]);

@@ -309,8 +309,8 @@ TEST_P(FastCollationOrder, FileLines) {
 // A permutation of 0..texts.size()-1 in ICU's ascending order; with `stable`,
 // texts ICU holds equal also keep their given order.
 void ExpectIcuOrdered(const IcuOrder& icu, const std::vector<std::string>& texts,
-                      const std::vector<std::uint32_t>& order, bool stable) {
-    std::vector<std::uint32_t> sorted = order;
+                      const SortOrder& order, bool stable) {
+    std::vector<std::uint32_t> sorted(order.begin(), order.end());
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::uint32_t> all(texts.size());
     std::iota(all.begin(), all.end(), 0u);

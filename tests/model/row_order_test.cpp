@@ -55,7 +55,7 @@ TEST(RowOrder, EmptiedAndRefilled) {
 
 TEST(RowOrder, PositionsOutOfBoundsThrow) {
     RowOrder order;
-    order.assign({1, 2});
+    order.assign(std::vector<std::uint32_t>{1, 2});
     EXPECT_THROW(order.at(2), ListIndexError);
     EXPECT_THROW(order.erase(2), ListIndexError);
     EXPECT_THROW(order.insert(3, 0), ListIndexError);
