@@ -36,8 +36,12 @@ template <typename LineAt, typename Refs, typename Slots>
 void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt, const Refs& refs,
                 const Slots& slots) {
     constexpr std::size_t kSlotAhead = 32, kTextAhead = 16;
-    std::string buffer;
-    buffer.reserve(kWriteChunk + 4096);
+    const LargeBuffer buffer = AllocateLargeBuffer(kWriteChunk);
+    std::size_t filled = 0;
+    const auto add = [&](std::string_view bytes) {
+        std::memcpy(buffer.get() + filled, bytes.data(), bytes.size());
+        filled += bytes.size();
+    };
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotAhead < count) {
             __builtin_prefetch(&slots[refs[i + kSlotAhead]]);
@@ -46,18 +50,18 @@ void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt, con
             __builtin_prefetch(slots[refs[i + kTextAhead]].data());
         }
         const std::string_view line = lineAt(i);
-        if (buffer.size() + line.size() + kLineEnd.size() > kWriteChunk && !buffer.empty()) {
-            out.write(buffer);
-            buffer.clear();
+        if (filled + line.size() + kLineEnd.size() > kWriteChunk) {
+            out.write({buffer.get(), filled});
+            filled = 0;
         }
-        if (line.size() >= kWriteChunk) {
+        if (line.size() + kLineEnd.size() > kWriteChunk) {
             out.write(line);
         } else {
-            buffer += line;
+            add(line);
         }
-        buffer += kLineEnd;
+        add(kLineEnd);
     }
-    out.write(buffer);
+    out.write({buffer.get(), filled});
 }
 
 // Reads into `to` from `offset` until `count` bytes are in or the file ends;

@@ -1079,19 +1079,20 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
               [](const auto& a, const auto& b) { return a.count > b.count; });
     std::atomic<std::size_t> nextTask = 0;
     std::exception_ptr failure;
-    const auto work = [&] {
-        std::vector<SortEntry> scratch(kScratchEntries);
+    const LargeArray<SortEntry> scratch(2 * kScratchEntries); // a half for each thread
+    const auto work = [&](SortEntry* ownScratch) {
         for (std::size_t task; (task = nextTask++) < tasks.size();) {
-            RadixSort(tasks[task].entries, tasks[task].count, tasks[task].at, less, scratch.data());
+            RadixSort(tasks[task].entries, tasks[task].count, tasks[task].at, less, ownScratch);
         }
     };
-    sideBySide(work, [&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
+    sideBySide([&] { work(scratch.begin()); },
+               [&] {
+                   try {
+                       work(scratch.begin() + kScratchEntries);
+                   } catch (...) {
+                       failure = std::current_exception();
+                   }
+               });
     if (failure) {
         std::rethrow_exception(failure);
     }
