@@ -3,6 +3,7 @@
 #include "model/collation.h"
 #include "model/errors.h"
 #include "model/huge_pages.h"
+#include "model/view_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,131 +11,6 @@
 #include <stdexcept>
 
 namespace tavorin {
-namespace {
-
-std::uint16_t CheckedEnd(std::size_t end) {
-    if (end > std::numeric_limits<std::uint16_t>::max()) {
-        throw std::length_error("event row longer than 65535 bytes");
-    }
-    return static_cast<std::uint16_t>(end);
-}
-
-} // namespace
-
-template <typename Parts>
-void EventRow::store(std::string_view keyParts[], std::size_t keyCount, const Parts& fields) {
-    std::size_t keyLength = 0;
-    for (std::size_t i = 0; i < keyCount; ++i) {
-        keyLength += keyParts[i].size();
-    }
-    std::size_t end = keyLength;
-    for (const auto& field : fields) {
-        end += std::string_view(field).size();
-    }
-    char* out = inline_;
-    if (end > kInline) {
-        CheckedEnd(end);
-        heap_ = new char[end];
-        out = heap_;
-    }
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < keyCount; ++i) {
-        keyParts[i].copy(out + at, keyParts[i].size());
-        at += keyParts[i].size();
-    }
-    ends_[0] = CheckedEnd(at);
-    for (int i = 0; i < kFieldCount; ++i) {
-        const std::string_view field(fields[i]);
-        field.copy(out + at, field.size());
-        at += field.size();
-        ends_[i + 1] = CheckedEnd(at);
-    }
-}
-
-EventRow::EventRow(std::string_view key, const EventFields& fields, LineRef line) : line_(line) {
-    std::string_view parts[] = {key};
-    store(parts, 1, fields);
-}
-
-EventRow::EventRow(const LineFields& parsed, LineRef line) : line_(line) {
-    std::string_view parts[] = {parsed.keyParts[0], parsed.keyParts[1], parsed.keyParts[2]};
-    store(parts, 3, parsed.fields);
-}
-
-EventRow::EventRow(const EventRow& other) {
-    copyFrom(other);
-}
-
-EventRow::EventRow(EventRow&& other) noexcept {
-    takeFrom(other);
-}
-
-EventRow& EventRow::operator=(const EventRow& other) {
-    if (this != &other) {
-        EventRow copy(other);
-        release();
-        takeFrom(copy);
-    }
-    return *this;
-}
-
-EventRow& EventRow::operator=(EventRow&& other) noexcept {
-    if (this != &other) {
-        release();
-        takeFrom(other);
-    }
-    return *this;
-}
-
-EventRow::~EventRow() {
-    release();
-}
-
-void EventRow::release() {
-    if (!isInline()) {
-        delete[] heap_;
-    }
-    ends_.fill(0);
-}
-
-void EventRow::copyFrom(const EventRow& other) {
-    ends_ = other.ends_;
-    line_ = other.line_;
-    if (other.isInline()) {
-        std::memcpy(inline_, other.inline_, other.size());
-    } else {
-        heap_ = new char[other.size()];
-        std::memcpy(heap_, other.heap_, other.size());
-    }
-}
-
-void EventRow::takeFrom(EventRow& other) noexcept {
-    ends_ = other.ends_;
-    line_ = other.line_;
-    if (other.isInline()) {
-        std::memcpy(inline_, other.inline_, other.size());
-    } else {
-        heap_ = other.heap_;
-        other.ends_.fill(0); // now an empty inline row
-    }
-}
-
-std::string_view EventRow::key() const {
-    return {data(), ends_[0]};
-}
-
-std::string_view EventRow::field(Field field) const {
-    return {data() + ends_[field], static_cast<std::size_t>(ends_[field + 1] - ends_[field])};
-}
-
-EventFields EventRow::fields() const {
-    EventFields result;
-    for (int i = 0; i < kFieldCount; ++i) {
-        result[i] = field(static_cast<Field>(i));
-    }
-    return result;
-}
-
 CountryView::CountryView(Document& document) : document_(document) {
     document_.addListener(this);
 }
@@ -178,15 +54,16 @@ void CountryView::rebuild(std::string_view country, std::int32_t startMonth) {
     tell([](ViewObserver& o) { o.beginResetRows(); });
     clearView();
     addCountry(country);
-    std::optional<std::uint32_t> startRow;
-    try {
-        buildRows(country, startMonth, startRow);
-    } catch (const ConversionError&) {
-        publishRows(startRow);
-        tell([](ViewObserver& o) { o.countriesChanged(); });
-        throw;
+    std::optional<ViewRows> built = document_.takeRowsBuiltAhead(country);
+    if (!built) {
+        built = BuildViewRows(list(), country);
     }
-    publishRows(startRow);
+    const std::exception_ptr error = built->error;
+    takeRows(std::move(*built), startMonth);
+    if (error) {
+        tell([](ViewObserver& o) { o.countriesChanged(); });
+        std::rethrow_exception(error);
+    }
     ShowRecordCount();
     selectedCountry_ = 0;
     tell([](ViewObserver& o) { o.countriesChanged(); });
@@ -205,86 +82,22 @@ void CountryView::clearView() {
     selectedCountry_.reset();
 }
 
-namespace {
-
-// The country codes a load has met, packed into integers: nearly every line
-// repeats a code already met, and this tells so without hashing a string.
-// Says "maybe new" for codes it cannot pack or once it is half full.
-class MetCodes {
-public:
-    bool maybeNew(std::string_view code) {
-        if (code.size() > 3 || used_ >= kSlots / 2) {
-            return true;
-        }
-        std::uint32_t packed = 0x80000000u | static_cast<std::uint32_t>(code.size()) << 24;
-        for (std::size_t i = 0; i < code.size(); ++i) {
-            packed |= std::uint32_t{static_cast<unsigned char>(code[i])} << (8 * i);
-        }
-        for (std::size_t slot = (packed * 2654435761u) >> 20;; slot = (slot + 1) % kSlots) {
-            if (slots_[slot] == packed) {
-                return false;
-            }
-            if (slots_[slot] == 0) {
-                slots_[slot] = packed;
-                ++used_;
-                return true;
-            }
-        }
+// Takes over rows built for the view's country: the blank lines they met
+// go, their countries join the list, and the start month's row is selected.
+void CountryView::takeRows(ViewRows built, std::int32_t startMonth) {
+    for (const LineRef blank : built.blankLines) {
+        document_.dropBlankLine(blank);
     }
-
-private:
-    static constexpr std::size_t kSlots = 4096; // the hash above gives 12 bits
-    std::array<std::uint32_t, kSlots> slots_{};
-    std::size_t used_ = 0;
-};
-
-} // namespace
-
-// Walks the lines in file order, as they stand right after a read.
-void CountryView::buildRows(std::string_view country, std::int32_t startMonth,
-                            std::optional<std::uint32_t>& startRow) {
-    const EventList& lines = list();
-    rows_.reserve(lines.size());
-    MetCodes met;
-    for (LineRef ref = lines.first() + 1; ref < lines.endRef(); ++ref) {
-        if (!lines.contains(ref)) {
-            continue;
-        }
-        const std::string_view text = Trim(lines.line(ref));
-        if (text.empty()) {
-            document_.dropBlankLine(ref);
-            continue;
-        }
-        const std::string_view code = CountryOf(text);
-        if (met.maybeNew(code)) {
-            addCountry(code);
-        }
-        if (code != country && code != kAllCountries) {
-            continue;
-        }
-        const LineFields parsed = ParseFields(text);
-        if (startMonth != 0 && parsed.monthNumber == startMonth) {
-            startRow = static_cast<std::uint32_t>(rows_.size());
-            startMonth = 0;
-        }
-        rows_.emplace_back(parsed, ref);
+    for (const std::string& code : built.countries) {
+        addCountry(code);
     }
-}
-
-// Orders the rows built by a load in one stable sort and ends the reset.
-void CountryView::publishRows(std::optional<std::uint32_t> startRow) {
-    const SortOrder order =
-        StableSortCaseSensitive(rows_.size(), [&](std::uint32_t i) { return rows_[i].key(); });
-    if (startRow) {
-        for (std::size_t position = 0; position < order.size(); ++position) {
-            if (order[position] == *startRow) {
-                selected_ = position;
-                scrollToSelection_ = true;
-                break;
-            }
-        }
+    rows_ = std::move(built.rows);
+    if (const auto startRow = startMonth != 0 ? built.firstRowOf(startMonth) : std::nullopt) {
+        const auto found = std::find(built.order.begin(), built.order.end(), *startRow);
+        selected_ = static_cast<std::size_t>(found - built.order.begin());
+        scrollToSelection_ = true;
     }
-    order_.assign(order);
+    order_.assign(built.order);
     tell([](ViewObserver& o) { o.endResetRows(); });
     tell([](ViewObserver& o) { o.selectionChanged(); });
 }

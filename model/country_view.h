@@ -8,8 +8,10 @@
 #include "model/document.h"
 #include "model/event_line.h"
 #include "model/event_list.h"
+#include "model/event_row.h"
 #include "model/huge_pages.h"
 #include "model/row_order.h"
+#include "model/view_rows.h"
 
 #include <array>
 #include <cstdint>
@@ -22,46 +24,6 @@
 #include <vector>
 
 namespace tavorin {
-
-// One row of the list: its key, its seven shown fields and the line it came from.
-// Stored as one compact text, inside the row when short: a million rows cost
-// about 80 bytes each plus the longer texts.
-class EventRow {
-public:
-    EventRow(std::string_view key, const EventFields& fields, LineRef line);
-    // A row as a load builds it: key parts and fields straight from the line.
-    EventRow(const LineFields& parsed, LineRef line);
-    EventRow(const EventRow& other);
-    EventRow(EventRow&& other) noexcept;
-    EventRow& operator=(const EventRow& other);
-    EventRow& operator=(EventRow&& other) noexcept;
-    ~EventRow();
-
-    std::string_view key() const;
-    std::string_view field(Field field) const;
-    EventFields fields() const;
-    LineRef line() const { return line_; }
-    void setLine(LineRef line) { line_ = line; }
-
-private:
-    static constexpr std::size_t kInline = 56;
-
-    template <typename Parts>
-    void store(std::string_view keyParts[], std::size_t keyCount, const Parts& fields);
-    std::size_t size() const { return ends_[kFieldCount]; }
-    bool isInline() const { return size() <= kInline; }
-    const char* data() const { return isInline() ? inline_ : heap_; }
-    void release();
-    void copyFrom(const EventRow& other);
-    void takeFrom(EventRow& other) noexcept;
-
-    union {
-        char inline_[kInline];
-        char* heap_;
-    };
-    std::array<std::uint16_t, kFieldCount + 1> ends_{}; // key end, then each field's end
-    LineRef line_;
-};
 
 // Told of every change of the rows, so a view adapter can follow (the
 // begin/end pairs bracket the change, as item views expect). Every method has
@@ -186,14 +148,12 @@ private:
     std::uint32_t storeRow(EventRow row);
     bool addCountry(std::string_view code);
     void clearView();
-    void buildRows(std::string_view country, std::int32_t startMonth,
-                   std::optional<std::uint32_t>& startRow);
-    void publishRows(std::optional<std::uint32_t> startRow);
+    void takeRows(ViewRows built, std::int32_t startMonth);
 
     Document& document_;
     std::vector<ViewObserver*> observers_;
     bool applying_ = false; // the view's own change: the document's echo is ignored
-    std::vector<EventRow, LargeAllocator<EventRow>> rows_; // storage; never reordered, holes reused
+    ViewRows::Rows rows_;   // storage; never reordered, holes reused
     std::vector<std::uint32_t> freeRows_;
     static constexpr std::uint32_t kNoRow = UINT32_MAX;
     // By line handle; built at the first edit, so a load costs nothing more.

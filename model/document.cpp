@@ -1,5 +1,6 @@
 #include "model/document.h"
 
+#include "model/collation.h"
 #include "model/errors.h"
 
 #include <algorithm>
@@ -34,10 +35,20 @@ void Document::ReadAhead() {
     if (readAhead_.valid()) {
         return;
     }
+    // The collation's locale is read from the environment here, before the
+    // other thread needs it and before anyone else can change it.
+    CompareCaseSensitive({}, {});
     try {
         readAhead_ = std::async(std::launch::async, [file = file_] {
             ReadResult result;
             result.list = ReadFile(file, result.snapshot);
+            // The first load shows the file's default country: its rows are
+            // built here as well.
+            try {
+                result.rows = BuildViewRows(result.list, result.list.line(result.list.first()));
+            } catch (...) {
+                // (out of memory) the load builds them itself
+            }
             return result;
         });
     } catch (const std::system_error&) {
@@ -48,6 +59,7 @@ void Document::ReadAhead() {
 void Document::Read() {
     droppedBlankLines_ = false;
     disk_.reset();
+    rowsAhead_.reset();
     try {
         ReadResult read;
         if (readAhead_.valid()) {
@@ -57,11 +69,21 @@ void Document::Read() {
         }
         list_ = std::move(read.list);
         disk_ = read.snapshot;
+        rowsAhead_ = std::move(read.rows);
     } catch (const FileError&) {
         list_ = EventList();
         list_.markReadFailed();
         throw;
     }
+}
+
+std::optional<ViewRows> Document::takeRowsBuiltAhead(std::string_view country) {
+    std::optional<ViewRows> rows = std::move(rowsAhead_);
+    rowsAhead_.reset();
+    if (rows && rows->country != country) {
+        rows.reset();
+    }
+    return rows;
 }
 
 void Document::dropBlankLine(LineRef line) {

@@ -5,6 +5,7 @@
 // the handle it was given, is enough to take it back.
 
 #include "model/event_list.h"
+#include "model/view_rows.h"
 
 #include <filesystem>
 #include <future>
@@ -52,8 +53,11 @@ public:
     void Read();
     // Starts the next Read() on another thread, so that a large file is read
     // while the program does other work; that Read() then takes its result,
-    // errors included. Read() without it reads there and then.
+    // errors included. Read() without it reads there and then. The rows of
+    // the file's default country are built on that thread too.
     void ReadAhead();
+    // Those rows, once, when that Read() took them and `country` is theirs.
+    std::optional<ViewRows> takeRowsBuiltAhead(std::string_view country);
     // A blank record line found after a read; it goes for good.
     void dropBlankLine(LineRef line);
     // Ends a read: the state becomes Changed if blank lines were dropped,
@@ -90,11 +94,13 @@ private:
     struct ReadResult {
         EventList list;
         FileSnapshot snapshot;
+        std::optional<ViewRows> rows;
     };
 
     std::filesystem::path file_;
     std::future<ReadResult> readAhead_;
     EventList list_;
+    std::optional<ViewRows> rowsAhead_;
     SaveState state_ = SaveState::Saved;
     bool droppedBlankLines_ = false;
     // The file as last read or written here; none when the read failed.

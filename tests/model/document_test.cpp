@@ -1,8 +1,11 @@
+#include "model/country_view.h"
 #include "model/document.h"
 #include "model/errors.h"
 #include "tests/model/test_files.h"
+#include "tests/model/view_checks.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace tavorin {
 namespace {
@@ -54,6 +57,76 @@ TEST_F(ReadAheadTest, ErrorComesOutOfRead) {
     EXPECT_NO_THROW(document.ReadAhead());
     EXPECT_THROW(document.Read(), FileError);
     EXPECT_TRUE(document.list().readFailed());
+}
+
+// What a view shows after a load, everything a window reads of it.
+struct Shown {
+    std::vector<std::string> keys, names, countries;
+    std::optional<std::size_t> selected, count;
+    bool dirty = false;
+    std::string error; // the load's ConversionError, if any
+    bool operator==(const Shown&) const = default;
+};
+
+Shown LoadShown(const std::filesystem::path& file, bool ahead, std::string_view country,
+                std::int32_t startMonth) {
+    Document document(file);
+    if (ahead) {
+        document.ReadAhead();
+    }
+    CountryView view(document);
+    Shown shown;
+    try {
+        view.LoadEvents(country, startMonth);
+    } catch (const ConversionError& error) {
+        shown.error = error.what();
+    }
+    shown.keys = test::RowKeys(view);
+    shown.names = test::RowNames(view);
+    shown.countries = view.countries();
+    shown.selected = view.selectedRow();
+    shown.count = view.shownRecordCount();
+    shown.dirty = view.dirty();
+    return shown;
+}
+
+// The rows of the default country are built on the read's own thread; the
+// first load takes them and must show exactly what it would have built.
+TEST_F(ReadAheadTest, ViewOfTheRowsBuiltAheadIsTheViewOfAPlainLoad) {
+    const std::string records = "RUS\r\n"
+                                "05 09 RUS 1 1945      victory\r\n"
+                                "   \r\n"
+                                "01 07 BLR 1           christmas\r\n"
+                                "05 01 ALL 0           spring\r\n"
+                                "03 08 ALL 0           women\r\n"
+                                "05 09 RUS 0 2000      also victory\r\n"
+                                "13 01 UKR 0           odd month\r\n";
+    const struct {
+        const char* what;
+        std::string file;
+        std::string country;
+        std::int32_t startMonth;
+    } cases[] = {
+        {"the default country, starting in May", records, "", 5},
+        {"no start month", records, "", 0},
+        {"a month no row has", records, "", 13},
+        {"another country", records, "BLR", 1},
+        {"a month that is no integer", records + "xx 01 RUS 0           bad\r\n", "", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.file);
+        const Shown plain = LoadShown(file(), false, c.country, c.startMonth);
+        const Shown ahead = LoadShown(file(), true, c.country, c.startMonth);
+        EXPECT_EQ(ahead.keys, plain.keys);
+        EXPECT_EQ(ahead.names, plain.names);
+        EXPECT_EQ(ahead.countries, plain.countries);
+        EXPECT_EQ(ahead.selected, plain.selected);
+        EXPECT_EQ(ahead.count, plain.count);
+        EXPECT_EQ(ahead.dirty, plain.dirty);
+        EXPECT_EQ(ahead.error, plain.error);
+        EXPECT_FALSE(plain.names.empty());
+    }
 }
 
 } // namespace
