@@ -995,11 +995,13 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
             }
         }
     };
-    // Entries for texts [from, to) into their groups, from `next` on; what
-    // really varies in them is added to `varying`. Returns the number of
-    // hard texts.
+    // Entries for texts [from, to) into their groups, from `next` up to
+    // `ends`; what really varies in them is added to `varying`. Returns the
+    // number of hard texts, or none should a group overflow (the count and
+    // the key disagreeing on an entry's group).
     const auto fillEntries = [&](const KeyPacker& packer, std::uint32_t from, std::uint32_t to,
-                                 Counts& next, VaryingBits& varying) {
+                                 Counts& next, const Counts& ends,
+                                 VaryingBits& varying) -> std::optional<std::size_t> {
         std::size_t hardCount = 0;
         for (std::uint32_t i = from; i < to; ++i) {
             const Prefix p = tables.prefix(textAt(i));
@@ -1008,7 +1010,11 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
             packer.pack(p.words, entry.key);
             entry.flags = p.flags;
             entry.index = i;
-            entries.begin()[next[entry.key[0] >> (64 - KeyPacker::kLeadBits)]++] = entry;
+            std::size_t& slot = next[entry.key[0] >> (64 - KeyPacker::kLeadBits)];
+            if (slot == ends[entry.key[0] >> (64 - KeyPacker::kLeadBits)]) {
+                return std::nullopt;
+            }
+            entries.begin()[slot++] = entry;
             hardCount += (p.flags & kHard) != 0 ? 1 : 0;
         }
         return hardCount;
@@ -1018,21 +1024,23 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
     const auto fill = [&](const KeyPacker& packer, VaryingBits& varying) {
         sideBySide([&] { countLeads(packer, 0, half, counts[0]); },
                    [&] { countLeads(packer, half, n, counts[1]); });
-        std::array<Counts, 2> next{};
+        std::array<Counts, 2> next{}, ends{};
         std::size_t sum = 0;
         for (std::size_t b = 0; b < groupStarts.size(); ++b) {
-            groupStarts[b] = sum;
-            next[0][b] = sum;
-            next[1][b] = sum + counts[0][b];
-            sum += counts[0][b] + counts[1][b];
+            groupStarts[b] = next[0][b] = sum;
+            ends[0][b] = next[1][b] = sum + counts[0][b];
+            ends[1][b] = sum += counts[0][b] + counts[1][b];
         }
-        std::array<std::size_t, 2> hard{};
+        std::array<std::optional<std::size_t>, 2> hardCounts;
         std::array<VaryingBits, 2> seen{};
-        sideBySide([&] { hard[0] = fillEntries(packer, 0, half, next[0], seen[0]); },
-                   [&] { hard[1] = fillEntries(packer, half, n, next[1], seen[1]); });
+        sideBySide(
+            [&] { hardCounts[0] = fillEntries(packer, 0, half, next[0], ends[0], seen[0]); },
+            [&] { hardCounts[1] = fillEntries(packer, half, n, next[1], ends[1], seen[1]); });
         varying.add(seen[0]);
         varying.add(seen[1]);
-        return hard[0] + hard[1];
+        return hardCounts[0] && hardCounts[1]
+                   ? std::optional<std::size_t>(*hardCounts[0] + *hardCounts[1])
+                   : std::nullopt;
     };
 
     // Keys are packed from the varying bits of an even sample; when the whole
@@ -1044,8 +1052,8 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
     }
     std::optional<KeyPacker> packer(std::in_place, sample.bits());
     VaryingBits varying;
-    std::size_t hardCount = fill(*packer, varying);
-    if (!packer->orders(varying.bits())) {
+    std::optional<std::size_t> hardCount = fill(*packer, varying);
+    if (hardCount && !packer->orders(varying.bits())) {
         packer.emplace(varying.bits());
         VaryingBits again;
         hardCount = fill(*packer, again);
@@ -1053,15 +1061,15 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
     const bool complete = packer->holdsAll(varying.bits());
 
     // Each hard text costs ICU comparisons: with many of them, one ICU sort
-    // key each is cheaper.
-    if (hardCount > 16 && hardCount > count / 32) {
+    // key each is cheaper. A fill that went wrong leaves the sort to ICU too.
+    if (!hardCount || (*hardCount > 16 && *hardCount > count / 32)) {
         entries.release();
         return sortByIcuKeys(count, textAt);
     }
     const EntryOrder<SortEntry> less(*this, textAt, complete);
     std::vector<RadixTask<SortEntry>> tasks;
     SortEntry* hard = entries.end();
-    if (hardCount == 0) {
+    if (*hardCount == 0) {
         for (std::size_t b = 0; b < groupStarts.size(); ++b) {
             const std::size_t size = counts[0][b] + counts[1][b];
             if (size > 1) {
