@@ -151,11 +151,38 @@ void ForEachLineBreak(const char* data, std::size_t size, const OnBreak& onBreak
     }
 }
 
-std::size_t CountLineBreaks(const char* data, std::size_t size) {
+// Calls onLine(start, length) for each line in [from, to) of the `size`
+// bytes at `data`. A line ends at LF, at CR LF or at a lone CR; LF CR is two
+// breaks; a final break adds no empty line. `from` is 0 or just after an LF,
+// and so is `to` unless it is `size`.
+template <typename OnLine>
+void ForEachLine(const char* data, std::size_t from, std::size_t to, std::size_t size,
+                 const OnLine& onLine) {
+    std::size_t start = from;
+    std::size_t crlfEnd = SIZE_MAX; // the position of the LF that completes a CR LF
+    ForEachLineBreak(data + from, to - from, [&](std::size_t offset) {
+        const std::size_t at = from + offset;
+        if (at == crlfEnd && data[at] == '\n') {
+            start = at + 1; // the second half of CR LF
+            return;
+        }
+        onLine(data + start, at - start);
+        start = at + 1;
+        crlfEnd = data[at] == '\r' ? at + 1 : SIZE_MAX;
+    });
+    if (to == size && start < size) {
+        onLine(data + start, size - start); // a last line without a break
+    }
+}
+
+std::size_t CountLines(const char* data, std::size_t from, std::size_t to, std::size_t size) {
     std::size_t count = 0;
-    ForEachLineBreak(data, size, [&count](std::size_t) { ++count; });
+    ForEachLine(data, from, to, size, [&count](const char*, std::size_t) { ++count; });
     return count;
 }
+
+// Below this, one core splits the whole file.
+constexpr std::size_t kSplitOnTwoCores = std::size_t{1} << 20;
 
 } // namespace
 
@@ -165,24 +192,43 @@ EventList EventList::FromBytes(std::string bytes) {
     return FromBuffer(std::move(buffer), bytes.size());
 }
 
-EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size) {
+EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size,
+                                const std::function<void()>& aside) {
     EventList list;
     const char* data = bytes.get();
-    // A line ends at LF, at CR LF or at a lone CR; LF CR is two breaks.
-    list.slots_.reserve(CountLineBreaks(data, size) + 1);
-    std::size_t start = 0;
-    std::size_t crlfEnd = 0; // the position of the LF that completes a CR LF
-    ForEachLineBreak(data, size, [&](std::size_t at) {
-        if (at == crlfEnd && at > 0 && data[at] == '\n') {
-            start = at + 1; // the second half of CR LF
-            return;
+    // Each core takes a part of the lines: the first from the start, the
+    // other from just after a line feed (a line always ends there) a little
+    // past the middle, for it also runs `aside`.
+    const char* feed = size < kSplitOnTwoCores
+                           ? nullptr
+                           : static_cast<const char*>(
+                                 std::memchr(data + size * 11 / 20, '\n', size - size * 11 / 20));
+    const std::size_t middle = feed == nullptr ? size : static_cast<std::size_t>(feed - data) + 1;
+    const auto fill = [data, size](std::size_t from, std::size_t to, Slot* into) {
+        ForEachLine(data, from, to, size, [&into](const char* line, std::size_t length) {
+            *into++ = Slot(line, length);
+        });
+    };
+    if (middle == size) {
+        list.slots_.resize(CountLines(data, 0, size, size));
+        fill(0, size, list.slots_.data());
+        if (aside) {
+            aside();
         }
-        list.slots_.emplace_back(data + start, at - start);
-        start = at + 1;
-        crlfEnd = data[at] == '\r' ? at + 1 : 0;
-    });
-    if (start < size) {
-        list.slots_.emplace_back(data + start, size - start); // a last line without a break
+    } else {
+        std::size_t firstCount = 0, secondCount = 0;
+        RunSideBySide([&] { secondCount = CountLines(data, middle, size, size); },
+                      [&] { firstCount = CountLines(data, 0, middle, size); });
+        list.slots_.resize(firstCount + secondCount);
+        Slot* const slots = list.slots_.data();
+        RunSideBySide(
+            [&] {
+                fill(middle, size, slots + firstCount);
+                if (aside) {
+                    aside();
+                }
+            },
+            [&] { fill(0, middle, slots); });
     }
     list.removed_.assign(list.slots_.size(), false);
     list.live_ = list.slots_.size();
@@ -210,13 +256,13 @@ void EventList::replace(LineRef ref, std::string text) {
         ThrowListIndex(ref);
     }
     ownedTexts_.push_back(std::move(text));
-    slots_[ref] = ownedTexts_.back();
+    slots_[ref] = Slot(ownedTexts_.back());
 }
 
 LineRef EventList::append(std::string text) {
     ownedTexts_.push_back(std::move(text));
     const auto ref = static_cast<LineRef>(slots_.size());
-    slots_.push_back(ownedTexts_.back());
+    slots_.emplace_back(ownedTexts_.back());
     removed_.push_back(false);
     if (!order_.empty()) {
         order_.push_back(ref);
@@ -319,8 +365,8 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
                                 info.st_mtim.tv_nsec,
                                 0};
         const std::string_view bytes(read.first.get(), size);
-        RunSideBySide([&snapshot, bytes] { snapshot.hash = HashOf(bytes); },
-                      [&] { list = EventList::FromBuffer(std::move(read.first), size); });
+        list = EventList::FromBuffer(std::move(read.first), size,
+                                     [&snapshot, bytes] { snapshot.hash = HashOf(bytes); });
     } else if (fd.valid() && !S_ISDIR(info.st_mode)) {
         ThrowCannotOpen(path, EINVAL); // a device or pipe is no list file
     } else {
@@ -384,7 +430,7 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     // Written: now the list takes the saved order, and line 0 the selection.
     // Handles stay; removed lines leave the order but stay restorable.
     list.ownedTexts_.emplace_back(country);
-    list.slots_[firstRef] = list.ownedTexts_.back();
+    list.slots_[firstRef] = EventList::Slot(list.ownedTexts_.back());
     list.ordered_.assign(list.slots_.size(), plain);
     if (!plain) {
         for (const LineRef ref : savedOrder) {

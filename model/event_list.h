@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -42,8 +43,10 @@ public:
     // Splits bytes into lines: CR LF is one break, a lone CR or LF is one, LF CR
     // is two; a final break adds no empty line.
     static EventList FromBytes(std::string bytes);
-    // The same, taking over a buffer of `size` bytes (no copy).
-    static EventList FromBuffer(LargeBuffer bytes, std::size_t size);
+    // The same, taking over a buffer of `size` bytes (no copy). `aside`, if
+    // any, runs on the other core meanwhile; it must not throw.
+    static EventList FromBuffer(LargeBuffer bytes, std::size_t size,
+                                const std::function<void()>& aside = {});
 
     std::size_t size() const { return live_; } // lines present
     bool empty() const { return live_ == 0; }
@@ -75,9 +78,30 @@ public:
 private:
     LargeBuffer bytes_;                  // the file as read; slots point into it
     std::deque<std::string> ownedTexts_; // texts stored since the read (stable addresses)
-    // By handle: one per line ever held.
-    std::vector<std::string_view, LargeAllocator<std::string_view>> slots_;
-    std::vector<bool> removed_; // by handle
+    // Where a line's text is. Left unset when made, so that a read can size
+    // the index at once and fill its halves on two cores.
+    class Slot {
+    public:
+        Slot() = default;
+        Slot(const char* data, std::size_t size) : data_(data), size_(size) {}
+        explicit Slot(std::string_view text) : data_(text.data()), size_(text.size()) {}
+        operator std::string_view() const { return {data_, size_}; }
+        const char* data() const { return data_; }
+
+    private:
+        const char* data_;
+        std::size_t size_;
+    };
+    // A vector's new elements made as plain declarations make them: unset.
+    template <typename T> struct UnsetAllocator : LargeAllocator<T> {
+        template <typename U> struct rebind { using other = UnsetAllocator<U>; };
+        template <typename U> void construct(U* at) { ::new (static_cast<void*>(at)) U; }
+        template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<Slot, UnsetAllocator<Slot>> slots_; // by handle: one per line ever held
+    std::vector<bool> removed_;                     // by handle
     // The file order once a save has sorted the lines (removed lines stay in
     // it until the next save); until then, empty: the handles' own order.
     std::vector<LineRef, LargeAllocator<LineRef>> order_;

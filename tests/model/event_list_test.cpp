@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -91,6 +92,48 @@ TEST(EventListLines, MissingLinesThrowListIndexError) {
     expectIndexError([&] { list.replace(7, "x"); }, "List index out of bounds (7)");
     expectIndexError([&] { list.remove(1); }, "List index out of bounds (1)");
     EXPECT_EQ(list.size(), 1u);
+}
+
+// The lines as the rule gives them, one byte at a time: the yardstick.
+std::vector<std::string> LinesByTheRule(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] != '\r' && bytes[at] != '\n') {
+            line += bytes[at];
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+            ++at; // CR LF is one break
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A list of a megabyte or more is split on two cores, the second part from
+// just after a line feed past the middle: any mix of breaks there comes out
+// as one pass would give it, and so does a file with no line feed past it.
+TEST(EventListLines, SplitOnTwoCoresAsInOnePass) {
+    std::mt19937 random(11);
+    const std::string alphabet = "ab \r\n";
+    for (const bool feedsPastTheMiddle : {true, false}) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(testing::Message() << feedsPastTheMiddle << " " << round);
+            std::string bytes(std::size_t{3} << 19, 'x');
+            for (char& byte : bytes) {
+                byte = alphabet[random() % alphabet.size()];
+                if (!feedsPastTheMiddle && &byte - bytes.data() > 700000 && byte == '\n') {
+                    byte = '\r';
+                }
+            }
+            EXPECT_EQ(Lines(EventList::FromBytes(bytes)), LinesByTheRule(bytes));
+        }
+    }
 }
 
 class ReadFileTest : public DataFileTest {};
