@@ -109,8 +109,10 @@ done
 largest=${SIZES##* }
 first_blank=${BLANKS%% *}
 echo "== the editor's window" >&2
+# A start is short and the noisiest figure here: at least nine of each.
+WINDOW_RUNS=$((RUNS > 9 ? RUNS : 9))
 read -r WINDOW_BIG WINDOW_SAMPLE < <(bash "$ROOT/bench/window_start.sh" "$ROOT/build-perf/app/Tavorin" \
-    "$WORK/gen-$largest-$first_blank.txt" "$RUNS")
+    "$WORK/gen-$largest-$first_blank.txt" "$WINDOW_RUNS")
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The report.
@@ -196,7 +198,7 @@ previous=$(echo "$SIZES" | awk '{ print (NF > 1) ? $(NF - 1) : $NF }')
     echo "## The editor's window"
     echo
     echo "From the start of \`build-perf/app/Tavorin\` to its main window shown on Xvfb (found"
-    echo "visible by xdotool, polled every 5 ms), median of $RUNS starts in turn, warm caches:"
+    echo "visible by xdotool, polled every 5 ms), median of $WINDOW_RUNS starts in turn, warm caches:"
     echo
     echo "| list | ms |"
     echo "|---|---:|"
