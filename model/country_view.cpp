@@ -2,13 +2,9 @@
 
 #include "model/collation.h"
 #include "model/errors.h"
-#include "model/huge_pages.h"
 #include "model/view_rows.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
-#include <stdexcept>
 
 namespace tavorin {
 CountryView::CountryView(Document& document) : document_(document) {

@@ -829,13 +829,12 @@ template <typename Entry> unsigned KeyByte(const Entry& entry, std::size_t at) {
     return static_cast<unsigned>(entry.key[at / 8] >> (56 - 8 * (at % 8))) & 0xFF;
 }
 
-// One pass of a most-significant-digit radix sort, in place: groups the
-// entries by their key byte at `at`, skipping bytes all of them share.
-// Returns the byte it grouped by and fills `counts` with the group sizes, or
-// returns Entry::kKeyBytes when the entries share the whole key.
+// Counts the entries by their key byte at `at`, skipping bytes all of them
+// share. Returns the byte counted, or Entry::kKeyBytes when the entries share
+// the whole key.
 template <typename Entry>
-std::size_t GroupByKeyByte(Entry* entries, std::size_t count, std::size_t at,
-                           std::array<std::size_t, 256>& counts) {
+std::size_t CountKeyBytes(const Entry* entries, std::size_t count, std::size_t at,
+                          std::array<std::size_t, 256>& counts) {
     for (; at < Entry::kKeyBytes; ++at) {
         counts.fill(0);
         for (std::size_t i = 0; i < count; ++i) {
@@ -845,6 +844,17 @@ std::size_t GroupByKeyByte(Entry* entries, std::size_t count, std::size_t at,
             break;
         }
     }
+    return at;
+}
+
+// One pass of a most-significant-digit radix sort, in place: groups the
+// entries by their key byte at `at`, skipping bytes all of them share.
+// Returns the byte it grouped by and fills `counts` with the group sizes, or
+// returns Entry::kKeyBytes when the entries share the whole key.
+template <typename Entry>
+std::size_t GroupByKeyByte(Entry* entries, std::size_t count, std::size_t at,
+                           std::array<std::size_t, 256>& counts) {
+    at = CountKeyBytes(entries, count, at, counts);
     if (at == Entry::kKeyBytes) {
         return at;
     }
@@ -875,15 +885,7 @@ std::size_t GroupByKeyByte(Entry* entries, std::size_t count, std::size_t at,
 template <typename Entry>
 std::size_t GroupByKeyByteVia(Entry* entries, std::size_t count, std::size_t at,
                               std::array<std::size_t, 256>& counts, Entry* scratch) {
-    for (; at < Entry::kKeyBytes; ++at) {
-        counts.fill(0);
-        for (std::size_t i = 0; i < count; ++i) {
-            ++counts[KeyByte(entries[i], at)];
-        }
-        if (counts[KeyByte(entries[0], at)] != count) {
-            break;
-        }
-    }
+    at = CountKeyBytes(entries, count, at, counts);
     if (at == Entry::kKeyBytes) {
         return at;
     }
