@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +33,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 // lie scattered over the buffer read: each one's handle and bytes are fetched
 // into the cache a few lines before they are copied, so the copy is bound by
 // memory bandwidth rather than by a cache miss per line.
-template <typename LineAt, typename Refs, typename Slots>
+template <typename LineAt, typename Refs, typename Slots, typename TextAddress>
 void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt, const Refs& refs,
-                const Slots& slots) {
+                const Slots& slots, const TextAddress& textAddress) {
     constexpr std::size_t kSlotAhead = 32, kTextAhead = 16;
     const LargeBuffer buffer = AllocateLargeBuffer(kWriteChunk);
     std::size_t filled = 0;
@@ -47,7 +48,7 @@ void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt, con
             __builtin_prefetch(&slots[refs[i + kSlotAhead]]);
         }
         if (i + kTextAhead < count) {
-            __builtin_prefetch(slots[refs[i + kTextAhead]].data());
+            __builtin_prefetch(textAddress(slots[refs[i + kTextAhead]]));
         }
         const std::string_view line = lineAt(i);
         if (filled + line.size() + kLineEnd.size() > kWriteChunk) {
@@ -175,9 +176,17 @@ void ForEachLine(const char* data, std::size_t from, std::size_t to, std::size_t
     }
 }
 
-std::size_t CountLines(const char* data, std::size_t from, std::size_t to, std::size_t size) {
-    std::size_t count = 0;
-    ForEachLine(data, from, to, size, [&count](const char*, std::size_t) { ++count; });
+struct LineCount {
+    std::size_t lines = 0;
+    std::size_t longest = 0;
+};
+
+LineCount CountLines(const char* data, std::size_t from, std::size_t to, std::size_t size) {
+    LineCount count;
+    ForEachLine(data, from, to, size, [&count](const char*, std::size_t length) {
+        ++count.lines;
+        count.longest = std::max(count.longest, length);
+    });
     return count;
 }
 
@@ -196,6 +205,9 @@ EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size,
                                 const std::function<void()>& aside) {
     EventList list;
     const char* data = bytes.get();
+    if (size >> 40 != 0) {
+        throw std::length_error("a list of a terabyte or more"); // past a slot's offsets
+    }
     // Each core takes a part of the lines: the first from the start, the
     // other from just after a line feed (a line always ends there) a little
     // past the middle, for it also runs `aside`.
@@ -205,25 +217,40 @@ EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size,
                                  std::memchr(data + size * 11 / 20, '\n', size - size * 11 / 20));
     const std::size_t middle = feed == nullptr ? size : static_cast<std::size_t>(feed - data) + 1;
     const auto fill = [data, size](std::size_t from, std::size_t to, Slot* into) {
-        ForEachLine(data, from, to, size, [&into](const char* line, std::size_t length) {
-            *into++ = Slot(line, length);
+        ForEachLine(data, from, to, size, [data, &into](const char* line, std::size_t length) {
+            *into++ = Slot::Read(static_cast<std::size_t>(line - data), length);
         });
     };
+    LineCount first, second;
     if (middle == size) {
-        list.slots_.resize(CountLines(data, 0, size, size));
+        first = CountLines(data, 0, size, size);
+    } else {
+        RunSideBySide([&] { second = CountLines(data, middle, size, size); },
+                      [&] { first = CountLines(data, 0, middle, size); });
+    }
+    if (std::max(first.longest, second.longest) >= Slot::kLongLine) {
+        // A line too long for a slot is stored apart: one core does it all.
+        list.slots_.reserve(first.lines + second.lines);
+        ForEachLine(data, 0, size, size, [&](const char* line, std::size_t length) {
+            list.slots_.push_back(length < Slot::kLongLine
+                                      ? Slot::Read(static_cast<std::size_t>(line - data), length)
+                                      : list.own(std::string(line, length)));
+        });
+        if (aside) {
+            aside();
+        }
+    } else if (middle == size) {
+        list.slots_.resize(first.lines);
         fill(0, size, list.slots_.data());
         if (aside) {
             aside();
         }
     } else {
-        std::size_t firstCount = 0, secondCount = 0;
-        RunSideBySide([&] { secondCount = CountLines(data, middle, size, size); },
-                      [&] { firstCount = CountLines(data, 0, middle, size); });
-        list.slots_.resize(firstCount + secondCount);
+        list.slots_.resize(first.lines + second.lines);
         Slot* const slots = list.slots_.data();
         RunSideBySide(
             [&] {
-                fill(middle, size, slots + firstCount);
+                fill(middle, size, slots + first.lines);
                 if (aside) {
                     aside();
                 }
@@ -244,25 +271,28 @@ bool EventList::wasRemoved(LineRef ref) const {
     return ref < slots_.size() && removed_[ref];
 }
 
+EventList::Slot EventList::own(std::string text) {
+    ownedTexts_.push_back(std::move(text));
+    return Slot::Owned(ownedTexts_.size() - 1);
+}
+
 std::string_view EventList::line(LineRef ref) const {
     if (!contains(ref)) {
         ThrowListIndex(ref);
     }
-    return slots_[ref];
+    return textOf(slots_[ref]);
 }
 
 void EventList::replace(LineRef ref, std::string text) {
     if (!contains(ref)) {
         ThrowListIndex(ref);
     }
-    ownedTexts_.push_back(std::move(text));
-    slots_[ref] = Slot(ownedTexts_.back());
+    slots_[ref] = own(std::move(text));
 }
 
 LineRef EventList::append(std::string text) {
-    ownedTexts_.push_back(std::move(text));
     const auto ref = static_cast<LineRef>(slots_.size());
-    slots_.emplace_back(ownedTexts_.back());
+    slots_.push_back(own(std::move(text)));
     removed_.push_back(false);
     if (!order_.empty()) {
         order_.push_back(ref);
@@ -331,7 +361,7 @@ std::vector<std::string_view> EventList::lines() const {
     std::vector<std::string_view> present;
     present.reserve(live_);
     forEachInOrder([&](LineRef ref) {
-        present.push_back(slots_[ref]);
+        present.push_back(textOf(slots_[ref]));
         return true;
     });
     return present;
@@ -398,7 +428,9 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     const std::vector<LineRef> refs = plain ? std::vector<LineRef>() : list.refs();
     const auto refAt = [&](std::uint32_t i) { return plain ? i : refs[i]; };
     // Line 0 reads as the selection; the list itself changes only once written.
-    const auto textAt = [&](std::uint32_t i) { return i == 0 ? country : list.slots_[refAt(i)]; };
+    const auto textAt = [&](std::uint32_t i) {
+        return i == 0 ? country : list.textOf(list.slots_[refAt(i)]);
+    };
 
     SortOrder order = SortIgnoreCase(list.size(), textAt);
     // Lines equal ignoring case are neighbours now: the first of them goes on top.
@@ -418,19 +450,19 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     }
     const LineRef firstRef = refAt(0);
     const auto savedLine = [&](std::size_t i) {
-        return savedOrder[i] == firstRef ? country : list.slots_[savedOrder[i]];
+        return savedOrder[i] == firstRef ? country : list.textOf(list.slots_[savedOrder[i]]);
     };
     const FileSnapshot written = WriteFileAtomically(
         path,
         [&](ContentWriter& out) {
-            WriteLines(out, savedOrder.size(), savedLine, savedOrder, list.slots_);
+            WriteLines(out, savedOrder.size(), savedLine, savedOrder, list.slots_,
+                       [&list](EventList::Slot slot) { return list.textOf(slot).data(); });
         },
         expected);
 
     // Written: now the list takes the saved order, and line 0 the selection.
     // Handles stay; removed lines leave the order but stay restorable.
-    list.ownedTexts_.emplace_back(country);
-    list.slots_[firstRef] = EventList::Slot(list.ownedTexts_.back());
+    list.slots_[firstRef] = list.own(std::string(country));
     list.ordered_.assign(list.slots_.size(), plain);
     if (!plain) {
         for (const LineRef ref : savedOrder) {

@@ -76,32 +76,38 @@ public:
     void markReadFailed() { readFailed_ = true; }
 
 private:
-    LargeBuffer bytes_;                  // the file as read; slots point into it
+    LargeBuffer bytes_;                  // the file as read; slots locate lines in it
     std::deque<std::string> ownedTexts_; // texts stored since the read (stable addresses)
-    // Where a line's text is. Left unset when made, so that a read can size
-    // the index at once and fill its halves on two cores.
+    // Where a line's text is, in 8 bytes: a line as read is an offset and a
+    // length in the bytes read; a text stored since is its number in
+    // ownedTexts_. Left unset when made, so that a read can size the index at
+    // once and fill its parts on two cores.
     class Slot {
     public:
+        static constexpr std::size_t kLongLine = std::size_t{1} << 23; // and longer: stored
         Slot() = default;
-        Slot(const char* data, std::size_t size) : data_(data), size_(size) {}
-        explicit Slot(std::string_view text) : data_(text.data()), size_(text.size()) {}
-        operator std::string_view() const { return {data_, size_}; }
-        const char* data() const { return data_; }
+        static Slot Read(std::size_t offset, std::size_t length) {
+            return Slot(std::uint64_t{length} << 40 | offset);
+        }
+        static Slot Owned(std::size_t number) { return Slot(kOwned | number); }
+        bool owned() const { return (bits_ & kOwned) != 0; }
+        std::size_t offset() const { return bits_ & ((std::uint64_t{1} << 40) - 1); }
+        std::size_t length() const { return (bits_ & ~kOwned) >> 40; }
+        std::size_t number() const { return bits_ & ~kOwned; }
 
     private:
-        const char* data_;
-        std::size_t size_;
+        static constexpr std::uint64_t kOwned = std::uint64_t{1} << 63;
+        explicit Slot(std::uint64_t bits) : bits_(bits) {}
+        std::uint64_t bits_;
     };
-    // A vector's new elements made as plain declarations make them: unset.
-    template <typename T> struct UnsetAllocator : LargeAllocator<T> {
-        template <typename U> struct rebind { using other = UnsetAllocator<U>; };
-        template <typename U> void construct(U* at) { ::new (static_cast<void*>(at)) U; }
-        template <typename U, typename... Args> void construct(U* at, Args&&... args) {
-            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-        }
-    };
-    std::vector<Slot, UnsetAllocator<Slot>> slots_; // by handle: one per line ever held
-    std::vector<bool> removed_;                     // by handle
+    std::vector<Slot, UnsetLargeAllocator<Slot>> slots_; // by handle: one per line ever held
+    std::string_view textOf(Slot slot) const {
+        return slot.owned() ? std::string_view(ownedTexts_[slot.number()])
+                            : std::string_view(bytes_.get() + slot.offset(), slot.length());
+    }
+    // Stores a text among ownedTexts_.
+    Slot own(std::string text);
+    std::vector<bool> removed_; // by handle
     // The file order once a save has sorted the lines (removed lines stay in
     // it until the next save); until then, empty: the handles' own order.
     std::vector<LineRef, LargeAllocator<LineRef>> order_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <sys/mman.h>
+#include <utility>
 
 namespace tavorin {
 
@@ -50,6 +51,16 @@ template <typename T> struct LargeAllocator {
     }
     void deallocate(T* data, std::size_t count) noexcept { FreeLarge(data, count * sizeof(T)); }
     template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
+
+// The same, but a vector's new elements made as plain declarations make them:
+// left unset, for an index that is sized at once and then filled in parts.
+template <typename T> struct UnsetLargeAllocator : LargeAllocator<T> {
+    template <typename U> struct rebind { using other = UnsetLargeAllocator<U>; };
+    template <typename U> void construct(U* at) { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
 };
 
 // A buffer of `bytes` bytes, left as it comes (not zeroed by us).

@@ -136,6 +136,17 @@ TEST(EventListLines, SplitOnTwoCoresAsInOnePass) {
     }
 }
 
+// A line of 8 MB or more does not fit a slot of the index: it is kept apart,
+// and the lines around it are as ever.
+TEST(EventListLines, LineOfEightMegabytesOrMore) {
+    const std::string huge(std::size_t{9} << 20, 'h');
+    EventList list = EventList::FromBytes("RUS\r\n" + huge + "\r\nafter\r\n");
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"RUS", huge, "after"}));
+    list.replace(2, "later");
+    EXPECT_EQ(list.line(1).size(), huge.size());
+    EXPECT_EQ(list.line(2), "later");
+}
+
 class ReadFileTest : public DataFileTest {};
 
 TEST_F(ReadFileTest, MissingFileIsCreatedEmpty) {
