@@ -9,7 +9,6 @@
 #include "model/event_line.h"
 #include "model/event_list.h"
 #include "model/event_row.h"
-#include "model/huge_pages.h"
 #include "model/row_order.h"
 #include "model/view_rows.h"
 

@@ -803,27 +803,8 @@ private:
     bool complete_;
 };
 
-// Room for many sort entries, on huge pages where the system offers them: on
-// 4 KB pages the page faults of a million entries cost as much as sorting them.
-template <typename T> class LargeArray {
-public:
-    explicit LargeArray(std::size_t count)
-        : storage_(AllocateLargeBuffer(count * sizeof(T))),
-          data_(reinterpret_cast<T*>(storage_.get())), size_(count) {}
-
-    T* begin() const { return data_; }
-    T* end() const { return data_ + size_; }
-    void release() {
-        storage_.reset();
-        data_ = nullptr;
-        size_ = 0;
-    }
-
-private:
-    LargeBuffer storage_;
-    T* data_ = nullptr;
-    std::size_t size_;
-};
+// Room for many sort entries, left unset until filled, on 2 MB pages of their own.
+template <typename T> using LargeArray = std::vector<T, UnsetLargeAllocator<T>>;
 
 template <typename Entry> unsigned KeyByte(const Entry& entry, std::size_t at) {
     return static_cast<unsigned>(entry.key[at / 8] >> (56 - 8 * (at % 8))) & 0xFF;
@@ -981,6 +962,8 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
     // byte, which a cheap first pass counts: the sort then only finishes
     // groups small enough for the cache, on both cores.
     LargeArray<SortEntry> entries(count);
+    SortEntry* const entryBegin = entries.data();
+    SortEntry* const entryEnd = entryBegin + count;
     using Counts = std::array<std::size_t, std::size_t{1} << KeyPacker::kLeadBits>;
     const auto countLeads = [&](const KeyPacker& packer, std::uint32_t from, std::uint32_t to,
                                 Counts& into) {
@@ -1016,7 +999,7 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
             if (slot == ends[entry.key[0] >> (64 - KeyPacker::kLeadBits)]) {
                 return std::nullopt;
             }
-            entries.begin()[slot++] = entry;
+            entryBegin[slot++] = entry;
             hardCount += (p.flags & kHard) != 0 ? 1 : 0;
         }
         return hardCount;
@@ -1065,40 +1048,40 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
     // Each hard text costs ICU comparisons: with many of them, one ICU sort
     // key each is cheaper. A fill that went wrong leaves the sort to ICU too.
     if (!hardCount || (*hardCount > 16 && *hardCount > count / 32)) {
-        entries.release();
+        LargeArray<SortEntry>().swap(entries); // its memory back first
         return sortByIcuKeys(count, textAt);
     }
     const EntryOrder<SortEntry> less(*this, textAt, complete);
     std::vector<RadixTask<SortEntry>> tasks;
-    SortEntry* hard = entries.end();
+    SortEntry* hard = entryEnd;
     if (*hardCount == 0) {
         for (std::size_t b = 0; b < groupStarts.size(); ++b) {
             const std::size_t size = counts[0][b] + counts[1][b];
             if (size > 1) {
-                tasks.push_back({entries.begin() + groupStarts[b], size, KeyPacker::kLeadBits / 8});
+                tasks.push_back({entryBegin + groupStarts[b], size, KeyPacker::kLeadBits / 8});
             }
         }
     } else {
-        hard = std::partition(entries.begin(), entries.end(),
+        hard = std::partition(entryBegin, entryEnd,
                               [](const auto& e) { return (e.flags & kHard) == 0; });
-        const auto easyCount = static_cast<std::size_t>(hard - entries.begin());
-        SplitIntoTasks(entries.begin(), easyCount, 0, easyCount / 64, tasks);
+        const auto easyCount = static_cast<std::size_t>(hard - entryBegin);
+        SplitIntoTasks(entryBegin, easyCount, 0, easyCount / 64, tasks);
     }
     // Two threads finish the groups, the largest first.
     std::sort(tasks.begin(), tasks.end(),
               [](const auto& a, const auto& b) { return a.count > b.count; });
     std::atomic<std::size_t> nextTask = 0;
     std::exception_ptr failure;
-    const LargeArray<SortEntry> scratch(2 * kScratchEntries); // a half for each thread
+    LargeArray<SortEntry> scratch(2 * kScratchEntries); // a half for each thread
     const auto work = [&](SortEntry* ownScratch) {
         for (std::size_t task; (task = nextTask++) < tasks.size();) {
             RadixSort(tasks[task].entries, tasks[task].count, tasks[task].at, less, ownScratch);
         }
     };
-    sideBySide([&] { work(scratch.begin()); },
+    sideBySide([&] { work(scratch.data()); },
                [&] {
                    try {
-                       work(scratch.begin() + kScratchEntries);
+                       work(scratch.data() + kScratchEntries);
                    } catch (...) {
                        failure = std::current_exception();
                    }
@@ -1109,11 +1092,11 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
 
     // Texts only ICU can order: sorted apart, then each put after the last of
     // the others that is not greater.
-    std::sort(hard, entries.end(), less);
+    std::sort(hard, entryEnd, less);
     SortOrder order;
     order.reserve(count);
-    const SortEntry* from = entries.begin();
-    for (const SortEntry* h = hard; h != entries.end(); ++h) {
+    const SortEntry* from = entryBegin;
+    for (const SortEntry* h = hard; h != entryEnd; ++h) {
         const SortEntry* to = std::upper_bound(from, static_cast<const SortEntry*>(hard), *h, less);
         for (; from != to; ++from) {
             order.push_back(from->index);

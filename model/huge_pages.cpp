@@ -1,6 +1,6 @@
 #include "model/huge_pages.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
 
 namespace tavorin {
 namespace {

@@ -2,32 +2,18 @@
 // Large buffers filled once at a load or a save (the file's bytes, its lines,
 // the rows, sort entries) are faulted in far faster on 2 MB pages: a few
 // hundred page faults instead of tens of thousands, and on a virtual machine
-// each fault is dear. Only advice: without it nothing changes but speed.
+// each fault is dear. Where the system has no huge pages, nothing changes but
+// speed.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <utility>
 
 namespace tavorin {
 
 inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-// Advises the whole 2 MB pages inside [data, data + bytes); smaller buffers
-// are left alone.
-inline void AdviseHugePages(const void* data, std::size_t bytes) {
-    if (bytes < 2 * kHugePage) {
-        return;
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const auto first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const auto last = (start + bytes) & ~(kHugePage - 1);
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-}
 
 // Memory of its own for a large buffer: mapped apart, aligned to and rounded
 // up to whole 2 MB pages and advised onto them, so that none of it is faulted
