@@ -72,10 +72,17 @@ void YearMarks::add(int month, int day, std::size_t position, bool dayOff) {
 
 // The row's fields are its line's as the load parsed them (see CountryView),
 // converted as EventFromLine converts them; reading them spares a second
-// parse of every line.
+// parse of every line. A row of another country that an edit added stays in
+// the list until the next load, but it is no event of the country shown.
 ShownDates::ShownDates(const CountryView& view) {
+    const std::string_view country =
+        view.countries().empty() ? kAllCountries : std::string_view(view.countries().front());
     rows_.reserve(view.rowCount());
-    view.forEachRow([this](std::size_t position, const EventRow& row) {
+    view.forEachRow([this, country](std::size_t position, const EventRow& row) {
+        const std::string_view code = row.field(Country);
+        if (code != country && code != kAllCountries) {
+            return;
+        }
         int month = 0;
         int day = 0;
         try {

@@ -44,9 +44,10 @@ private:
     std::array<DayMarks, 366> days_{}; // by day of the year
 };
 
-// The shown rows reduced to their dates and years, read once per change of
-// the list: another year then costs a pass over plain numbers, no parsing.
-// Rows whose month or day do not convert, or that no year has, are left out.
+// The shown rows of the view's country (its first) and of ALL, reduced to
+// their dates and years, read once per change of the list: another year then
+// costs a pass over plain numbers, no parsing. Rows of other countries, rows
+// whose month or day do not convert, and dates no year has are left out.
 class ShownDates {
 public:
     explicit ShownDates(const CountryView& view);

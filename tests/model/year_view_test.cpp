@@ -147,5 +147,27 @@ TEST_F(YearMarksTest, PositionsFollowTheListAfterAChange) {
     EXPECT_EQ(namesOn(marks, 5, 9), (Strings{"victory", "parade"}));
 }
 
+// An added row of another country stays in the list until the next load;
+// the calendar still shows the view's country and ALL only. The view tells
+// codes apart by letter case, and so does the calendar.
+TEST_F(YearMarksTest, RowsOfOtherCountriesAreLeftOut) {
+    const struct {
+        const char* country;
+        bool marked;
+    } cases[] = {{"BLR", false}, {"rus", false}, {"RUS", true}, {"ALL", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.country);
+        view_.LoadEvents("", 0); // the file again, without the last case's row
+        const std::string country = c.country;
+        view_.addEvent("08 24 " + country + " 1           added", "0824" + country,
+                       {"08", "24", country, "1", "", "", "added"});
+        ASSERT_EQ(view_.rowCount(), 9u);
+        const YearMarks marks = MarksOfYear(view_, 2004);
+        EXPECT_EQ(namesOn(marks, 8, 24), c.marked ? Strings{"added"} : Strings{});
+        EXPECT_EQ(marks.on(8, 24).dayOff, c.marked);
+        EXPECT_EQ(namesOn(marks, 12, 12), Strings{"constitution"}); // after the added row
+    }
+}
+
 } // namespace
 } // namespace tavorin::test
