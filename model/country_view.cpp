@@ -26,6 +26,9 @@ void CountryView::removeObserver(ViewObserver* observer) {
 }
 
 template <typename Call> void CountryView::tell(const Call& call) {
+    if (batchDepth_ > 0) {
+        return; // told as one reset when the batch ends
+    }
     for (ViewObserver* observer : observers_) {
         call(*observer);
     }
@@ -107,9 +110,46 @@ bool CountryView::addCountry(std::string_view code) {
     return true;
 }
 
-void CountryView::AddCountryCode(std::string_view code) {
-    if (addCountry(code)) {
-        tell([](ViewObserver& o) { o.countriesChanged(); });
+bool CountryView::AddCountryCode(std::string_view code) {
+    if (!addCountry(code)) {
+        return false;
+    }
+    tell([](ViewObserver& o) { o.countriesChanged(); });
+    return true;
+}
+
+void CountryView::removeCountryCode(std::string_view code) {
+    const auto found = std::find(countries_.begin(), countries_.end(), code);
+    if (found == countries_.end() || found == countries_.begin()) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(found - countries_.begin());
+    countrySet_.erase(countrySet_.find(code));
+    countries_.erase(found);
+    if (selectedCountry_ && *selectedCountry_ == index) {
+        selectedCountry_ = 0;
+    } else if (selectedCountry_ && *selectedCountry_ > index) {
+        --*selectedCountry_;
+    }
+    tell([](ViewObserver& o) { o.countriesChanged(); });
+}
+
+CountryView::Batch::Batch(CountryView& view) : view_(view) {
+    if (view_.batchDepth_ == 0) {
+        view_.tell([](ViewObserver& o) { o.beginResetRows(); });
+    }
+    ++view_.batchDepth_;
+}
+
+CountryView::Batch::~Batch() {
+    if (--view_.batchDepth_ > 0) {
+        return;
+    }
+    view_.tell([](ViewObserver& o) { o.endResetRows(); });
+    view_.tell([](ViewObserver& o) { o.selectionChanged(); });
+    view_.tell([](ViewObserver& o) { o.countriesChanged(); });
+    if (const auto count = view_.shownCount_) {
+        view_.tell([count = *count](ViewObserver& o) { o.recordCountShown(count); });
     }
 }
 
@@ -168,6 +208,20 @@ std::size_t CountryView::sortedPosition(std::string_view key,
     return low;
 }
 
+std::size_t CountryView::placeFor(std::string_view key, std::optional<std::size_t> wanted,
+                                  std::optional<std::size_t> skip) const {
+    const std::size_t count = rowCount() - (skip ? 1 : 0);
+    if (!wanted || *wanted > count) {
+        return sortedPosition(key, skip);
+    }
+    const auto keyAt = [&](std::size_t position) {
+        return rows_[order_.at(skip && position >= *skip ? position + 1 : position)].key();
+    };
+    const bool afterPrevious = *wanted == 0 || CompareCaseSensitive(keyAt(*wanted - 1), key) <= 0;
+    const bool beforeNext = *wanted == count || CompareCaseSensitive(key, keyAt(*wanted)) <= 0;
+    return afterPrevious && beforeNext ? *wanted : sortedPosition(key, skip);
+}
+
 std::uint32_t CountryView::storeRow(EventRow row) {
     const LineRef line = row.line();
     std::uint32_t id;
@@ -208,8 +262,8 @@ void CountryView::setRowOfLine(LineRef line, std::uint32_t id) {
     rowOfLine_[line] = id;
 }
 
-std::size_t CountryView::insertRow(EventRow row) {
-    const std::size_t position = sortedPosition(row.key());
+std::size_t CountryView::insertRow(EventRow row, std::optional<std::size_t> placeAt) {
+    const std::size_t position = placeFor(row.key(), placeAt);
     tell([position](ViewObserver& o) { o.beginInsertRow(position); });
     const std::uint32_t id = storeRow(std::move(row));
     order_.insert(position, id);
@@ -220,7 +274,8 @@ std::size_t CountryView::insertRow(EventRow row) {
     return position;
 }
 
-std::size_t CountryView::replaceRow(std::size_t position, EventRow row) {
+std::size_t CountryView::replaceRow(std::size_t position, EventRow row,
+                                    std::optional<std::size_t> placeAt) {
     const std::uint32_t id = order_.at(position);
     scrollToSelection_ = false; // an edited row is not brought into view
     if (row.key() == rows_[id].key()) {
@@ -228,7 +283,7 @@ std::size_t CountryView::replaceRow(std::size_t position, EventRow row) {
         tell([position](ViewObserver& o) { o.rowChanged(position); });
         return position;
     }
-    const std::size_t to = sortedPosition(row.key(), position);
+    const std::size_t to = placeFor(row.key(), placeAt, position);
     if (to != position) {
         tell([position, to](ViewObserver& o) { o.beginMoveRow(position, to); });
         order_.erase(position);
@@ -294,16 +349,17 @@ CountryView::Placed CountryView::addEvent(std::string text, std::string_view key
 
 CountryView::Placed CountryView::replaceEvent(LineRef line, std::string text, std::string_view key,
                                               const EventFields& fields,
-                                              std::optional<std::size_t> shownAt) {
+                                              std::optional<std::size_t> shownAt,
+                                              std::optional<std::size_t> placeAt) {
     const auto position = rowOf(line, shownAt);
     {
         const OwnChange own(applying_);
         document_.replaceLine(line, std::move(text));
     }
     if (position) {
-        return {line, replaceRow(*position, EventRow(key, fields, line))};
+        return {line, replaceRow(*position, EventRow(key, fields, line), placeAt)};
     }
-    return {line, insertRow(EventRow(key, fields, line))};
+    return {line, insertRow(EventRow(key, fields, line), placeAt)};
 }
 
 void CountryView::removeEvent(LineRef line, std::optional<std::size_t> shownAt) {
@@ -318,12 +374,13 @@ void CountryView::removeEvent(LineRef line, std::optional<std::size_t> shownAt) 
 }
 
 CountryView::Placed CountryView::restoreEvent(LineRef line, std::string_view key,
-                                              const EventFields& fields) {
+                                              const EventFields& fields,
+                                              std::optional<std::size_t> placeAt) {
     {
         const OwnChange own(applying_);
         document_.restoreLine(line);
     }
-    return {line, insertRow(EventRow(key, fields, line))};
+    return {line, insertRow(EventRow(key, fields, line), placeAt)};
 }
 
 bool CountryView::shows(std::string_view code) const {

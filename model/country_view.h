@@ -66,8 +66,11 @@ public:
     // and country selection are not refreshed; on a read error the rows and
     // countries stay as they were and the list is the empty, unsaveable one.
     void LoadEvents(std::string_view country, std::int32_t startMonth);
-    // Appends `code` unless an identical (case-sensitive) entry is there.
-    void AddCountryCode(std::string_view code);
+    // Appends `code` unless an identical (case-sensitive) entry is there;
+    // true when it was appended.
+    bool AddCountryCode(std::string_view code);
+    // Takes back a code that an add appended; the country shown stays.
+    void removeCountryCode(std::string_view code);
     // Publishes the number of rows (observer's recordCountShown).
     void ShowRecordCount();
     // Writes the file (see tavorin::SaveEvents); every row stays on its own
@@ -107,7 +110,9 @@ public:
     // `key`; it takes its sorted place, and the selected row follows the rows
     // that move under it. Each throws ListIndexError when the line is gone.
     // `shownAt`, when given, is where the caller sees the line's row: it
-    // spares a search.
+    // spares a search. `placeAt`, when given, is where the row goes if its key
+    // keeps the order there, as undo needs to bring a row back among its
+    // equals exactly where it stood; otherwise after every equal key.
     struct Placed {
         LineRef line;
         std::size_t position; // of the row
@@ -116,10 +121,27 @@ public:
     // The row moves only when its key changes; a line without a row gets one.
     Placed replaceEvent(LineRef line, std::string text, std::string_view key,
                         const EventFields& fields,
-                        std::optional<std::size_t> shownAt = std::nullopt);
+                        std::optional<std::size_t> shownAt = std::nullopt,
+                        std::optional<std::size_t> placeAt = std::nullopt);
     void removeEvent(LineRef line, std::optional<std::size_t> shownAt = std::nullopt);
     // Brings a removed line back, shown with `fields`.
-    Placed restoreEvent(LineRef line, std::string_view key, const EventFields& fields);
+    Placed restoreEvent(LineRef line, std::string_view key, const EventFields& fields,
+                        std::optional<std::size_t> placeAt = std::nullopt);
+
+    // Many changes told as one: while a Batch lives, observers hear nothing;
+    // when the outermost one ends they hear a reset of the rows, then the
+    // selection, the countries and the record count as they are. A list view
+    // follows one reset at once where a row at a time would cost it seconds.
+    class Batch {
+    public:
+        explicit Batch(CountryView& view);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        CountryView& view_;
+    };
 
 private:
     class OwnChange;
@@ -130,8 +152,11 @@ private:
     void lineReplaced(LineRef line) override;
     void lineRemoved(LineRef line) override;
 
-    std::size_t insertRow(EventRow row);                        // at its sorted place
-    std::size_t replaceRow(std::size_t position, EventRow row); // moves only on a new key
+    // At its sorted place, or at `placeAt` when the order allows it there.
+    std::size_t insertRow(EventRow row, std::optional<std::size_t> placeAt = std::nullopt);
+    // Moves only on a new key.
+    std::size_t replaceRow(std::size_t position, EventRow row,
+                           std::optional<std::size_t> placeAt = std::nullopt);
     void removeRow(std::size_t position);
     void rebuild(std::string_view country, std::int32_t startMonth);
     // A row for a line changed by others; none when the line does not parse.
@@ -144,6 +169,10 @@ private:
     // the row at `skip` (if any) not counted.
     std::size_t sortedPosition(std::string_view key,
                                std::optional<std::size_t> skip = std::nullopt) const;
+    // `wanted` when a row of `key` keeps the order there (`skip` as above),
+    // else its sorted position.
+    std::size_t placeFor(std::string_view key, std::optional<std::size_t> wanted,
+                         std::optional<std::size_t> skip = std::nullopt) const;
     std::uint32_t storeRow(EventRow row);
     bool addCountry(std::string_view code);
     void clearView();
@@ -152,6 +181,7 @@ private:
     Document& document_;
     std::vector<ViewObserver*> observers_;
     bool applying_ = false; // the view's own change: the document's echo is ignored
+    int batchDepth_ = 0;    // observers hear nothing while above 0
     ViewRows::Rows rows_;   // storage; never reordered, holes reused
     std::vector<std::uint32_t> freeRows_;
     static constexpr std::uint32_t kNoRow = UINT32_MAX;

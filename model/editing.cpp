@@ -67,7 +67,8 @@ EditRecord AppendRow(CountryView& view, std::string text, const ShownRow& row,
     const auto placed = view.addEvent(edit.textAfter, row.key, row.fields);
     edit.line = placed.line;
     position = placed.position;
-    view.AddCountryCode(row.fields[Country]);
+    edit.positionAfter = position;
+    edit.addedCountry = view.AddCountryCode(row.fields[Country]);
     return edit;
 }
 
@@ -95,8 +96,10 @@ EditRecord EditEvent(CountryView& view, const EventEntry& entry) {
     edit.after = {KeyOf(fields), fields};
     edit.textBefore = view.list().line(edit.line); // throws when the line is gone
     edit.textAfter = Compose(fields);
-    view.replaceEvent(edit.line, edit.textAfter, edit.after.key, fields, *selected);
-    view.AddCountryCode(entry.country);
+    edit.positionBefore = *selected;
+    edit.positionAfter =
+        view.replaceEvent(edit.line, edit.textAfter, edit.after.key, fields, *selected).position;
+    edit.addedCountry = view.AddCountryCode(entry.country);
     return edit;
 }
 
@@ -116,6 +119,10 @@ std::vector<EditRecord> AddEvents(CountryView& view, const std::vector<Event>& e
     }
     std::vector<EditRecord> edits;
     edits.reserve(lines.size());
+    std::optional<CountryView::Batch> batch;
+    if (lines.size() > 1) {
+        batch.emplace(view);
+    }
     // Each record names the row selected before it, as one add after another
     // would: undoing them backwards ends on the row selected at the start.
     LineRef selected = SelectedLine(view);
@@ -145,6 +152,7 @@ std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask) {
     edit.kind = EditRecord::Kind::Delete;
     edit.line = row.line();
     edit.before = RowOf(row);
+    edit.positionBefore = position;
     view.removeEvent(edit.line, position); // throws when the line is gone
     SelectAfterDeletion(view, position);
     view.ShowRecordCount();
@@ -154,27 +162,34 @@ std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask) {
 void UndoEdit(CountryView& view, const EditRecord& edit) {
     switch (edit.kind) {
     case EditRecord::Kind::Add:
-        view.removeEvent(edit.line);
+        view.removeEvent(edit.line, edit.positionAfter);
         view.selectRow(view.positionOfLine(edit.selectedBefore));
         view.ShowRecordCount();
         break;
     case EditRecord::Kind::Edit:
-        view.selectRow(
-            view.replaceEvent(edit.line, edit.textBefore, edit.before.key, edit.before.fields)
-                .position);
+        view.selectRow(view.replaceEvent(edit.line, edit.textBefore, edit.before.key,
+                                         edit.before.fields, edit.positionAfter,
+                                         edit.positionBefore)
+                           .position);
         break;
     case EditRecord::Kind::Delete:
-        view.selectRow(view.restoreEvent(edit.line, edit.before.key, edit.before.fields).position,
-                       true);
+        view.selectRow(
+            view.restoreEvent(edit.line, edit.before.key, edit.before.fields, edit.positionBefore)
+                .position,
+            true);
         view.ShowRecordCount();
         break;
+    }
+    if (edit.addedCountry) {
+        view.removeCountryCode(edit.after.fields[Country]);
     }
 }
 
 void RedoEdit(CountryView& view, const EditRecord& edit) {
     switch (edit.kind) {
     case EditRecord::Kind::Add: {
-        const auto placed = view.restoreEvent(edit.line, edit.after.key, edit.after.fields);
+        const auto placed =
+            view.restoreEvent(edit.line, edit.after.key, edit.after.fields, edit.positionAfter);
         view.AddCountryCode(edit.after.fields[Country]);
         view.selectRow(placed.position, true);
         view.ShowRecordCount();
@@ -182,7 +197,8 @@ void RedoEdit(CountryView& view, const EditRecord& edit) {
     }
     case EditRecord::Kind::Edit: {
         const auto placed =
-            view.replaceEvent(edit.line, edit.textAfter, edit.after.key, edit.after.fields);
+            view.replaceEvent(edit.line, edit.textAfter, edit.after.key, edit.after.fields,
+                              edit.positionBefore, edit.positionAfter);
         view.AddCountryCode(edit.after.fields[Country]);
         view.selectRow(placed.position);
         break;
@@ -197,6 +213,41 @@ void RedoEdit(CountryView& view, const EditRecord& edit) {
         break;
     }
     }
+}
+
+namespace {
+
+// After a batch the list view was reset: the selected row is brought into view.
+void ScrollToSelection(CountryView& view) {
+    if (const auto selected = view.selectedRow()) {
+        view.selectRow(selected, true);
+    }
+}
+
+} // namespace
+
+void UndoEdits(CountryView& view, std::span<const EditRecord> edits) {
+    if (edits.size() == 1) {
+        UndoEdit(view, edits.front());
+        return;
+    }
+    const CountryView::Batch batch(view);
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+        UndoEdit(view, *edit);
+    }
+    ScrollToSelection(view);
+}
+
+void RedoEdits(CountryView& view, std::span<const EditRecord> edits) {
+    if (edits.size() == 1) {
+        RedoEdit(view, edits.front());
+        return;
+    }
+    const CountryView::Batch batch(view);
+    for (const EditRecord& edit : edits) {
+        RedoEdit(view, edit);
+    }
+    ScrollToSelection(view);
 }
 
 EventEntry EntryFromRow(const EventRow& row) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,13 @@ struct EditRecord {
     std::string textBefore, textAfter; // the line's text (Edit)
     ShownRow before, after;            // the row before (Edit, Delete) and after (Add, Edit)
     LineRef selectedBefore = kNoLine;  // the line of the row selected before (Add)
+    // Where the row stood before and after, so that undo and redo put it back
+    // exactly there, among rows of the same key too.
+    std::optional<std::size_t> positionBefore, positionAfter;
+    bool addedCountry = false; // its country code joined the country list
+
+    // An edit that left the line as it was: nothing to take back.
+    bool changesNothing() const { return kind == Kind::Edit && textBefore == textAfter; }
 };
 
 // Stores a checked entry: a new row and a line appended to the list (Add), or
@@ -65,6 +73,11 @@ std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask);
 // caller names the save state it returns to (see Document::setSaveState).
 void UndoEdit(CountryView& view, const EditRecord& edit);
 void RedoEdit(CountryView& view, const EditRecord& edit);
+// One step of the history: its records taken back last first, or made again
+// in order. More than one record is told to the view as one change, and the
+// selected row is brought into view.
+void UndoEdits(CountryView& view, std::span<const EditRecord> edits);
+void RedoEdits(CountryView& view, std::span<const EditRecord> edits);
 
 // The dialog's fields for a row: month and day converted as the load read them
 // (trimmed), a number out of range selecting nothing. Throws ConversionError.

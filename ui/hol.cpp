@@ -534,7 +534,10 @@ void Tfrm_hol::createUndoHistory() {
     connect(undoStack_, &QUndoStack::canRedoChanged, N7, &QAction::setEnabled);
 }
 
+// An Apply that left the line as it was still marks the list changed, but
+// it is no step: it must neither be undone nor cut off what can be redone.
 void Tfrm_hol::recordStep(std::vector<tavorin::EditRecord> edits) {
+    std::erase_if(edits, [](const tavorin::EditRecord& edit) { return edit.changesNothing(); });
     if (!edits.empty()) {
         undoStack_->push(new tavorin::ui::EditCommand(view_, std::move(edits)));
     }

@@ -1,16 +1,12 @@
 #include "ui/undo_commands.h"
 
-#include <ranges>
-
 namespace tavorin::ui {
 
 EditCommand::EditCommand(CountryView& view, std::vector<EditRecord> edits)
     : view_(view), edits_(std::move(edits)) {}
 
 void EditCommand::undo() {
-    for (const EditRecord& edit : std::views::reverse(edits_)) {
-        UndoEdit(view_, edit);
-    }
+    UndoEdits(view_, edits_);
     made_ = false;
 }
 
@@ -18,9 +14,7 @@ void EditCommand::redo() {
     if (made_) {
         return;
     }
-    for (const EditRecord& edit : edits_) {
-        RedoEdit(view_, edit);
-    }
+    RedoEdits(view_, edits_);
     made_ = true;
 }
 

@@ -238,6 +238,7 @@ std::vector<Event> ImportedEvents() {
 TEST_F(EditingTest, AddEventsAddsEachAsTheDialogWouldAndSelectsTheLast) {
     view_.selectRow(2); // constitution
     observer_.shownCounts.clear();
+    const int resets = observer_.resets;
     const std::vector<EditRecord> edits = AddEvents(view_, ImportedEvents());
 
     ASSERT_EQ(edits.size(), 3u);
@@ -253,7 +254,8 @@ TEST_F(EditingTest, AddEventsAddsEachAsTheDialogWouldAndSelectsTheLast) {
     EXPECT_TRUE(view_.selectionNeedsScroll());
     EXPECT_EQ(view_.countries(), (Strings{"RUS", "BLR", "ALL", "KAZ"}));
     EXPECT_TRUE(view_.dirty());
-    EXPECT_EQ(observer_.inserted, (std::vector<std::size_t>{0, 3, 0}));
+    EXPECT_TRUE(observer_.inserted.empty());
+    EXPECT_EQ(observer_.resets, resets + 1) << "told as one change";
     EXPECT_EQ(observer_.shownCounts, std::vector<std::size_t>{6}) << "one count for the lot";
     ExpectRowsOwnTheirRecords(view_);
     for (const EditRecord& edit : edits) {

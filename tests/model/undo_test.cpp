@@ -6,6 +6,7 @@
 #include "model/errors.h"
 #include "tests/model/view_checks.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tavorin::test {
@@ -27,28 +28,25 @@ protected:
     }
 
     // Runs one step of a script: "add", "import" (two events at once),
-    // "edit", "delete" (of the selected row, first selecting `row`), "undo",
-    // "redo", "save". A step's records are undone last first, as the window's
-    // history does.
+    // "edit", "delete" (of the selected row, first selecting `row`), "move"
+    // (an edit that gives the row a later date), "look" (an edit that
+    // changes nothing), "undo", "redo", "save". A step's records are undone
+    // last first, as the window's history does.
     void step(const std::string& what, std::size_t row = 0) {
         if (what == "undo") {
             ASSERT_FALSE(done_.empty());
-            for (auto edit = done_.back().rbegin(); edit != done_.back().rend(); ++edit) {
-                UndoEdit(view_, *edit);
-            }
+            UndoEdits(view_, done_.back());
             undone_.push_back(done_.back());
             done_.pop_back();
         } else if (what == "redo") {
             ASSERT_FALSE(undone_.empty());
-            for (const EditRecord& edit : undone_.back()) {
-                RedoEdit(view_, edit);
-            }
+            RedoEdits(view_, undone_.back());
             done_.push_back(undone_.back());
             undone_.pop_back();
         } else if (what == "save") {
             view_.SaveEvents("RUS");
         } else {
-            if (what == "edit" || what == "delete") {
+            if (what == "edit" || what == "move" || what == "look" || what == "delete") {
                 view_.selectRow(row);
             }
             done_.push_back(edits(what));
@@ -67,6 +65,13 @@ protected:
         }
         if (what == "edit") {
             return {ApplyEvent(view_, ApplyMode::Edit, Entry(11, 4, "RUS", "edited"))};
+        }
+        if (what == "move") {
+            return {ApplyEvent(view_, ApplyMode::Edit, Entry(12, 12, "RUS", "moved"))};
+        }
+        if (what == "look") {
+            return {
+                ApplyEvent(view_, ApplyMode::Edit, EntryFromRow(view_.row(*view_.selectedRow())))};
         }
         return {*DeleteEvent(view_, [](const Question&) { return true; })};
     }
@@ -238,6 +243,126 @@ TEST_F(UndoTest, ImportUndoneInReverseOrder) {
     step("redo");
     EXPECT_EQ(view_.row(*view_.selectedRow()).field(Name), "new year");
     EXPECT_EQ(view_.shownRecordCount(), 5u);
+}
+
+// Rows of the same date and country stand in file order. Undo brings a row
+// back exactly where it stood among them, not after the last of them; redo
+// puts it where the change had put it.
+TEST_F(UndoTest, RowsComeBackToTheirOwnPlace) {
+    const std::string file = "RUS\r\n"
+                             "01 01 ALL 1           a\r\n"
+                             "01 01 ALL 1           b\r\n"
+                             "01 01 ALL 1           c\r\n"
+                             "12 12 RUS 1 1993      constitution\r\n"
+                             "12 12 RUS 0           twin\r\n";
+    const Strings loaded{"a", "b", "c", "constitution", "twin"};
+    const struct {
+        std::string name;
+        std::vector<std::pair<std::string, std::size_t>> steps;
+        Strings rows;
+    } cases[] = {
+        {"FirstOfThreeDeleted", {{"delete", 0}, {"undo", 0}}, loaded},
+        {"MiddleOfThreeDeleted", {{"delete", 1}, {"undo", 0}}, loaded},
+        {"FirstOfTwinsDeleted", {{"delete", 3}, {"undo", 0}}, loaded},
+        {"DeletedRedoneUndone", {{"delete", 0}, {"undo", 0}, {"redo", 0}, {"undo", 0}}, loaded},
+        {"MovedAmongOthersUndone", {{"move", 0}, {"undo", 0}}, loaded},
+        {"MovedRedone",
+         {{"move", 1}, {"undo", 0}, {"redo", 0}},
+         {"a", "c", "constitution", "twin", "moved"}},
+        {"MovedRedoneUndone", {{"move", 0}, {"undo", 0}, {"redo", 0}, {"undo", 0}}, loaded},
+        {"TwoDeletesUndone", {{"delete", 0}, {"delete", 0}, {"undo", 0}, {"undo", 0}}, loaded},
+        {"EditedThenDeletedUndone", {{"move", 2}, {"delete", 4}, {"undo", 0}, {"undo", 0}}, loaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file);
+        view_.LoadEvents("RUS", 0);
+        ASSERT_EQ(RowNames(view_), loaded);
+        const std::string saved = savedBytes();
+        done_.clear();
+        undone_.clear();
+        for (const auto& [what, row] : c.steps) {
+            step(what, row);
+        }
+        EXPECT_EQ(RowNames(view_), c.rows);
+        if (c.rows == loaded) {
+            EXPECT_EQ(savedBytes(), saved);
+        }
+    }
+}
+
+// An undone add, edit or import takes its new country code out of the list
+// again; redo brings it back. A code the list had already stays.
+TEST_F(UndoTest, UndoTakesBackANewCountry) {
+    const Strings before{"RUS", "BLR", "ALL"};
+    ASSERT_EQ(view_.countries(), before);
+    const auto addOf = [this](const char* country) {
+        return std::vector<EditRecord>{
+            ApplyEvent(view_, ApplyMode::Add, Entry(2, 23, country, "added"))};
+    };
+    const auto editTo = [this](const char* country) {
+        view_.selectRow(1);
+        return std::vector<EditRecord>{
+            ApplyEvent(view_, ApplyMode::Edit, Entry(2, 23, country, "edited"))};
+    };
+    const auto importOf = [this](const char* country) {
+        return AddEvents(view_, {{4, 1, country, false, std::nullopt, std::nullopt, "one"},
+                                 {4, 2, country, false, std::nullopt, std::nullopt, "two"}});
+    };
+    const struct {
+        std::string name;
+        std::function<std::vector<EditRecord>()> change;
+        Strings after;
+    } cases[] = {
+        {"AddOfANewCode", [&] { return addOf("XYZ"); }, {"RUS", "BLR", "ALL", "XYZ"}},
+        {"AddOfAKnownCode", [&] { return addOf("BLR"); }, before},
+        {"EditToANewCode", [&] { return editTo("QQQ"); }, {"RUS", "BLR", "ALL", "QQQ"}},
+        {"ImportOfANewCode", [&] { return importOf("KAZ"); }, {"RUS", "BLR", "ALL", "KAZ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(kFourRecords);
+        view_.LoadEvents("RUS", 0);
+        const std::vector<EditRecord> edits = c.change();
+        EXPECT_EQ(view_.countries(), c.after);
+        UndoEdits(view_, edits);
+        EXPECT_EQ(view_.countries(), before);
+        EXPECT_EQ(view_.selectedCountry(), 0u);
+        RedoEdits(view_, edits);
+        EXPECT_EQ(view_.countries(), c.after);
+    }
+}
+
+// Looking at a row and applying it unchanged marks the list changed, as
+// every Apply does, but leaves nothing to undo; a real edit does.
+TEST_F(UndoTest, AnApplyThatChangesNothingIsNoStep) {
+    const std::string saved = savedBytes();
+    step("look", 1);
+    EXPECT_TRUE(document_.dirty());
+    EXPECT_TRUE(done_.back().front().changesNothing());
+    EXPECT_EQ(savedBytes(), saved);
+    step("edit", 1);
+    EXPECT_FALSE(done_.back().front().changesNothing());
+}
+
+// An import's add, its undo and its redo each reach the observers as one
+// reset, not a notification per row.
+TEST_F(UndoTest, ImportIsToldAsOneChange) {
+    const int resets = observer_.resets;
+    step("import");
+    EXPECT_EQ(observer_.resets, resets + 1);
+    step("undo");
+    EXPECT_EQ(observer_.resets, resets + 2);
+    step("redo");
+    EXPECT_EQ(observer_.resets, resets + 3);
+    EXPECT_TRUE(observer_.inserted.empty());
+    EXPECT_TRUE(observer_.removed.empty());
+    EXPECT_EQ(observer_.shownCounts.back(), view_.rowCount());
+    EXPECT_TRUE(view_.selectionNeedsScroll());
+    step("undo");
+    step("add"); // one record alone is told row by row
+    EXPECT_EQ(observer_.inserted.size(), 1u);
+    EXPECT_EQ(observer_.resets, resets + 4);
 }
 
 TEST_F(UndoTest, UndoOfALineGoneThrowsListIndexError) {

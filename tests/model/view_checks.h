@@ -16,7 +16,7 @@ using Strings = std::vector<std::string>;
 
 // Checks every begin/end pair against the view as an item view would see it,
 // and counts the notifications, the document's ListChanged among them (which
-// must never come inside a pair).
+// must never come inside a row's pair).
 class CheckingObserver : public ViewObserver, public DocumentListener {
 public:
     explicit CheckingObserver(const CountryView& view) : view_(view) {}
@@ -71,7 +71,10 @@ public:
         changed.push_back(position);
     }
     void saveStateChanged(SaveState state) override {
-        EXPECT_TRUE(pending_.empty()) << "the list changed inside " << pending_;
+        // A batch of edits is told as one reset, and its edits change the list
+        // inside it; a single row's change is told around the list's change.
+        EXPECT_TRUE(pending_.empty() || pending_ == "reset")
+            << "the list changed inside " << pending_;
         if (state == SaveState::Changed) {
             ++listChanges;
         }

@@ -59,6 +59,10 @@ private slots:
     void duplicateAdd();
     void duplicateEdit_data();
     void duplicateEdit();
+    void applyThatChangesNothingIsNoStep();
+    void undoBringsARowBackToItsPlace_data();
+    void undoBringsARowBackToItsPlace();
+    void undoTakesBackANewCountry();
 
 private:
     Tfrm_hol& open(QStringList arguments = {});
@@ -66,6 +70,7 @@ private:
     void deleteSelected();
     void runCommand(const QString& command);
     ListState shown() const;
+    QStringList shownNames() const;
     QColor saveCaption() const;
     std::vector<MessageBox::Shown> boxesOf(MessageBox::Kind kind) const;
 
@@ -161,6 +166,15 @@ ListState UndoTest::shown() const {
     }
     result.count = w.StatusPanels[0]->text();
     return result;
+}
+
+QStringList UndoTest::shownNames() const {
+    const QAbstractItemModel* model = main_->window()->lst_Hol->model();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names << model->index(row, EventTableModel::NameColumn).data().toString();
+    }
+    return names;
 }
 
 QColor UndoTest::saveCaption() const {
@@ -516,6 +530,106 @@ void UndoTest::duplicateEdit() {
     QCOMPARE(boxesOf(MessageBox::Kind::Confirmation).size(), asks ? 1u : 0u);
     QCOMPARE(shown().selected, stored);
     QVERIFY(w.countryView().dirty());
+}
+
+// Enter, Enter on a row marks the list changed, but there is nothing to
+// undo, and what could be redone stays so.
+void UndoTest::applyThatChangesNothingIsNoStep() {
+    Tfrm_hol& w = open({"5"});
+    const auto lookAtTheRow = [&w] {
+        DialogDriver driver([](Tfrm_edit& dialog) { Key(&dialog, Qt::Key_Return); });
+        Key(&w, Qt::Key_Return);
+        QCOMPARE(driver.openings(), 1);
+        QVERIFY(SwitchTo(w));
+    };
+    lookAtTheRow();
+    QCOMPARE(saveCaption(), kRed);
+    QVERIFY(w.countryView().dirty());
+    QVERIFY(!w.N6->isEnabled());
+
+    deleteSelected();
+    press("Ctrl+Z");
+    QCOMPARE(shown().selected, "0509ALL");
+    lookAtTheRow();
+    QVERIFY(w.N7->isEnabled());
+    press("Ctrl+Y");
+    QVERIFY(!shown().keys.contains("0509ALL"));
+    QVERIFY(MessageBox::shown().empty());
+}
+
+void UndoTest::undoBringsARowBackToItsPlace_data() {
+    QTest::addColumn<QStringList>("startArguments");
+    QTest::addColumn<int>("downs"); // from the start month's row
+    QTest::addColumn<QString>("command");
+    QTest::newRow("first of the 12 12 RUS pair deleted") << QStringList{"12"} << 0 << "delete";
+    QTest::newRow("second of three on 1 January deleted") << QStringList{"1"} << 1 << "delete";
+    QTest::newRow("first of three moved to May") << QStringList{"1"} << 0 << "move";
+}
+
+// Rows of one date and country stand in file order; undo puts a row back
+// among them where it stood, not below the last of them.
+void UndoTest::undoBringsARowBackToItsPlace() {
+    QFETCH(QStringList, startArguments);
+    QFETCH(int, downs);
+    QFETCH(QString, command);
+    main_->folder().write(
+        FileText({"RUS", "01 01 ALL 1           Новый год",
+                  "01 01 ALL 1           Новогодние каникулы", "01 01 ALL 0           Третий",
+                  "12 12 RUS 1 1993      День Конституции", "12 12 RUS 0           Второй"}));
+    Tfrm_hol& w = open(startArguments);
+    for (int i = 0; i < downs; ++i) {
+        Key(&w, Qt::Key_Down);
+    }
+    const QStringList before = shownNames();
+    const QString selected = shown().selected;
+    const int row = w.lst_Hol->selectionModel()->selectedRows().front().row();
+    if (command == "delete") {
+        deleteSelected();
+    } else {
+        DialogDriver driver([](Tfrm_edit& dialog) {
+            Pick(&dialog, dialog.txt_Month, 4);
+            Click(dialog.cmd_Yes);
+        });
+        Key(&w, Qt::Key_Return);
+        QCOMPARE(driver.openings(), 1);
+        QVERIFY(SwitchTo(w));
+    }
+    QVERIFY(shownNames() != before);
+    press("Ctrl+Z");
+    QCOMPARE(shownNames(), before);
+    QCOMPARE(shown().selected, selected);
+    QCOMPARE(w.lst_Hol->selectionModel()->selectedRows().front().row(), row);
+}
+
+// A record of a country new to the list brings its code into the country
+// box; undo takes the code out again, redo brings it back.
+void UndoTest::undoTakesBackANewCountry() {
+    Tfrm_hol& w = open();
+    const auto countries = [&w] {
+        QStringList codes;
+        for (int i = 0; i < w.cmb_Region->count(); ++i) {
+            codes << w.cmb_Region->itemText(i);
+        }
+        return codes;
+    };
+    const QStringList before = countries();
+    DialogDriver driver([](Tfrm_edit& dialog) {
+        Type(&dialog, "XYZ");
+        Retype(&dialog, dialog.txt_Name, QString::fromUtf8("Новая страна"));
+        Pick(&dialog, dialog.txt_Month, 2);
+        Pick(&dialog, dialog.txt_Day, 2);
+        Click(dialog.cmd_Yes);
+    });
+    Key(&w, Qt::Key_Insert);
+    QCOMPARE(driver.openings(), 1);
+    QVERIFY(SwitchTo(w));
+    QCOMPARE(countries(), before + QStringList{"XYZ"});
+    press("Ctrl+Z");
+    QCOMPARE(countries(), before);
+    QCOMPARE(w.cmb_Region->currentText(), "RUS");
+    press("Ctrl+Y");
+    QCOMPARE(countries(), before + QStringList{"XYZ"});
+    QCOMPARE(w.cmb_Region->currentText(), "RUS");
 }
 
 QTEST_MAIN(UndoTest)
