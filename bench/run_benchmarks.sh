@@ -3,7 +3,8 @@
 # the bytes) and GNU `sort -f` in a Russian Windows-1251 locale (sorting the
 # file by hand) on generated files, and the editor's start to a shown window
 # with the largest file against the sample list (bench/window_start.sh, on
-# Xvfb); writes docs/performance.md.
+# Xvfb), and a large import undone and redone in the list (tavorin-undo-bench);
+# writes docs/performance.md.
 #
 #   bash bench/run_benchmarks.sh [RUNS]      RUNS per measurement, default 5
 #
@@ -113,6 +114,13 @@ echo "== the editor's window" >&2
 WINDOW_RUNS=$((RUNS > 9 ? RUNS : 9))
 read -r WINDOW_BIG WINDOW_SAMPLE < <(bash "$ROOT/bench/window_start.sh" "$ROOT/build-perf/app/Tavorin" \
     "$WORK/gen-$largest-$first_blank.txt" "$WINDOW_RUNS")
+# A large import undone and redone in the window's list: 20,000 events on a
+# list of 100,000 records, through the list's Qt model and a shown table.
+echo "== undo and redo of a large import" >&2
+UNDO_FILE="$WORK/undo-100000.txt"
+"${BENCH[@]}" generate 100000 "$UNDO_FILE" --seed 1 >/dev/null
+UNDO_LINE=$(QT_QPA_PLATFORM=offscreen "$ROOT/build-perf/bench/tavorin-undo-bench" "$UNDO_FILE" 20000 "$RUNS" 2>/dev/null)
+undo_field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$UNDO_LINE"; }
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The report.
@@ -205,6 +213,17 @@ previous=$(echo "$SIZES" | awk '{ print (NF > 1) ? $(NF - 1) : $NF }')
     echo "| $largest records ($first_blank % blank) | $WINDOW_BIG |"
     echo "| the sample list (examples/Tavorin.txt) | $WINDOW_SAMPLE |"
     echo
+    echo "## Undo and redo of a large import"
+    echo
+    echo "\`tavorin-undo-bench FILE 20000 $RUNS\` on a list of 100,000 records ($(undo_field rows) rows"
+    echo "shown for RUS): 20,000 events of RUS and ALL added as one step of the history, then undone"
+    echo "and redone, each through the main list's Qt model with a shown table and its events"
+    echo "processed; medians of $RUNS runs, ms:"
+    echo
+    echo "| add | undo | redo | undo / add | redo / add |"
+    echo "|---:|---:|---:|---:|---:|"
+    echo "| $(undo_field add_ms) | $(undo_field undo_ms) | $(undo_field redo_ms) | $(undo_field undo_x) | $(undo_field redo_x) |"
+    echo
     echo "## Goals"
     echo
     load_big=$(value "$largest" "$first_blank" 10)
@@ -224,6 +243,8 @@ previous=$(echo "$SIZES" | awk '{ print (NF > 1) ? $(NF - 1) : $NF }')
     echo "| the window within 1.3 x the sample list's | $(ratio "$WINDOW_BIG" "$WINDOW_SAMPLE") x | $(at_most "$WINDOW_BIG" "$(awk -v s="$WINDOW_SAMPLE" 'BEGIN { print 1.3 * s }')") |"
     echo "| peak memory of load and save within 3 x the file | $(mb "$peak_big") MB of $(mb $((bytes_big * 3 / 1024))) MB | $(at_most "$((peak_big * 1024))" "$((bytes_big * 3))") |"
     echo "| near-linear growth, $previous -> $largest (save; n log n gives about 12) | $growth x | $(at_most "$growth" 13) |"
+    echo "| undo of a 20,000-event import within 10 x its add | $(undo_field undo_x) x | $(at_most "$(undo_field undo_x)" 10) |"
+    echo "| redo of it within 10 x its add | $(undo_field redo_x) x | $(at_most "$(undo_field redo_x)" 10) |"
     NOTES=${NOTES:-$ROOT/bench/performance_notes.md}
     if [ -f "$NOTES" ]; then
         echo
