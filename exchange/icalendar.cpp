@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <iterator>
 #include <libical/ical.h>
 #include <map>
@@ -60,13 +61,6 @@ struct ComponentFree {
     void operator()(icalcomponent* component) const { icalcomponent_free(component); }
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-// The text of a libical *_r function, which the caller frees.
-std::string TakeText(char* text) {
-    std::string result = text != nullptr ? text : "";
-    icalmemory_free_buffer(text);
-    return result;
-}
 
 // Collected first: libical's iteration state lives in the component.
 std::vector<icalproperty*> Properties(icalcomponent* component, icalproperty_kind kind) {
@@ -144,48 +138,88 @@ std::string YearText(int year) {
     return text;
 }
 
-// icalvalue_new_date gives 00000000 for a year after 3000; the same date read
-// from its text is kept, so DATE values are made from their text.
-icalproperty* DateProperty(icalproperty_kind kind, const year_month_day& date) {
+// ---- export: content lines written as text ----
+// The calendar is written one event at a time as text: a tree of a million
+// libical components costs gigabytes, and libical's own folding can split a
+// line's CR from its LF.
+
+constexpr std::size_t kMaxLineOctets = 75; // a content line, without its CR LF
+
+// TEXT values escape backslash, semicolon, comma and line breaks.
+std::string EscapedText(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size() + 8);
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+        case ';':
+        case ',':
+            escaped += '\\';
+            escaped += c;
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// One content line, folded: no line over 75 octets, a fold never inside a
+// UTF-8 character, CR LF after every line.
+void AppendLine(std::string& out, std::string_view line) {
+    std::size_t room = kMaxLineOctets;
+    while (line.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+            --cut; // back to the start of the character
+        }
+        out.append(line.substr(0, cut));
+        out.append("\r\n ");
+        line.remove_prefix(cut);
+        room = kMaxLineOctets - 1; // after the space that marks a continuation
+    }
+    out.append(line);
+    out.append("\r\n");
+}
+
+std::string DateText(const year_month_day& date) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d%02d%02d", YearOf(date), MonthOf(date), DayOf(date));
-    icalproperty* property = icalproperty_new(kind);
-    icalproperty_set_value(property, icalvalue_new_from_string(ICAL_DATE_VALUE, text));
-    return property;
+    return text;
+}
+
+std::string UtcStampText(std::time_t stamp) {
+    std::tm utc{};
+    gmtime_r(&stamp, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 // All-day: DTEND the next day. 31 December 9999 has no next day a DATE can
 // hold, so that one lasts P1D instead.
-icalproperty* EndProperty(const year_month_day& start) {
+std::string EndLine(const year_month_day& start) {
     const year_month_day next{sys_days{start} + std::chrono::days{1}};
     if (YearOf(next) > kLastYear) {
-        icaldurationtype oneDay = icaldurationtype_null_duration();
-        oneDay.days = 1;
-        return icalproperty_new_duration(oneDay);
+        return "DURATION:P1D";
     }
-    return DateProperty(ICAL_DTEND_PROPERTY, next);
+    return "DTEND;VALUE=DATE:" + DateText(next);
 }
 
 // Every year on the record's date; the last one in the year before withdrawal.
-icalrecurrencetype YearlyRule(const Event& event) {
-    icalrecurrencetype rule;
-    icalrecurrencetype_clear(&rule);
-    rule.freq = ICAL_YEARLY_RECURRENCE;
-    rule.by_month[0] = static_cast<short>(event.month);
-    rule.by_month_day[0] = static_cast<short>(event.day);
+std::string RuleLine(const Event& event) {
+    std::string rule = "RRULE:FREQ=YEARLY;";
     if (event.yearWithdrawn && *event.yearWithdrawn <= kLastYear + 1) {
-        rule.until = icaltime_null_date();
-        rule.until.year = *event.yearWithdrawn - 1;
-        rule.until.month = 12;
-        rule.until.day = 31;
+        rule += "UNTIL=" + YearText(*event.yearWithdrawn - 1) + "1231;";
     }
+    rule += "BYMONTHDAY=" + std::to_string(event.day) + ";BYMONTH=" + std::to_string(event.month);
     return rule;
-}
-
-icalproperty* XProperty(std::string_view name, const std::string& value) {
-    icalproperty* property = icalproperty_new_x(value.c_str());
-    icalproperty_set_x_name(property, std::string(name).c_str());
-    return property;
 }
 
 // The first year the series shows: the year of introduction when it is 1970
@@ -255,50 +289,46 @@ private:
     std::map<std::string, int> seen_;
 };
 
-icalcomponent* NewEvent(const Event& event, int startYear, const std::string& uid,
-                        const icaltimetype& stamp) {
+// One VEVENT, its lines folded.
+void AppendEvent(std::string& out, const Event& event, int startYear, const std::string& uid,
+                 std::string_view stamp) {
     const year_month_day start = DateOf(startYear, event.month, event.day);
-    icalcomponent* vevent = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-    const auto add = [vevent](icalproperty* property) {
-        icalcomponent_add_property(vevent, property);
-    };
-    add(icalproperty_new_uid(uid.c_str()));
-    add(icalproperty_new_dtstamp(stamp));
-    add(DateProperty(ICAL_DTSTART_PROPERTY, start));
-    add(EndProperty(start));
-    add(icalproperty_new_rrule(YearlyRule(event)));
+    AppendLine(out, "BEGIN:VEVENT");
+    AppendLine(out, "UID:" + EscapedText(uid));
+    AppendLine(out, "DTSTAMP:" + std::string(stamp));
+    AppendLine(out, "DTSTART;VALUE=DATE:" + DateText(start));
+    AppendLine(out, EndLine(start));
+    AppendLine(out, RuleLine(event));
     if (!event.name.empty()) { // an empty SUMMARY reads back as an error
-        add(icalproperty_new_summary(Cp1251ToUtf8(event.name).c_str()));
+        AppendLine(out, "SUMMARY:" + EscapedText(Cp1251ToUtf8(event.name)));
     }
     if (event.dayOff) {
-        add(icalproperty_new_categories("HOLIDAY"));
+        AppendLine(out, "CATEGORIES:HOLIDAY");
     }
-    add(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-    add(XProperty("X-MICROSOFT-CDO-BUSYSTATUS", "FREE"));
+    AppendLine(out, "TRANSP:TRANSPARENT");
+    AppendLine(out, "X-MICROSOFT-CDO-BUSYSTATUS:FREE");
     if (!event.country.empty()) {
-        add(XProperty("X-TAVORIN-COUNTRY", Cp1251ToUtf8(event.country)));
+        AppendLine(out, "X-TAVORIN-COUNTRY:" + EscapedText(Cp1251ToUtf8(event.country)));
     }
     if (event.yearIntroduced != startYear) {
         const std::optional<int>& introduced = event.yearIntroduced;
         const bool writable = introduced && *introduced >= 1 && *introduced <= kLastYear;
-        add(XProperty(kIntroducedProperty,
-                      writable ? YearText(*introduced) : std::string(kNoYear)));
+        AppendLine(out, std::string(kIntroducedProperty) + ":" +
+                            (writable ? YearText(*introduced) : std::string(kNoYear)));
     }
-    return vevent;
+    AppendLine(out, "END:VEVENT");
 }
 
-Component NewCalendar(std::string_view calendarName) {
-    Component calendar{icalcomponent_new(ICAL_VCALENDAR_COMPONENT)};
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(),
-                               icalproperty_new_prodid("-//Tavorin//Tavorin 0.1//RU"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+void AppendCalendarStart(std::string& out, std::string_view calendarName) {
+    AppendLine(out, "BEGIN:VCALENDAR");
+    AppendLine(out, "VERSION:2.0");
+    AppendLine(out, "PRODID:-//Tavorin//Tavorin 0.1//RU");
+    AppendLine(out, "CALSCALE:GREGORIAN");
     if (!calendarName.empty()) {
-        const std::string name(calendarName);
-        icalcomponent_add_property(calendar.get(), XProperty("X-WR-CALNAME", name));
-        icalcomponent_add_property(calendar.get(), icalproperty_new_name(name.c_str()));
+        const std::string name = EscapedText(calendarName);
+        AppendLine(out, "X-WR-CALNAME:" + name);
+        AppendLine(out, "NAME:" + name);
     }
-    return calendar;
 }
 
 // ---- import: dates as written ----
@@ -846,23 +876,37 @@ Component ParseCalendar(std::string_view text) {
 
 } // namespace
 
-CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
-                              std::time_t stamp) {
-    const Component calendar = NewCalendar(calendarName);
-    const icaltimetype utcStamp =
-        icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
-    CalendarExport result;
+std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
+                                 std::time_t stamp, const TextSink& write) {
+    constexpr std::size_t kFlushAt = 64 * 1024;
+    const std::string stampText = UtcStampText(stamp);
+    std::vector<Note> leftOut;
+    std::string chunk;
+    chunk.reserve(kFlushAt + 4096);
+    AppendCalendarStart(chunk, calendarName);
     UidMaker uids;
     for (const Event& event : events) {
         const std::optional<int> startYear = SeriesStartYear(event);
         if (!startYear) {
-            result.leftOut.push_back({Cp1251ToUtf8(event.name), std::string(kNeverOccurs)});
+            leftOut.push_back({Cp1251ToUtf8(event.name), std::string(kNeverOccurs)});
             continue;
         }
-        icalcomponent_add_component(calendar.get(),
-                                    NewEvent(event, *startYear, uids(event), utcStamp));
+        AppendEvent(chunk, event, *startYear, uids(event), stampText);
+        if (chunk.size() >= kFlushAt) {
+            write(chunk);
+            chunk.clear();
+        }
     }
-    result.text = TakeText(icalcomponent_as_ical_string_r(calendar.get()));
+    AppendLine(chunk, "END:VCALENDAR");
+    write(chunk);
+    return leftOut;
+}
+
+CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
+                              std::time_t stamp) {
+    CalendarExport result;
+    result.leftOut = WriteICalendar(events, calendarName, stamp,
+                                    [&result](std::string_view text) { result.text += text; });
     return result;
 }
 

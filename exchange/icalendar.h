@@ -7,6 +7,7 @@
 #include "model/event.h"
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ struct CalendarExport {
 // (UTC). The same record gets the same UID in every export.
 CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
                               std::time_t stamp);
+// The same calendar handed to `write` piece by piece, so that a large one
+// never stands whole in memory; returns the records left out.
+using TextSink = std::function<void(std::string_view)>;
+std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
+                                 std::time_t stamp, const TextSink& write);
 
 // The VEVENTs of a calendar as records without a country (see the import
 // rules in docs/icalendar.md). Throws SourceError, and nothing is imported,

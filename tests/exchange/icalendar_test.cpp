@@ -286,6 +286,52 @@ TEST(ICalendarExport, PassesLibicalRestrictionCheck) {
     icalcomponent_free(parsed);
 }
 
+// Long names of every length from 1 to 200 characters, Cyrillic (two octets
+// each), ASCII and mixed, so that a fold falls on every octet of a line, the
+// CR LF included: each physical line ends in CR LF, holds at most 75 octets
+// and starts on a whole UTF-8 character, and libical reads every name back.
+TEST(ICalendarExport, FoldsLongLinesWithoutSplittingCharactersOrLineEnds) {
+    const std::u16string alphabets[] = {u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
+                                        u"abcdefghijklmnopqrstuvwxyz0123456789",
+                                        u"аbвgдеЁ ;,\\ жzи"};
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 33;
+    };
+    std::vector<Event> events;
+    for (const std::u16string& alphabet : alphabets) {
+        for (std::size_t length = 1; length <= 200; ++length) {
+            std::u16string name;
+            for (std::size_t i = 0; i < length; ++i) {
+                name += alphabet[next() % alphabet.size()];
+            }
+            if (name.front() == u' ' || name.back() == u' ') {
+                name.front() = name.back() = u'x'; // a name is kept trimmed
+            }
+            events.push_back(Make(1 + static_cast<int>(length % 12), 1, false, kNone, kNone, name));
+        }
+    }
+    const std::string text = WriteICalendar(events, "", kStamp).text;
+    for (const std::string& line : Lines(text)) {
+        EXPECT_LE(line.size(), 75u) << line;
+        ASSERT_FALSE(line.empty());
+        EXPECT_NE(static_cast<unsigned char>(line[0]) & 0xC0, 0x80) << "split character: " << line;
+    }
+    icalcomponent* parsed = icalparser_parse_string(text.c_str());
+    ASSERT_NE(parsed, nullptr);
+    std::vector<std::string> names;
+    for (icalcomponent* c = icalcomponent_get_first_component(parsed, ICAL_VEVENT_COMPONENT);
+         c != nullptr; c = icalcomponent_get_next_component(parsed, ICAL_VEVENT_COMPONENT)) {
+        names.emplace_back(icalcomponent_get_summary(c));
+    }
+    icalcomponent_free(parsed);
+    ASSERT_EQ(names.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(names[i], Cp1251ToUtf8(events[i].name));
+    }
+}
+
 // ---- round trip ----
 
 TEST(ICalendarRoundTrip, ImportGivesTheExportedRecords) {
