@@ -48,6 +48,8 @@ constexpr std::string_view kNotYearly = "повторяется не раз в �
 constexpr std::string_view kNoNameSubject = "(без названия)";
 constexpr std::string_view kNoName = "нет названия";
 constexpr std::string_view kTooLong = "длится больше 366 дней";
+constexpr std::string_view kUtcAsWritten =
+    "время в UTC взято как записано: в календаре не указан часовой пояс";
 constexpr std::string_view kOverride = "изменение одного повторения (RECURRENCE-ID) не переносится";
 constexpr std::string_view kCancelled = "событие отменено (STATUS:CANCELLED)";
 constexpr std::string_view kExceptions =
@@ -339,6 +341,10 @@ struct WrittenTime {
     sys_days day;
     std::int64_t secondOfDay = 0;
     bool isDate = true;
+    // The zone the wall time is in, when known; `utc` when it is UTC read as
+    // written for want of a zone to read it in.
+    icaltimezone* zone = nullptr;
+    bool utc = false;
 
     std::int64_t total() const {
         return day.time_since_epoch().count() * kDaySeconds + secondOfDay;
@@ -387,6 +393,110 @@ std::int64_t DurationSeconds(const icaldurationtype& duration) {
                                  count(duration.hours) * 3600 + count(duration.minutes) * 60 +
                                  count(duration.seconds);
     return duration.is_neg ? -seconds : seconds;
+}
+
+// ---- import: time zones ----
+
+// Where the times of one VCALENDAR are read: the zones it defines, and the
+// zone of its UTC and floating times (X-WR-TIMEZONE, else its only
+// VTIMEZONE; none when it names none).
+struct CalendarZones {
+    icalcomponent* calendar = nullptr;
+    icaltimezone* own = nullptr;
+};
+
+// A TZID: the calendar's VTIMEZONE of that id, else the system's zone of that name.
+icaltimezone* ZoneNamed(icalcomponent* calendar, const char* tzid) {
+    if (tzid == nullptr || *tzid == '\0') {
+        return nullptr;
+    }
+    if (calendar != nullptr) {
+        if (icaltimezone* defined = icalcomponent_get_timezone(calendar, tzid)) {
+            return defined;
+        }
+    }
+    return icaltimezone_get_builtin_timezone(tzid);
+}
+
+CalendarZones ZonesOf(icalcomponent* calendar) {
+    CalendarZones zones{calendar, nullptr};
+    for (icalproperty* property : Properties(calendar, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(property);
+        const char* value = icalproperty_get_x(property);
+        if (name != nullptr && value != nullptr && EqualsIgnoringCase(name, "X-WR-TIMEZONE")) {
+            zones.own = ZoneNamed(calendar, std::string(Trimmed(value)).c_str());
+            if (zones.own != nullptr) {
+                return zones;
+            }
+        }
+    }
+    const std::vector<icalcomponent*> defined = Components(calendar, ICAL_VTIMEZONE_COMPONENT);
+    if (defined.size() == 1) {
+        icalproperty* tzid = icalcomponent_get_first_property(defined[0], ICAL_TZID_PROPERTY);
+        zones.own = tzid != nullptr ? ZoneNamed(calendar, icalproperty_get_tzid(tzid)) : nullptr;
+    }
+    return zones;
+}
+
+const char* TzidOf(icalproperty* property) {
+    icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    return tzid != nullptr ? icalparameter_get_tzid(tzid) : nullptr;
+}
+
+// A written time in `zone`'s wall time; the time as written when it is not
+// a date-time of a known instant.
+icaltimetype InZone(icaltimetype time, icaltimezone* zone) {
+    return icaltime_convert_to_zone(time, zone);
+}
+
+// A date-time as this calendar means it: a DATE as written; with a TZID, the
+// wall time written there; a UTC time as the wall time of the calendar's
+// zone (as written when it has none: `utc`); a floating time as written, in
+// the calendar's zone.
+std::optional<WrittenTime> TimeOf(icaltimetype time, const char* tzid, const CalendarZones& zones) {
+    if (time.is_date) {
+        return WrittenTimeOf(time);
+    }
+    if (icaltime_is_utc(time) != 0) {
+        if (zones.own == nullptr) {
+            auto written = WrittenTimeOf(time);
+            if (written) {
+                written->utc = true;
+            }
+            return written;
+        }
+        auto local = WrittenTimeOf(InZone(time, zones.own));
+        if (local) {
+            local->zone = zones.own;
+        }
+        return local;
+    }
+    auto written = WrittenTimeOf(time);
+    if (written) {
+        written->zone = tzid != nullptr ? ZoneNamed(zones.calendar, tzid) : zones.own;
+    }
+    return written;
+}
+
+// `time` (its zone as WrittenTime keeps it) as the wall time of `zone`.
+std::optional<WrittenTime> MovedTo(const WrittenTime& time, icaltimezone* zone) {
+    if (time.isDate || zone == nullptr || time.zone == nullptr || time.zone == zone) {
+        return time;
+    }
+    const year_month_day date = time.date();
+    icaltimetype value = icaltime_null_time();
+    value.year = YearOf(date);
+    value.month = MonthOf(date);
+    value.day = DayOf(date);
+    value.hour = static_cast<int>(time.secondOfDay / 3600);
+    value.minute = static_cast<int>(time.secondOfDay / 60 % 60);
+    value.second = static_cast<int>(time.secondOfDay % 60);
+    value.zone = time.zone;
+    auto moved = WrittenTimeOf(InZone(value, zone));
+    if (moved) {
+        moved->zone = zone;
+    }
+    return moved;
 }
 
 // ---- import: one VEVENT ----
@@ -439,24 +549,26 @@ void CheckNoDateLost(icalcomponent* vevent, const std::string& label) {
     }
 }
 
-WrittenTime StartOf(icalcomponent* vevent, const std::string& label) {
+WrittenTime StartOf(icalcomponent* vevent, const CalendarZones& zones, const std::string& label) {
     icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY);
     if (property == nullptr) {
         throw SourceError(label + ": нет даты начала (DTSTART)");
     }
     const icaltimetype time = icalproperty_get_dtstart(property);
-    if (const auto start = WrittenTimeOf(time)) {
+    if (const auto start = TimeOf(time, TzidOf(property), zones)) {
         return *start;
     }
     throw SourceError(label + ": неверная дата начала (DTSTART " + ShownTime(time) + ")");
 }
 
-// The exclusive end, in the frame of the written start: DTEND, else DTSTART
-// plus DURATION, else the start itself.
-std::int64_t EndOf(icalcomponent* vevent, const WrittenTime& start, const std::string& label) {
+// The exclusive end, in the frame of the start: DTEND (moved to the start's
+// zone), else DTSTART plus DURATION, else the start itself.
+std::int64_t EndOf(icalcomponent* vevent, const WrittenTime& start, const CalendarZones& zones,
+                   const std::string& label) {
     if (icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_DTEND_PROPERTY)) {
         const icaltimetype time = icalproperty_get_dtend(property);
-        const auto end = WrittenTimeOf(time);
+        const auto written = TimeOf(time, TzidOf(property), zones);
+        const auto end = written ? MovedTo(*written, start.zone) : std::nullopt;
         if (!end) {
             throw SourceError(label + ": неверная дата окончания (DTEND " + ShownTime(time) + ")");
         }
@@ -468,15 +580,35 @@ std::int64_t EndOf(icalcomponent* vevent, const WrittenTime& start, const std::s
     return start.total();
 }
 
+// Outlook and others mark an all-day event written with times of day.
+bool IsFlaggedAllDay(icalcomponent* vevent) {
+    for (icalproperty* property : Properties(vevent, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(property);
+        const char* value = icalproperty_get_x(property);
+        if (name != nullptr && value != nullptr &&
+            (EqualsIgnoringCase(name, "X-MICROSOFT-CDO-ALLDAYEVENT") ||
+             EqualsIgnoringCase(name, "X-MICROSOFT-MSNCALENDAR-ALLDAYEVENT")) &&
+            EqualsIgnoringCase(Trimmed(value), "TRUE")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The days the event covers: an end at midnight leaves that day out, a later
-// end keeps it; an end equal to the start is one day.
-std::int64_t SpanDays(icalcomponent* vevent, const WrittenTime& start, const std::string& label) {
-    const std::int64_t end = EndOf(vevent, start, label);
+// end keeps it; an end equal to the start is one day. An event flagged all
+// day covers whole days from the date it starts on, however its times fall.
+std::int64_t SpanDays(icalcomponent* vevent, const WrittenTime& start, const CalendarZones& zones,
+                      const std::string& label) {
+    const std::int64_t end = EndOf(vevent, start, zones, label);
     if (end < start.total()) {
         throw SourceError(label + ": окончание раньше начала");
     }
     if (end == start.total()) {
         return 1;
+    }
+    if (!start.isDate && IsFlaggedAllDay(vevent)) {
+        return std::max<std::int64_t>(1, (end - start.total() + kDaySeconds / 2) / kDaySeconds);
     }
     return FloorDiv(end - 1, kDaySeconds) - start.day.time_since_epoch().count() + 1;
 }
@@ -558,17 +690,26 @@ std::optional<int> WithinYears(std::int64_t year) {
 }
 
 // The first year after the last occurrence that UNTIL allows. A year's
-// occurrence counts when its moment is not after UNTIL: for a DATE, its date;
-// for UTC, its date's midnight 14 hours early; otherwise its written time.
+// occurrence counts when its start is not after UNTIL: for a DATE start, its
+// date, against a UTC UNTIL its midnight 14 hours early (some servers write
+// the evening before the last date in UTC); for a date-time, the instant in
+// its own zone (a UTC UNTIL read in that zone), else its written time.
 int WithdrawnByUntil(const icalrecurrencetype& rule, const WrittenTime& start,
                      const std::string& label) {
-    const auto until = WrittenTimeOf(rule.until);
+    auto until = WrittenTimeOf(rule.until);
     if (!until) {
         throw SourceError(label + ": неверная дата в UNTIL (" + ShownTime(rule.until) + ")");
     }
     const bool utc = !rule.until.is_date && icaltime_is_utc(rule.until) != 0;
-    const std::int64_t limit = until->total() + (utc ? kUntilSlackSeconds : 0);
-    const std::int64_t timeOfDay = until->isDate || utc ? 0 : start.secondOfDay;
+    std::int64_t limit = until->total();
+    std::int64_t timeOfDay = until->isDate ? 0 : start.secondOfDay;
+    if (start.isDate) {
+        limit += utc ? kUntilSlackSeconds : 0;
+        timeOfDay = 0;
+    } else if (utc && start.zone != nullptr) {
+        const auto local = WrittenTimeOf(InZone(rule.until, start.zone));
+        limit = local ? local->total() : limit;
+    }
     const std::int64_t limitYear = YearOf(year_month_day{
         sys_days{std::chrono::days{static_cast<int>(FloorDiv(limit, kDaySeconds))}}});
     const year_month_day date = start.date();
@@ -693,7 +834,7 @@ struct SingleGroup {
 
 class CalendarReader {
 public:
-    void read(icalcomponent* vevent) {
+    void read(icalcomponent* vevent, const CalendarZones& zones) {
         const EventLabel label = LabelOf(vevent, ++count_);
         CheckNoDateLost(vevent, label.label);
         const std::string subject =
@@ -707,8 +848,11 @@ public:
             skip(subject, kCancelled);
             return;
         }
-        const WrittenTime start = StartOf(vevent, label.label);
-        const std::int64_t days = SpanDays(vevent, start, label.label);
+        WrittenTime start = StartOf(vevent, zones, label.label);
+        const std::int64_t days = SpanDays(vevent, start, zones, label.label);
+        if (start.utc) {
+            note(subject, kUtcAsWritten);
+        }
         if (!label.name) {
             skip(subject, kNoName);
             return;
@@ -914,8 +1058,9 @@ SourceRecords ReadICalendar(std::string_view text) {
     const Component root = ParseCalendar(text);
     CalendarReader reader;
     for (icalcomponent* calendar : Calendars(root.get())) {
+        const CalendarZones zones = ZonesOf(calendar);
         for (icalcomponent* vevent : Components(calendar, ICAL_VEVENT_COMPONENT)) {
-            reader.read(vevent);
+            reader.read(vevent, zones);
         }
     }
     if (reader.count() == 0) {

@@ -390,10 +390,6 @@ TEST(ICalendarImport, DatesSpansAndRules) {
              VEvent("DTSTART;TZID=Asia/Tokyo:20210822T000000\n"
                     "DTEND;TZID=Asia/Tokyo:20210823T000000\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
          {R(8, 22, false, 2021, kNone, "A")}},
-        {"midnight to midnight in UTC",
-         VEvent("DTSTART:20210822T000000Z\nDTEND:20210823T000000Z\nRRULE:FREQ=YEARLY\n"
-                "SUMMARY:A\n"),
-         {R(8, 22, false, 2021, kNone, "A")}},
         {"an end after midnight keeps that day",
          VEvent("DTSTART:20211231T220000\nDTEND:20220101T020000\nRRULE:FREQ=YEARLY\n"
                 "SUMMARY:A\n"),
@@ -474,6 +470,78 @@ TEST(ICalendarImport, DatesSpansAndRules) {
         EXPECT_EQ(source.records, c.records);
         EXPECT_EQ(source.skipped, std::vector<Note>{});
         EXPECT_EQ(source.notes, std::vector<Note>{});
+    }
+}
+
+// Times in UTC or floating are the calendar's own wall time: X-WR-TIMEZONE,
+// else its only VTIMEZONE. Without any zone a UTC time is taken as written,
+// with a note. An UNTIL in UTC is compared with each start as an instant.
+TEST(ICalendarImport, TimesInTheCalendarsZone) {
+    const std::string moscow = "X-WR-TIMEZONE:Europe/Moscow\n";
+    const std::string tokyo = "BEGIN:VTIMEZONE\nTZID:Asia/Tokyo\nBEGIN:STANDARD\n"
+                              "DTSTART:19700101T000000\nTZOFFSETFROM:+0900\nTZOFFSETTO:+0900\n"
+                              "END:STANDARD\nEND:VTIMEZONE\n";
+    const std::string asWritten = "время в UTC взято как записано: в календаре не указан "
+                                  "часовой пояс";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<Record> records;
+        std::vector<Note> notes;
+    } cases[] = {
+        {"Outlook's all-day event in UTC is the one date it starts on in the zone",
+         moscow + VEvent("DTSTART:20240307T210000Z\nDTEND:20240308T210000Z\n"
+                         "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 8, false, 2024, kNone, "A")},
+         {}},
+        {"a morning event written in UTC the evening before",
+         "X-WR-TIMEZONE:Asia/Vladivostok\n" +
+             VEvent("DTSTART:20240106T230000Z\nDTEND:20240107T000000Z\nRRULE:FREQ=YEARLY\n"
+                    "SUMMARY:A\n"),
+         {R(1, 7, false, 2024, kNone, "A")},
+         {}},
+        {"the calendar's only VTIMEZONE",
+         tokyo + VEvent("DTSTART:20210821T150000Z\nDTEND:20210822T150000Z\nRRULE:FREQ=YEARLY\n"
+                        "SUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")},
+         {}},
+        {"a floating time is the zone's wall time",
+         moscow + VEvent("DTSTART:20210822T000000\nDTEND:20210823T000000\nRRULE:FREQ=YEARLY\n"
+                         "SUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")},
+         {}},
+        {"UTC without a zone is taken as written",
+         VEvent("DTSTART:20210822T000000Z\nDTEND:20210823T000000Z\nRRULE:FREQ=YEARLY\n"
+                "SUMMARY:A\n"),
+         {R(8, 22, false, 2021, kNone, "A")},
+         {{"A", asWritten}}},
+        {"an all-day flag without a zone keeps the written date, one day",
+         VEvent("DTSTART:20240307T210000Z\nDTEND:20240308T210000Z\n"
+                "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 7, false, 2024, kNone, "A")},
+         {{"A", asWritten}}},
+        {"a UTC UNTIL before the start's instant ends the year before",
+         VEvent("DTSTART;TZID=Europe/Moscow:20200315T180000\n"
+                "RRULE:FREQ=YEARLY;UNTIL=20220314T205959Z\nSUMMARY:A\n"),
+         {R(3, 15, false, 2020, 2022, "A")},
+         {}},
+        {"a UTC UNTIL at the start's very instant keeps that year",
+         VEvent("DTSTART;TZID=Europe/Moscow:20200315T180000\n"
+                "RRULE:FREQ=YEARLY;UNTIL=20220315T150000Z\nSUMMARY:A\n"),
+         {R(3, 15, false, 2020, 2023, "A")},
+         {}},
+        {"a UTC UNTIL one second early in a zone behind UTC",
+         VEvent("DTSTART;TZID=America/New_York:20200110T200000\n"
+                "RRULE:FREQ=YEARLY;UNTIL=20230111T005959Z\nSUMMARY:A\n"),
+         {R(1, 10, false, 2020, 2023, "A")},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, std::vector<Note>{});
+        EXPECT_EQ(source.notes, c.notes);
     }
 }
 
