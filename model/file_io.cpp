@@ -347,6 +347,11 @@ FileSnapshot WriteFileAtomically(const std::filesystem::path& path,
     if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         ThrowCannotCreate(path, errno);
     }
+    // So is a file no one may write, even for root, whom the kernel lets write
+    // anything: someone made it read-only on purpose.
+    if (replacing && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        ThrowCannotCreate(path, EACCES);
+    }
     RemoveStaleTempFiles(target);
 
     std::filesystem::path tempPath;

@@ -123,10 +123,11 @@ private:
 // Replaces the file at `path` with what `writeContents` writes: a new file in
 // the same folder, flushed to disk, then renamed over the old one (its
 // permission bits kept, a symbolic link's target replaced), then the folder
-// flushed. A file the user may not write is refused. With `expected`, the save
-// is refused with FileChangedError when, just before the rename, the file is no
-// longer what `expected` recorded (see FileStillHolds). On failure the old file
-// is left byte for byte and the new one removed. Returns the new file's snapshot.
+// flushed. A file the user may not write, or that no one may write (root
+// included), is refused. With `expected`, the save is refused with
+// FileChangedError when, just before the rename, the file is no longer what
+// `expected` recorded (see FileStillHolds). On failure the old file is left
+// byte for byte and the new one removed. Returns the new file's snapshot.
 using WriteContents = std::function<void(ContentWriter& out)>;
 FileSnapshot WriteFileAtomically(const std::filesystem::path& path,
                                  const WriteContents& writeContents,

@@ -8,6 +8,7 @@
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavorin {
 namespace {
@@ -402,6 +403,42 @@ TEST_F(SaveEventsTest, PermissionBitsAreKept) {
     std::filesystem::permissions(file(), std::filesystem::perms(0604));
     SaveEvents(list, file(), "RUS");
     EXPECT_EQ(std::filesystem::status(file()).permissions(), std::filesystem::perms(0604));
+}
+
+// A file without a write bit is refused for every user, root included, whom
+// the kernel would let write it: replacing it would undo the user's choice.
+TEST_F(SaveEventsTest, FileWithoutAnyWriteBitIsRefused) {
+    const std::string old = "RUS\r\n01 01 ALL 0      A\r\n";
+    for (const unsigned mode : {0444u, 0400u, 0000u}) {
+        SCOPED_TRACE(::testing::Message() << std::oct << mode);
+        EventList list = load(old);
+        std::filesystem::permissions(file(), std::filesystem::perms(mode));
+        try {
+            SaveEvents(list, file(), "BLR");
+            ADD_FAILURE() << "saved over a read-only file";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot create file \"" + file().string() + "\". " + std::strerror(EACCES));
+        }
+        EXPECT_EQ(std::filesystem::status(file()).permissions(), std::filesystem::perms(mode));
+        std::filesystem::permissions(file(), std::filesystem::perms(0600));
+        EXPECT_EQ(fileBytes(), old);
+        EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Tavorin.txt"});
+    }
+}
+
+TEST_F(SaveEventsTest, WriteBitOfAnyoneLetsTheSaveThrough) {
+    for (const unsigned mode : {0200u, 0464u, 0446u}) {
+        SCOPED_TRACE(::testing::Message() << std::oct << mode);
+        EventList list = load("RUS\r\n");
+        std::filesystem::permissions(file(), std::filesystem::perms(mode));
+        if (::access(file().c_str(), W_OK) != 0) {
+            continue; // not root: the kernel refuses, as tested elsewhere
+        }
+        SaveEvents(list, file(), "BLR");
+        std::filesystem::permissions(file(), std::filesystem::perms(0600));
+        EXPECT_EQ(fileBytes(), "BLR\r\n");
+    }
 }
 
 TEST_F(SaveEventsTest, NewFileFollowsTheUmask) {
