@@ -38,12 +38,15 @@ struct ExportArguments {
     bool all = false;
     std::string format; // ics, csv or json; empty: from the output's extension, else ics
     std::string output; // empty: standard output
+    // A CSV's delimiter ("," or ";") and whether a byte-order mark begins it.
+    std::string delimiter = ",";
+    bool byteOrderMark = false;
 };
 
 struct ImportArguments {
     std::string file;
     std::string source;
-    std::string format; // ics or csv; empty: from the source's extension
+    std::string format; // ics, csv or json; empty: from the source's extension
     std::string country;
     bool dayOff = false;
     bool dryRun = false;

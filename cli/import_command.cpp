@@ -19,10 +19,13 @@ SourceFormat FormatOf(const ImportArguments& arguments) {
     if (arguments.format == "csv") {
         return SourceFormat::Csv;
     }
+    if (arguments.format == "json") {
+        return SourceFormat::Json;
+    }
     if (const auto format = SourceFormatOf(arguments.source)) {
         return *format;
     }
-    throw UsageError("формат источника не понять по его имени: укажите --format ics или csv");
+    throw UsageError("формат источника не понять по его имени: укажите --format ics, csv или json");
 }
 
 // The option's country, checked as the dialog checks a country.

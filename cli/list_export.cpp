@@ -66,8 +66,9 @@ std::string RowsAsText(const CountryView& view, const std::vector<std::size_t>& 
     return text;
 }
 
-std::string AsTable(const std::vector<Event>& events, const std::string& format) {
-    return format == "json" ? WriteJson(events) : WriteCsv(events);
+std::string AsTable(const std::vector<Event>& events, const std::string& format,
+                    const CsvLayout& layout = {}) {
+    return format == "json" ? WriteJson(events) : WriteCsv(events, layout);
 }
 
 // --format, else the output's extension when it names a format, else ics.
@@ -113,6 +114,11 @@ int RunList(const ListArguments& arguments, std::ostream& out) {
 }
 
 int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err) {
+    const std::string format = ExportFormat(arguments);
+    const CsvLayout layout{arguments.delimiter.front(), arguments.byteOrderMark};
+    if (format != "csv" && (layout.delimiter != ',' || layout.byteOrderMark)) {
+        throw UsageError("--delimiter и --bom относятся только к CSV");
+    }
     std::vector<Event> events;
     std::string calendarName = "Tavorin";
     if (arguments.all) {
@@ -122,9 +128,8 @@ int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
         events = rows.events();
         calendarName += " — " + Cp1251ToUtf8(Trim(rows.country()));
     }
-    const std::string format = ExportFormat(arguments);
     const std::string text =
-        format == "ics" ? CalendarText(events, calendarName, err) : AsTable(events, format);
+        format == "ics" ? CalendarText(events, calendarName, err) : AsTable(events, format, layout);
     if (arguments.output.empty()) {
         out << text;
     } else {

@@ -99,18 +99,25 @@ private:
             ->check(CLI::IsMember({"ics", "csv", "json"}));
         exportCommand_->add_option("-o,--output", export_.output,
                                    "файл для записи (по умолчанию стандартный вывод)");
+        exportCommand_
+            ->add_option("--delimiter", export_.delimiter,
+                         "разделитель полей CSV; «;» для таблиц в русской локали")
+            ->check(CLI::IsMember({",", ";"}))
+            ->capture_default_str();
+        exportCommand_->add_flag("--bom", export_.byteOrderMark,
+                                 "метка порядка байтов в начале CSV: по ней таблица узнаёт UTF-8");
     }
 
     void addImport() {
         importCommand_ = app_.add_subcommand(
-            "import", "добавить в файл события из календаря iCalendar или таблицы CSV");
+            "import", "добавить в файл события из календаря iCalendar или таблицы CSV, JSON");
         CLI::App* command = importCommand_;
         addFileOption(*command, import_.file);
-        command->add_option("SOURCE", import_.source, "источник: .ics или .csv")->required();
+        command->add_option("SOURCE", import_.source, "источник: .ics, .csv или .json")->required();
         command
             ->add_option("--format", import_.format,
                          "формат источника (по умолчанию по его расширению)")
-            ->check(CLI::IsMember({"ics", "csv"}));
+            ->check(CLI::IsMember({"ics", "csv", "json"}));
         command->add_option("--country", import_.country,
                             "код страны для всех событий (для iCalendar обязателен)");
         command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");

@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <unicode/utf8.h>
+#include <unordered_set>
 
 namespace tavorin {
 namespace {
@@ -22,6 +23,8 @@ constexpr std::string_view kCountryControl = "в коде страны есть 
 constexpr std::string_view kNameOutside = "в названии есть символы вне Windows-1251";
 constexpr std::string_view kNameControl = "в названии есть управляющие символы";
 constexpr std::string_view kNameCut = "название сокращено до 30 символов";
+constexpr std::string_view kNameLong =
+    "название длиннее 30 символов; в окне события такое не набрать";
 constexpr std::string_view kYearOutside = "год вне 1..9999";
 constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
 constexpr std::string_view kInList = "такое событие уже есть в списке";
@@ -68,8 +71,9 @@ bool YearFits(const std::optional<int>& year) {
 // A record on its way to the list: the event, or why it cannot be one.
 struct Candidate {
     Event event;
-    std::string refusal; // empty while the record may still be added
-    bool nameCut = false;
+    std::string refusal;   // empty while the record may still be added
+    bool nameLong = false; // longer than the dialog types, cut unless kept as stored
+    bool neverOccurs = false;
 };
 
 std::string CountryRefusal(std::string_view utf8, std::string& country) {
@@ -88,7 +92,8 @@ std::string CountryRefusal(std::string_view utf8, std::string& country) {
     return {};
 }
 
-std::string NameRefusal(std::string_view utf8, std::string& name, bool& cut) {
+// `whole`: a long name is kept as it stands rather than cut to what the dialog types.
+std::string NameRefusal(std::string_view utf8, bool whole, std::string& name, bool& isLong) {
     const std::optional<std::string> converted = Utf8ToCp1251(Trim(utf8));
     if (!converted) {
         return std::string(kNameOutside);
@@ -96,8 +101,8 @@ std::string NameRefusal(std::string_view utf8, std::string& name, bool& cut) {
     if (HasControl(*converted)) {
         return std::string(kNameControl);
     }
-    cut = converted->size() > kMaxTypedName;
-    name = Trim(std::string_view(*converted).substr(0, kMaxTypedName));
+    isLong = converted->size() > kMaxTypedName;
+    name = Trim(std::string_view(*converted).substr(0, whole ? std::string::npos : kMaxTypedName));
     return {};
 }
 
@@ -119,7 +124,8 @@ std::string EntryRefusal(const Event& event) {
     return {};
 }
 
-Candidate CandidateOf(const Record& record, const ImportOptions& options) {
+// `asStored`: the record as a data file held it (see SourceRecords).
+Candidate CandidateOf(const Record& record, const ImportOptions& options, bool asStored) {
     Candidate candidate;
     Event& event = candidate.event;
     event.month = record.month;
@@ -130,13 +136,17 @@ Candidate CandidateOf(const Record& record, const ImportOptions& options) {
     const std::string& country = options.country.empty() ? record.country : options.country;
     candidate.refusal = CountryRefusal(country, event.country);
     if (candidate.refusal.empty()) {
-        candidate.refusal = NameRefusal(record.name, event.name, candidate.nameCut);
+        candidate.refusal = NameRefusal(record.name, asStored, event.name, candidate.nameLong);
     }
     if (candidate.refusal.empty()) {
         candidate.refusal = EntryRefusal(event);
     }
     if (candidate.refusal.empty() && !FirstYearOccurring(event)) {
-        candidate.refusal = kNeverOccurs;
+        // The dialog stores such a record, so a list may hold it.
+        candidate.neverOccurs = true;
+        if (!asStored) {
+            candidate.refusal = kNeverOccurs;
+        }
     }
     return candidate;
 }
@@ -153,9 +163,13 @@ public:
         }
     }
 
-    // Why `event` repeats one seen before in a year they share; empty when it
-    // does not, and then it counts as seen from now on.
+    // Why `event` repeats one seen before in a year they share, or (when it
+    // never occurs) a record of the list with its years; empty when it does
+    // not, and then it counts as seen from now on.
     std::string_view admit(const Event& event) {
+        if (listNever_.contains(NeverKey(event))) {
+            return kInList;
+        }
         if (const auto earlier = seen_.find(event); earlier && earlier->sameYears) {
             return earlier->tag == kFromList ? kInList : kRepeatsSource;
         }
@@ -167,18 +181,34 @@ private:
     static constexpr std::size_t kFromList = 0;
     static constexpr std::size_t kFromSource = 1;
 
+    // A record that occurs in no year shares none with another: it equals
+    // one of the same event with the same years.
+    static std::string NeverKey(const Event& event) {
+        if (FirstYearOccurring(event)) {
+            return {};
+        }
+        const auto year = [](const std::optional<int>& y) { return y ? std::to_string(*y) : ""; };
+        return DuplicateKey(event) + '\n' + year(event.yearIntroduced) + '\n' +
+               year(event.yearWithdrawn);
+    }
+
     void addListLine(std::string_view line) {
         if (Trim(line).empty()) {
             return;
         }
         try {
-            seen_.add(EventFromLine(line), kFromList);
+            const Event event = EventFromLine(line);
+            seen_.add(event, kFromList);
+            if (std::string key = NeverKey(event); !key.empty()) {
+                listNever_.insert(std::move(key));
+            }
         } catch (const ConversionError&) {
             // A line the editor cannot load equals no record.
         }
     }
 
     RepeatIndex seen_;
+    std::unordered_set<std::string> listNever_;
 };
 
 } // namespace
@@ -210,6 +240,9 @@ std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source) 
     if (extension == ".csv") {
         return SourceFormat::Csv;
     }
+    if (extension == ".json") {
+        return SourceFormat::Json;
+    }
     return std::nullopt;
 }
 
@@ -219,6 +252,8 @@ SourceRecords ReadSource(std::string_view bytes, SourceFormat format) {
         return ReadICalendar(bytes);
     case SourceFormat::Csv:
         return ReadCsv(bytes);
+    case SourceFormat::Json:
+        return ReadJson(bytes);
     }
     throw SourceError("unknown source format");
 }
@@ -229,18 +264,26 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
     plan.skipped = source.skipped;
     plan.notes = source.notes;
     SeenEvents seen(list);
-    for (const Record& record : source.records) {
-        Candidate candidate = CandidateOf(record, options);
+    for (std::size_t i = 0; i < source.records.size(); ++i) {
+        const Record& record = source.records[i];
+        Candidate candidate = CandidateOf(record, options, source.asStored);
         if (candidate.refusal.empty()) {
             candidate.refusal = seen.admit(candidate.event);
         }
         const std::string subject(Trim(record.name));
+        const auto about = [&](std::string_view reason) {
+            return i < source.places.size() ? source.places[i] + ": " + std::string(reason)
+                                            : std::string(reason);
+        };
         if (!candidate.refusal.empty()) {
-            plan.skipped.push_back({subject, std::move(candidate.refusal)});
+            plan.skipped.push_back({subject, about(candidate.refusal)});
             continue;
         }
-        if (candidate.nameCut) {
-            plan.notes.push_back({subject, std::string(kNameCut)});
+        if (candidate.nameLong) {
+            plan.notes.push_back({subject, about(source.asStored ? kNameLong : kNameCut)});
+        }
+        if (candidate.neverOccurs) {
+            plan.notes.push_back({subject, about(kNeverOccurs)});
         }
         plan.added.push_back(std::move(candidate.event));
     }

@@ -14,13 +14,13 @@
 
 namespace tavorin {
 
-enum class SourceFormat { ICalendar, Csv };
+enum class SourceFormat { ICalendar, Csv, Json };
 
 // The Windows-1251 bytes of a UTF-8 text; none when the text is not valid
 // UTF-8 or holds a character Windows-1251 has no byte for.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
-// ".ics" / ".ical" / ".ifb" and ".csv", any letter case.
+// ".ics" / ".ical" / ".ifb", ".csv" and ".json", any letter case.
 std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source);
 
 // What a source gave: the records it holds, the events it holds that cannot
@@ -29,9 +29,16 @@ struct SourceRecords {
     std::vector<Record> records;
     std::vector<Note> skipped;
     std::vector<Note> notes;
+    // Where each record stands ("строка 7"), told with what is said of it;
+    // empty when the source has no such places.
+    std::vector<std::string> places = {};
+    // Records as a data file holds them (CSV, JSON): each comes back as it
+    // stands, so that an export of every record imports unchanged.
+    bool asStored = false;
 };
 
-// Reads a whole source in `format` (ReadICalendar or ReadCsv). Throws SourceError.
+// Reads a whole source in `format` (ReadICalendar, ReadCsv or ReadJson).
+// Throws SourceError.
 SourceRecords ReadSource(std::string_view bytes, SourceFormat format);
 
 struct ImportOptions {
@@ -43,7 +50,7 @@ struct ImportOptions {
 struct ImportPlan {
     std::vector<Event> added;
     std::vector<Note> skipped; // events that are not added, and why
-    std::vector<Note> notes;   // added, but changed on the way (a name cut to 30)
+    std::vector<Note> notes;   // added, but changed on the way (a name cut to 30) or odd
 };
 
 // The checks a record passes before it is added, in order:
@@ -52,14 +59,18 @@ struct ImportPlan {
 //   control characters (a line break would split the file's line);
 // - the name is trimmed; one with characters Windows-1251 cannot hold, or
 //   with control characters, is skipped; one longer than 30 characters is
-//   cut to 30 (and noted);
+//   cut to 30 (and noted), or kept whole (and noted) when the source holds
+//   records as stored;
 // - the entry checks of the dialog (name, month, day within the month), then
 //   years within 1..9999;
-// - a record that never occurs (withdrawn by its first occurrence) is skipped;
+// - a record that never occurs (withdrawn by its first occurrence) is skipped,
+//   or added and noted when the source holds records as stored;
 // - a record of the same event as one in `list` or one added before it, in a
-//   year both occur in (see RepeatIndex), is skipped, so importing the same
-//   source twice adds nothing.
-// What the source itself skipped and noted comes first in the report.
+//   year both occur in (see RepeatIndex), is skipped, and so is one that
+//   never occurs and equals a record of `list` with its years, so importing
+//   the same source twice adds nothing.
+// What the source itself skipped and noted comes first in the report; a
+// reason about a record with a place begins with the place.
 ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
                       const ImportOptions& options);
 

@@ -4,9 +4,12 @@
 #include "exchange/record.h"
 #include "model/event_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace tavorin {
 namespace {
@@ -28,17 +31,18 @@ std::string_view NameOf(Column column) {
 
 // ---- Writing ---------------------------------------------------------------
 
-bool NeedsQuotes(std::string_view field) {
+bool NeedsQuotes(std::string_view field, char delimiter) {
     if (field.empty()) {
         return false;
     }
     const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    return field.find_first_of(",\"\r\n") != std::string_view::npos || blank(field.front()) ||
+    return field.find_first_of("\"\r\n") != std::string_view::npos ||
+           field.find(delimiter) != std::string_view::npos || blank(field.front()) ||
            blank(field.back());
 }
 
-void AppendField(std::string& out, std::string_view field) {
-    if (!NeedsQuotes(field)) {
+void AppendField(std::string& out, std::string_view field, char delimiter) {
+    if (!NeedsQuotes(field, delimiter)) {
         out += field;
         return;
     }
@@ -56,14 +60,14 @@ std::string YearText(const std::optional<int>& year) {
     return year ? std::to_string(*year) : std::string();
 }
 
-template <typename Fields> void AppendRow(std::string& out, const Fields& fields) {
+template <typename Fields> void AppendRow(std::string& out, const Fields& fields, char delimiter) {
     bool first = true;
     for (const auto& field : fields) {
         if (!first) {
-            out += ',';
+            out += delimiter;
         }
         first = false;
-        AppendField(out, field);
+        AppendField(out, field, delimiter);
     }
     out += kLineEnd;
 }
@@ -159,10 +163,11 @@ struct CsvRow {
 };
 
 // RFC 4180 rows, one at a time. Unquoted fields are trimmed; a quoted one
-// keeps its blanks and may hold commas, doubled quotes and line breaks.
+// keeps its blanks and may hold delimiters, doubled quotes and line breaks.
 class CsvReader {
 public:
-    explicit CsvReader(std::string_view text) : text_(text) {}
+    CsvReader(std::string_view text, char delimiter)
+        : text_(text), delimiter_(delimiter), fieldEnds_{delimiter, '\r', '\n'} {}
 
     // The next row; false at the end of the text. Throws SourceError for a
     // quote left open or misplaced.
@@ -174,7 +179,7 @@ public:
         row.fields.clear();
         while (true) {
             row.fields.push_back(readField());
-            if (at_ < text_.size() && text_[at_] == ',') {
+            if (at_ < text_.size() && text_[at_] == delimiter_) {
                 ++at_;
                 continue;
             }
@@ -209,7 +214,7 @@ private:
         if (at_ < text_.size() && text_[at_] == '"') {
             return readQuoted();
         }
-        const std::size_t end = std::min(text_.find_first_of(",\r\n", start), text_.size());
+        const std::size_t end = std::min(text_.find_first_of(fieldEnds_, start), text_.size());
         const std::string_view field = text_.substr(start, end - start);
         if (field.find('"') != std::string_view::npos) {
             ThrowAt(line_, "кавычка внутри поля без кавычек");
@@ -239,16 +244,49 @@ private:
             break;
         }
         skipBlanks();
-        if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\r' && text_[at_] != '\n') {
+        if (at_ < text_.size() && text_[at_] != delimiter_ && text_[at_] != '\r' &&
+            text_[at_] != '\n') {
             ThrowAt(line_, "после закрывающей кавычки лишние символы");
         }
         return value;
     }
 
     std::string_view text_;
+    char delimiter_;
+    std::string fieldEnds_; // where an unquoted field ends
     std::size_t at_ = 0;
     std::size_t line_ = 1;
 };
+
+// The header's delimiter: a semicolon when the first line that holds more
+// than blanks and delimiters has more semicolons than commas outside quotes,
+// else a comma. Names hold no delimiter, so one header tells.
+char DelimiterOf(std::string_view text) {
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    bool quoted = false;
+    bool filled = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            filled = true;
+        } else if (quoted) {
+            continue;
+        } else if (c == '\r' || c == '\n') {
+            if (filled) {
+                break;
+            }
+            commas = semicolons = 0;
+        } else if (c == ',') {
+            ++commas;
+        } else if (c == ';') {
+            ++semicolons;
+        } else if (c != ' ' && c != '\t') {
+            filled = true;
+        }
+    }
+    return semicolons > commas ? ';' : ',';
+}
 
 // Empty lines, and rows of empty fields that spreadsheets leave at the end.
 bool IsBlankRow(const CsvRow& row) {
@@ -393,17 +431,125 @@ nlohmann::ordered_json JsonYear(const std::optional<int>& year) {
     return year ? nlohmann::ordered_json(*year) : nlohmann::ordered_json(nullptr);
 }
 
+// ---- Reading JSON -------------------------------------------------------------
+
+using Json = nlohmann::json;
+
+// One object of the array made a record; `number` counts the array's
+// elements from 1.
+class JsonRecordReader {
+public:
+    Record read(const Json& object, std::size_t number, std::vector<Note>& notes) {
+        number_ = number;
+        if (!object.is_object()) {
+            fail("ожидается объект с полями записи");
+        }
+        for (const Column column : kRequired) {
+            if (!object.contains(NameOf(column))) {
+                fail("нет поля «" + std::string(NameOf(column)) + "»");
+            }
+        }
+        noteUnknown(object, notes);
+        Record record;
+        record.month = integer(object, Column::Month).value_or(0);
+        record.day = integer(object, Column::Day).value_or(0);
+        record.country = text(object, Column::Country);
+        record.dayOff = dayOff(object);
+        record.introduced = integer(object, Column::Introduced);
+        record.withdrawn = integer(object, Column::Withdrawn);
+        record.name = text(object, Column::Name);
+        return record;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw SourceError("JSON, запись " + std::to_string(number_) + ": " + what);
+    }
+
+    [[noreturn]] void failIn(Column column, const Json& value, std::string_view what) const {
+        fail("поле «" + std::string(NameOf(column)) + "»: " + QuoteForMessage(value.dump()) +
+             " — " + std::string(what));
+    }
+
+    // Each unknown field once, where it first appears.
+    void noteUnknown(const Json& object, std::vector<Note>& notes) {
+        for (const auto& [key, value] : object.items()) {
+            if (std::find(kColumnNames.begin(), kColumnNames.end(), key) != kColumnNames.end() ||
+                !unknown_.insert(key).second) {
+                continue;
+            }
+            notes.push_back({"поле " + QuoteForMessage(key), "неизвестное поле не прочитано"});
+        }
+    }
+
+    // Null, or no field at all, reads as an empty CSV field does.
+    static const Json* valueOf(const Json& object, Column column) {
+        const auto found = object.find(NameOf(column));
+        return found == object.end() || found->is_null() ? nullptr : &*found;
+    }
+
+    std::optional<int> integer(const Json& object, Column column) const {
+        const Json* value = valueOf(object, column);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (value->is_number_integer()) {
+            const auto number = value->get<std::int64_t>();
+            if (number >= std::numeric_limits<int>::min() &&
+                number <= std::numeric_limits<int>::max()) {
+                return static_cast<int>(number);
+            }
+        }
+        failIn(column, *value, "не целое число");
+    }
+
+    std::string text(const Json& object, Column column) const {
+        const Json* value = valueOf(object, column);
+        if (!value) {
+            return {};
+        }
+        if (!value->is_string()) {
+            failIn(column, *value, "не строка");
+        }
+        return value->get<std::string>();
+    }
+
+    bool dayOff(const Json& object) const {
+        const Json* value = valueOf(object, Column::DayOff);
+        if (!value) {
+            return false;
+        }
+        if (value->is_boolean()) {
+            return value->get<bool>();
+        }
+        if (value->is_number_integer() && (*value == 0 || *value == 1)) {
+            return *value == 1;
+        }
+        failIn(Column::DayOff, *value, "ожидается true или false");
+    }
+
+    std::size_t number_ = 0;
+    std::set<std::string> unknown_;
+};
+
+// The line of a byte position from 1, as the parser counts its positions.
+std::size_t LineAt(std::string_view text, std::size_t position) {
+    return 1 + CountLineBreaks(text.substr(0, std::min(position, text.size())));
+}
+
 } // namespace
 
-std::string WriteCsv(const std::vector<Event>& events) {
-    std::string out;
-    AppendRow(out, kColumnNames);
+std::string WriteCsv(const std::vector<Event>& events, const CsvLayout& layout) {
+    std::string out = layout.byteOrderMark ? std::string(kByteOrderMark) : std::string();
+    AppendRow(out, kColumnNames, layout.delimiter);
     for (const Event& event : events) {
         const Record record = RecordFromEvent(event);
-        AppendRow(out, std::array<std::string, kColumnCount>{
-                           std::to_string(record.month), std::to_string(record.day), record.country,
-                           record.dayOff ? "1" : "0", YearText(record.introduced),
-                           YearText(record.withdrawn), record.name});
+        AppendRow(out,
+                  std::array<std::string, kColumnCount>{
+                      std::to_string(record.month), std::to_string(record.day), record.country,
+                      record.dayOff ? "1" : "0", YearText(record.introduced),
+                      YearText(record.withdrawn), record.name},
+                  layout.delimiter);
     }
     return out;
 }
@@ -413,17 +559,52 @@ SourceRecords ReadCsv(std::string_view text) {
         text.remove_prefix(kByteOrderMark.size());
     }
     RequireUtf8(text);
-    CsvReader reader(text);
+    CsvReader reader(text, DelimiterOf(text));
     CsvRow row;
     if (!NextFilledRow(reader, row)) {
         throw SourceError("в CSV нет строки заголовка");
     }
     SourceRecords source;
+    source.asStored = true;
     const ColumnMap columns(row);
     columns.noteUnknown(row, source.notes);
     while (NextFilledRow(reader, row)) {
         columns.requireWidth(row);
         source.records.push_back(RecordOf(row, columns));
+        source.places.push_back("строка " + std::to_string(row.line));
+    }
+    return source;
+}
+
+SourceRecords ReadJson(std::string_view text) {
+    SourceRecords source;
+    source.asStored = true;
+    JsonRecordReader reader;
+    std::size_t elements = 0;
+    // Each element is made a record as soon as it is parsed, then dropped: a
+    // million records never sit in memory as JSON values.
+    const Json::parser_callback_t take = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        const bool whole = event == Json::parse_event_t::value ||
+                           event == Json::parse_event_t::object_end ||
+                           event == Json::parse_event_t::array_end;
+        if (depth == 0 && (event == Json::parse_event_t::object_start ||
+                           (event == Json::parse_event_t::value && !parsed.is_array()))) {
+            throw SourceError("JSON: ожидается массив записей");
+        }
+        if (depth != 1 || !whole) {
+            return true;
+        }
+        ++elements;
+        source.records.push_back(reader.read(parsed, elements, source.notes));
+        source.places.push_back("запись " + std::to_string(elements));
+        return false;
+    };
+    try {
+        [[maybe_unused]] const Json emptied = Json::parse(text.begin(), text.end(), take);
+    } catch (const Json::parse_error& error) {
+        const bool utf8 = std::string_view(error.what()).find("UTF-8") != std::string_view::npos;
+        throw SourceError("JSON, строка " + std::to_string(LineAt(text, error.byte)) + ": " +
+                          (utf8 ? "текст не в кодировке UTF-8" : "текст не разобрать как JSON"));
     }
     return source;
 }

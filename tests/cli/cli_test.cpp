@@ -79,7 +79,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {{"export", "-f", file, "--format", "txt"}, "txt"},
         {{"import", "-f", file}, "SOURCE"},
         {{"import", "-f", file, text},
-         "формат источника не понять по его имени: укажите --format ics или csv"},
+         "формат источника не понять по его имени: укажите --format ics, csv или json"},
         {{"import", "-f", file, ics}, "в календаре нет кодов стран: укажите --country"},
         {{"import", "-f", file, text, "--format", "ics"},
          "в календаре нет кодов стран: укажите --country"},
@@ -87,7 +87,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
          "код страны «RU» должен состоять из 3 символов"},
         {{"import", "-f", file, csv, "--country", "日本国"},
          "код страны «日本国» не записать в Windows-1251"},
-        {{"import", "-f", file, csv, "--format", "json"}, "json"},
+        {{"import", "-f", file, csv, "--format", "xml"}, "xml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
@@ -291,16 +291,17 @@ const std::string kSource = kCsvHeader +
                             "2,23,RUS,1,,,\"защитник, отечества\"\r\n"
                             "9,1,RUS,0,,,Очень длинное название дня знаний и труда\r\n";
 
+// A CSV holds records as a list does: a long name stays whole.
 const std::string kReport = "Добавлено событий: 2\n"
                             "  02 23 RUS 1           Защитник, Отечества\n"
-                            "  09 01 RUS 0           Очень длинное название дня зна\n"
+                            "  09 01 RUS 0           Очень длинное название дня знаний и труда\n"
                             "Пропущено: 3\n"
-                            "  День Победы: такое событие уже есть в списке\n"
-                            "  Плохой месяц: Укажите месяц\n"
-                            "  защитник, отечества: повторяет событие источника\n"
+                            "  День Победы: строка 2: такое событие уже есть в списке\n"
+                            "  Плохой месяц: строка 4: Укажите месяц\n"
+                            "  защитник, отечества: строка 5: повторяет событие источника\n"
                             "Замечания: 1\n"
-                            "  Очень длинное название дня знаний и труда: название сокращено до "
-                            "30 символов\n";
+                            "  Очень длинное название дня знаний и труда: строка 6: название "
+                            "длиннее 30 символов; в окне события такое не набрать\n";
 
 TEST_F(Cli, ImportDryRunReportsAndLeavesTheFileAsItWas) {
     writeData(kList);
@@ -322,7 +323,7 @@ TEST_F(Cli, ImportAddsAndSavesAsTheEditorSaves) {
                               "03 08 ALL 0           Женский день\r\n"
                               "05 09 RUS 1 1945      День Победы\r\n"
                               "06 12 RUS 1 1992      День России\r\n"
-                              "09 01 RUS 0           Очень длинное название дня зна\r\n"
+                              "09 01 RUS 0           Очень длинное название дня знаний и труда\r\n"
                               "11 07 RUS 1 1996 2005 День согласия\r\n";
     EXPECT_EQ(dataUtf8(), saved);
 
@@ -472,6 +473,131 @@ TEST_F(Cli, RecordsExportedAsCalendarImportIntoAnEmptyFileUnchanged) {
     const ChildResult imported = Run({"import", "-f", copy, ics, "--country", "RUS"});
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(ReadBytes(copy), dataBytes());
+}
+
+// ---- tables: every record back, and spreadsheets --------------------------------
+
+class CliTables : public Cli {};
+
+// Records the dialog stores though the calendar never shows them, and names
+// the dialog cannot type, come back from each table format unchanged.
+TEST_F(CliTables, EveryRecordOfTheListComesBackFromCsvAndJson) {
+    writeData("ALL\r\n"
+              "01 01 ALL 1           Новый год\r\n"
+              "02 29 KAZ 0 2097 2100 Високосный, которого нет\r\n"
+              "05 09 RUS 1 1945      День \"Победы\"; салют\r\n"
+              "06 01 ALL 0           Международный день защиты детей и подростков, 1 июня\r\n"
+              "11 07 RUS 1 2005 1996 Выведен раньше, чем введён\r\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string file;
+        std::array<std::string, 3> places;
+    } cases[] = {
+        {"CSV", {}, "all.csv", {"строка 3", "строка 5", "строка 6"}},
+        {"CSV for a spreadsheet",
+         {"--delimiter", ";", "--bom"},
+         "all.CSV",
+         {"строка 3", "строка 5", "строка 6"}},
+        {"JSON", {}, "all.json", {"запись 2", "запись 4", "запись 5"}},
+        {"JSON named otherwise",
+         {"--format", "json"},
+         "all.txt",
+         {"запись 2", "запись 4", "запись 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = (folder_ / c.file).string();
+        std::vector<std::string> exportArguments = {"export", "-f", data(), "--all", "-o", table};
+        exportArguments.insert(exportArguments.end(), c.options.begin(), c.options.end());
+        ExpectRun(Run(exportArguments), 0, "", "");
+
+        const std::string copy = (folder_ / "copy.txt").string();
+        fs::remove(copy);
+        std::vector<std::string> importArguments = {"import", "-f", copy, table};
+        if (c.file.ends_with(".txt")) {
+            importArguments.insert(importArguments.end(), {"--format", "json"});
+        }
+        const ChildResult imported = Run(importArguments);
+        EXPECT_EQ(imported.exitCode, 0) << imported.err;
+        EXPECT_EQ(ReadBytes(copy), dataBytes());
+        // Where each noted record stood: a CSV counts its header as line 1.
+        EXPECT_TRUE(imported.out.ends_with(
+            "Пропущено: 0\nЗамечания: 3\n"
+            "  Високосный, которого нет: " +
+            c.places[0] +
+            ": не наступает ни в одном году\n"
+            "  Международный день защиты детей и подростков, 1 июня: " +
+            c.places[1] +
+            ": название длиннее 30 символов; в окне события такое не набрать\n"
+            "  Выведен раньше, чем введён: " +
+            c.places[2] + ": не наступает ни в одном году\n"))
+            << imported.out;
+
+        const ChildResult again = Run(importArguments);
+        EXPECT_TRUE(again.out.starts_with("Добавлено событий: 0\nПропущено: 5\n")) << again.out;
+        EXPECT_EQ(ReadBytes(copy), dataBytes());
+    }
+}
+
+TEST_F(CliTables, ExportForASpreadsheet) {
+    writeData("RUS\r\n"
+              "05 09 RUS 1 1945      Победа; салют, парад\r\n"
+              "01 07 BLR 1           Рождество\r\n");
+    ExpectRun(
+        Run({"export", "-f", data(), "--all", "--format", "csv", "--delimiter", ";", "--bom"}), 0,
+        "\xEF\xBB\xBF"
+        "month;day;country;day_off;introduced;withdrawn;name\r\n"
+        "5;9;RUS;1;1945;;\"Победа; салют, парад\"\r\n"
+        "1;7;BLR;1;;;Рождество\r\n",
+        "");
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string message;
+    } refused[] = {
+        {"a calendar",
+         {"--delimiter", ";"},
+         "tavorin-cli: --delimiter и --bom относятся только к CSV\n"},
+        {"JSON",
+         {"--format", "json", "--bom"},
+         "tavorin-cli: --delimiter и --bom относятся только к CSV\n"},
+        {"a tab", {"--format", "csv", "--delimiter", "\t"}, ""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"export", "-f", data(), "--all"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ChildResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with(c.message.empty() ? "tavorin-cli: " : c.message))
+            << result.err;
+    }
+}
+
+// As a spreadsheet in a Russian locale saves it: semicolons, a byte-order
+// mark, quotes only where a field holds a semicolon. What is skipped names its row.
+TEST_F(CliTables, ASemicolonSeparatedTableImportsAndSkipsByRow) {
+    writeData("RUS\r\n");
+    const std::string source = writeFile("Книга1.csv", "\xEF\xBB\xBF"
+                                                       "month;day;country;day_off;name\r\n"
+                                                       "5;9;RUS;1;\"Победа; салют\"\r\n"
+                                                       "13;1;RUS;0;Плохой месяц\r\n"
+                                                       ";;;;\r\n"
+                                                       "6;12;RUS;1;День России, праздник\r\n"
+                                                       "6;12;rus;1;день россии, праздник\r\n");
+    ExpectRun(Run({"import", "-f", data(), source}), 0,
+              "Добавлено событий: 2\n"
+              "  05 09 RUS 1           Победа; салют\n"
+              "  06 12 RUS 1           День России, праздник\n"
+              "Пропущено: 2\n"
+              "  Плохой месяц: строка 3: Укажите месяц\n"
+              "  день россии, праздник: строка 6: повторяет событие источника\n"
+              "Замечания: 0\n",
+              "");
+    EXPECT_EQ(dataUtf8(), "RUS\r\n05 09 RUS 1           Победа; салют\r\n"
+                          "06 12 RUS 1           День России, праздник\r\n");
 }
 
 } // namespace

@@ -20,6 +20,8 @@ TEST(SourceFormatOf, ByExtensionInAnyCase) {
         {"d.Ifb", SourceFormat::ICalendar},
         {"e.csv", SourceFormat::Csv},
         {"f.CsV", SourceFormat::Csv},
+        {"all.json", SourceFormat::Json},
+        {"ALL.JSON", SourceFormat::Json},
         {"g.txt", std::nullopt},
         {"csv", std::nullopt},
         {"h.csv.bak", std::nullopt},
@@ -50,10 +52,13 @@ TEST(Utf8ToCp1251, ConvertsWhatWindows1251HoldsOnly) {
     }
 }
 
-TEST(ReadSource, CsvGoesToTheCsvReader) {
+TEST(ReadSource, TablesGoToTheirReaders) {
     const std::string text = "month,day,country,name\r\n5,9,RUS,x\r\n";
     EXPECT_EQ(ReadSource(text, SourceFormat::Csv).records, ReadCsv(text).records);
     EXPECT_THROW(ReadSource("no header here", SourceFormat::Csv), SourceError);
+    const std::string json = R"([{"month":5,"day":9,"country":"RUS","name":"x"}])";
+    EXPECT_EQ(ReadSource(json, SourceFormat::Json).records, ReadJson(json).records);
+    EXPECT_THROW(ReadSource(text, SourceFormat::Json), SourceError);
 }
 
 Record Rec(int month, int day, std::string country, std::string name,
@@ -207,6 +212,71 @@ TEST(PlanImport, TheSameSourceTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(second.skipped, (std::vector<Note>{{"a", "такое событие уже есть в списке"},
                                                  {"b", "такое событие уже есть в списке"},
                                                  {"bad month", "Укажите месяц"}}));
+}
+
+// A table of records as a list holds them (an export of every record) comes
+// back whole: a record that never occurs and a long name are kept, and noted;
+// what is still skipped or noted names the record's place.
+TEST(PlanImport, RecordsAsStoredComeBackAsTheyStand) {
+    const std::string longName = "Международный день защиты детей и подростков"; // 44 characters
+    SourceRecords source = SourceOf({
+        Rec(11, 7, "RUS", "Никогда", 2000, 1990), // withdrawn before it was introduced
+        Rec(2, 29, "RUS", "Не високосный", 2097, 2100),
+        Rec(6, 1, "ALL", longName),
+        Rec(13, 1, "RUS", "Плохой месяц"),
+        Rec(5, 9, "RUS", "Победа"),
+        Rec(5, 9, "RUS", "ПОБЕДА"),
+    });
+    source.places = {"строка 2", "строка 3", "строка 4", "строка 5", "строка 6", "строка 7"};
+    source.asStored = true;
+    const ImportPlan plan = PlanImport(ListOf("ALL\r\n"), source, {});
+    EXPECT_EQ(plan.added, (std::vector<Event>{
+                              MakeEvent(11, 7, "RUS", false, 2000, 1990, "Никогда"),
+                              MakeEvent(2, 29, "RUS", false, 2097, 2100, "Не високосный"),
+                              MakeEvent(6, 1, "ALL", false, {}, {}, longName),
+                              MakeEvent(5, 9, "RUS", false, {}, {}, "Победа"),
+                          }));
+    EXPECT_EQ(plan.skipped,
+              (std::vector<Note>{{"Плохой месяц", "строка 5: Укажите месяц"},
+                                 {"ПОБЕДА", "строка 7: повторяет событие источника"}}));
+    EXPECT_EQ(
+        plan.notes,
+        (std::vector<Note>{
+            {"Никогда", "строка 2: не наступает ни в одном году"},
+            {"Не високосный", "строка 3: не наступает ни в одном году"},
+            {longName, "строка 4: название длиннее 30 символов; в окне события такое не набрать"},
+        }));
+
+    // The same records from a calendar: skipped and cut as before, with their places.
+    source.asStored = false;
+    const ImportPlan calendar = PlanImport(ListOf("ALL\r\n"), source, {});
+    EXPECT_EQ(calendar.added.size(), 2u);
+    EXPECT_EQ(calendar.skipped.front(),
+              (Note{"Никогда", "строка 2: не наступает ни в одном году"}));
+    EXPECT_EQ(calendar.notes,
+              (std::vector<Note>{{longName, "строка 4: название сокращено до 30 символов"}}));
+}
+
+// A record that never occurs shares no year with another, yet importing the
+// same table twice adds it once; one with other years is another record.
+TEST(PlanImport, ARecordThatNeverOccursIsInTheListWithTheSameYears) {
+    SourceRecords source = SourceOf({Rec(11, 7, "RUS", "Никогда", 2000, 1990)});
+    source.asStored = true;
+    EventList list = ListOf("RUS\r\n");
+    const ImportPlan first = PlanImport(list, source, {});
+    ASSERT_EQ(first.added.size(), 1u);
+    list.append(LineFromEvent(first.added.front()));
+
+    const ImportPlan second = PlanImport(list, source, {});
+    EXPECT_TRUE(second.added.empty());
+    EXPECT_EQ(second.skipped, (std::vector<Note>{{"Никогда", "такое событие уже есть в списке"}}));
+
+    source.records = {Rec(11, 7, "rus", "НИКОГДА", 2000, 1990),
+                      Rec(11, 7, "RUS", "Никогда", 2000, 1995), Rec(11, 7, "RUS", "Никогда", 2000)};
+    const ImportPlan other = PlanImport(list, source, {});
+    EXPECT_EQ(other.added,
+              (std::vector<Event>{MakeEvent(11, 7, "RUS", false, 2000, 1995, "Никогда"),
+                                  MakeEvent(11, 7, "RUS", false, 2000, {}, "Никогда")}));
 }
 
 TEST(PlanImport, WhatTheSourceSkippedAndNotedComesFirst) {
