@@ -32,7 +32,7 @@ constexpr int kLastYear = 9999;         // the last a year field can hold
 constexpr int kClientEpoch = 1970;      // many clients mishandle series that start earlier
 constexpr int kEarlySeriesStart = 1900; // for a record without a year that is over by 1970
 constexpr std::int64_t kDaySeconds = 86400;
-constexpr std::int64_t kMaxSpanDays = 366;
+constexpr std::int64_t kMaxSpanDays = 31; // longer is a season, not a feast
 // UNTIL in UTC is read as if written in the zone furthest ahead (UTC+14): some
 // servers write the evening before the last date in UTC.
 constexpr std::int64_t kUntilSlackSeconds = 14 * 3600;
@@ -47,7 +47,7 @@ constexpr std::string_view kMoves = "дата меняется от года к 
 constexpr std::string_view kNotYearly = "повторяется не раз в год";
 constexpr std::string_view kNoNameSubject = "(без названия)";
 constexpr std::string_view kNoName = "нет названия";
-constexpr std::string_view kTooLong = "длится больше 366 дней";
+constexpr std::string_view kTooLong = "длится больше 31 дня";
 constexpr std::string_view kUtcAsWritten =
     "время в UTC взято как записано: в календаре не указан часовой пояс";
 constexpr std::string_view kOverride = "изменение одного повторения (RECURRENCE-ID) не переносится";
@@ -792,43 +792,49 @@ struct SingleGroup {
     std::vector<MonthDay> dates; // in the order they first come
     std::map<int, std::set<MonthDay>> byYear;
 
-    // The years of the group in which `date` exists (29 February: leap years),
-    // each with whether the date is among that year's events.
-    std::vector<std::pair<int, bool>> yearsOf(const MonthDay& date) const {
-        std::vector<std::pair<int, bool>> years;
-        for (const auto& [year, dates] : byYear) {
-            if (DateOf(year, date.month, date.day).ok()) {
-                years.emplace_back(year, dates.contains(date));
-            }
-        }
-        return years;
+    bool holds(int year, const MonthDay& date) const {
+        const auto found = byYear.find(year);
+        return found != byYear.end() && found->second.contains(date);
     }
 
-    // A date the holiday keeps in every year of the group gives a record
-    // with blank years; one it keeps in a single unbroken run of two years or
-    // more, starting or ending inside the group's years (a holiday brought in
-    // or dropped then), gives a record of those years. Any other date moves
-    // from year to year (Easter): none.
-    std::optional<Record> recordOf(const MonthDay& date) const {
-        const auto years = yearsOf(date);
-        const auto first =
-            std::ranges::find_if(years, [](const auto& year) { return year.second; });
-        const auto rest =
-            std::find_if(first, years.end(), [](const auto& year) { return !year.second; });
-        const bool unbroken =
-            std::none_of(rest, years.end(), [](const auto& year) { return year.second; });
-        const auto kept = std::distance(first, rest);
-        if (first == years.end() || !unbroken || (kept < 2 && kept != std::ssize(years))) {
-            return std::nullopt;
+    // The records of `date` over the source's years `first`..`last` (the
+    // years in which the date exists): a date the name holds in every one of
+    // them has blank years; otherwise each unbroken run of years it holds
+    // gives a record of exactly those years. A date held in a lone year while
+    // the name has other years moves from year to year (Easter): it gives
+    // none, and `moves` is set.
+    std::vector<Record> recordsOf(const MonthDay& date, int first, int last, bool& moves) const {
+        std::vector<int> years;
+        for (int year = first; year <= last; ++year) {
+            if (DateOf(year, date.month, date.day).ok()) {
+                years.push_back(year);
+            }
         }
-        Record record{date.month, date.day, "", dayOff, std::nullopt, std::nullopt, name};
-        if (first != years.begin()) {
-            record.introduced = first->first;
+        const Record blank{date.month, date.day, "", dayOff, std::nullopt, std::nullopt, name};
+        if (std::ranges::all_of(years, [&](int year) { return holds(year, date); })) {
+            return {blank};
         }
-        if (rest != years.end()) {
-            record.withdrawn = std::prev(rest)->first + 1;
+        std::vector<Record> records;
+        for (std::size_t begin = 0; begin < years.size();) {
+            if (!holds(years[begin], date)) {
+                ++begin;
+                continue;
+            }
+            std::size_t end = begin;
+            while (end < years.size() && holds(years[end], date)) {
+                ++end;
+            }
+            if (end - begin == 1 && byYear.size() > 1) {
+                moves = true;
+            } else {
+                Record record = blank;
+                record.introduced = years[begin];
+                record.withdrawn = years[end - 1] + 1;
+                records.push_back(std::move(record));
+            }
+            begin = end;
         }
-        return record;
+        return records;
     }
 };
 
@@ -887,11 +893,8 @@ public:
             const SingleGroup& group = groups_[*slot.group];
             bool moves = false;
             for (const MonthDay& date : group.dates) {
-                if (auto record = group.recordOf(date)) {
-                    result_.records.push_back(std::move(*record));
-                } else {
-                    moves = true;
-                }
+                std::ranges::move(group.recordsOf(date, firstYear_, lastYear_, moves),
+                                  std::back_inserter(result_.records));
             }
             if (moves) {
                 skip(Displayable(group.name), kMoves);
@@ -973,6 +976,8 @@ private:
         SingleGroup& group = groups_[place->second];
         group.dayOff = group.dayOff || span.dayOff;
         const int year = YearOf(span.start.date());
+        firstYear_ = std::min(firstYear_, year);
+        lastYear_ = std::max(lastYear_, year);
         for (int offset = 0; offset < span.days; ++offset) {
             const year_month_day date{span.start.day + std::chrono::days{offset}};
             const MonthDay monthDay{MonthOf(date), DayOf(date)};
@@ -989,6 +994,10 @@ private:
     std::map<std::string, std::size_t> groupOf_;
     std::set<std::string> uids_;
     int count_ = 0;
+    // The years the source's single events cover: the span every name's
+    // dates are measured against.
+    int firstYear_ = kLastYear;
+    int lastYear_ = 1;
 };
 
 // The VCALENDARs of the text; libical puts several under an XROOT.

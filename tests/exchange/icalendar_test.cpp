@@ -591,17 +591,34 @@ TEST(ICalendarImport, SingleEventsGroupedByName) {
              Single("Новый год", "20200102"),
          {R(1, 1, true, kNone, kNone, "Новый год")},
          {{"Новый год", kMoves}}},
-        {"a day added for good: introduced that year",
+        {"a day added: exactly the years the source holds it",
          Single("Новый год", "20190101") + Single("Новый год", "20200101") +
              Single("Новый год", "20200102") + Single("Новый год", "20210101") +
              Single("Новый год", "20210102"),
-         {R(1, 1, true, kNone, kNone, "Новый год"), R(1, 2, true, 2020, kNone, "Новый год")},
+         {R(1, 1, true, kNone, kNone, "Новый год"), R(1, 2, true, 2020, 2022, "Новый год")},
          {}},
-        {"a day dropped: withdrawn the year after its last",
+        {"a day dropped: exactly the years the source holds it",
          Single("Каникулы", "20190101") + Single("Каникулы", "20190102") +
              Single("Каникулы", "20200101") + Single("Каникулы", "20200102") +
              Single("Каникулы", "20210101"),
-         {R(1, 1, true, kNone, kNone, "Каникулы"), R(1, 2, true, kNone, 2021, "Каникулы")},
+         {R(1, 1, true, kNone, kNone, "Каникулы"), R(1, 2, true, 2019, 2021, "Каникулы")},
+         {}},
+        {"a holiday of some years of the source's span has those years",
+         Single("A", "20190101") + Single("A", "20200101") + Single("A", "20210101") +
+             Single("A", "20220101") + Single("B", "20200301") + Single("B", "20210301"),
+         {R(1, 1, true, kNone, kNone, "A"), R(3, 1, true, 2020, 2022, "B")},
+         {}},
+        {"a holiday of a single year of the span has that year",
+         Single("A", "20190101") + Single("A", "20200101") + Single("A", "20210101") +
+             Single("Выборы", "20200913"),
+         {R(1, 1, true, kNone, kNone, "A"), R(9, 13, true, 2020, 2021, "Выборы")},
+         {}},
+        {"two runs of years, two records",
+         Single("A", "20150501") + Single("A", "20160501") + Single("A", "20170501") +
+             Single("A", "20180501") + Single("A", "20190501") + Single("A", "20150502") +
+             Single("A", "20160502") + Single("A", "20180502") + Single("A", "20190502"),
+         {R(5, 1, true, kNone, kNone, "A"), R(5, 2, true, 2015, 2017, "A"),
+          R(5, 2, true, 2018, 2020, "A")},
          {}},
         {"a day missing in a year between: it moves",
          Single("A", "20190501") + Single("A", "20190502") + Single("A", "20200501") +
@@ -672,10 +689,29 @@ TEST(ICalendarImport, EventsARecordCannotHold) {
          {},
          {{"(без названия)", "нет названия"}},
          {}},
-        {"longer than 366 days",
-         VEvent(yearly + "DTEND;VALUE=DATE:20210512\nSUMMARY:A\n"),
+        {"longer than a month",
+         VEvent(yearly + "DTEND;VALUE=DATE:20200611\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
          {},
-         {{"A", "длится больше 366 дней"}},
+         {{"A", "длится больше 31 дня"}},
+         {}},
+        {"a year-long single event",
+         VEvent("DTSTART;VALUE=DATE:20240101\nDTEND;VALUE=DATE:20250101\nSUMMARY:Год семьи\n"),
+         {},
+         {{"Год семьи", "длится больше 31 дня"}},
+         {}},
+        {"a whole month is kept",
+         VEvent(yearly + "DTEND;VALUE=DATE:20200610\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         [] {
+             std::vector<Record> days;
+             for (int day = 10; day <= 31; ++day) {
+                 days.push_back(R(5, day, false, 2020, kNone, "A"));
+             }
+             for (int day = 1; day <= 9; ++day) {
+                 days.push_back(R(6, day, false, 2020, kNone, "A"));
+             }
+             return days;
+         }(),
+         {},
          {}},
         {"cancelled",
          VEvent(yearly + "STATUS:CANCELLED\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
