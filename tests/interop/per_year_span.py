@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""A per-year public-holiday calendar over 2015-2030, made by python3-holidays
+(one event per holiday per year, as holiday services publish them), imported
+by tavorin-cli into an empty list: for every year of the span, `list --year`
+gives exactly the calendar's dates and names of that year (names cut to 30
+and trimmed, as the list keeps them); only a name the import reports as
+skipped (a moving feast) may miss dates, and nothing is ever shown that the
+calendar does not have in that year.
+
+    per_year_span.py TAVORIN_CLI WORK_DIR
+"""
+import csv
+import datetime
+import io
+import pathlib
+import subprocess
+import sys
+
+import holidays
+import icalendar
+
+COUNTRIES = [("UA", "UKR"), ("BY", "BLR"), ("RU", "RUS")]
+SPAN = (2015, 2030)
+
+
+def calendar_bytes(days, country):
+    calendar = icalendar.Calendar()
+    calendar.add("prodid", f"-//python3-holidays {holidays.__version__}//{country}//")
+    calendar.add("version", "2.0")
+    stamp = datetime.datetime(2026, 1, 1, tzinfo=datetime.timezone.utc)
+    for number, (day, name) in enumerate(sorted(days.items())):
+        event = icalendar.Event()
+        event.add("uid", f"{day.isoformat()}-{number}@holidays.{country.lower()}")
+        event.add("dtstamp", stamp)
+        event.add("summary", name)
+        event.add("dtstart", day)
+        event.add("dtend", day + datetime.timedelta(days=1))
+        event.add("categories", ["Holiday"])
+        calendar.add_component(event)
+    return calendar.to_ical()
+
+
+def run(cli, *args):
+    result = subprocess.run([cli, *map(str, args)], capture_output=True)
+    return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+
+def skipped_names(report):
+    """The names under "Пропущено" in the import's report."""
+    names, inside = set(), False
+    for line in report.splitlines():
+        if line.startswith("Пропущено"):
+            inside = True
+        elif not line.startswith("  "):
+            inside = False
+        elif inside:
+            names.add(line.strip().rsplit(": ", 1)[0])
+    return names
+
+
+def check(cli, work, country, code):
+    days = holidays.CountryHoliday(country, years=range(SPAN[0], SPAN[1] + 1))
+    source = work / f"{country}.ics"
+    source.write_bytes(calendar_bytes(days, country))
+    data = work / f"{country}.txt"
+    data.write_bytes(f"{code}\r\n".encode("cp1251"))
+    status, report, errors = run(cli, "import", "-f", data, source, "--country", code)
+    if status != 0:
+        return [f"{country}: import exited {status}: {errors}"]
+    moving = skipped_names(report)
+    failures = []
+    for year in range(SPAN[0], SPAN[1] + 1):
+        source_days = {(day.month, day.day, name[:30].strip(), name)
+                       for day, name in days.items() if day.year == year}
+        status, listed, errors = run(cli, "list", "-f", data, "--year", year, "--format", "csv")
+        if status != 0:
+            failures.append(f"{country} {year}: list exited {status}: {errors}")
+            continue
+        shown = {(int(row["month"]), int(row["day"]), row["name"].strip())
+                 for row in csv.DictReader(io.StringIO(listed))}
+        # Nothing shown that the source does not have in that year; nothing
+        # missing but the dates of a name reported as skipped.
+        extra = shown - {entry[:3] for entry in source_days}
+        missing = [entry for entry in source_days
+                   if entry[:3] not in shown and entry[3] not in moving]
+        if extra or missing:
+            failures.append(f"{country} {year}: missing {sorted(missing)}, extra {sorted(extra)}")
+    return failures
+
+
+def main():
+    cli, work = sys.argv[1], pathlib.Path(sys.argv[2])
+    work.mkdir(parents=True, exist_ok=True)
+    failures = []
+    for country, code in COUNTRIES:
+        failures += check(cli, work, country, code)
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        return 1
+    print(f"ok: {len(COUNTRIES)} countries, {SPAN[0]}-{SPAN[1]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
