@@ -1,29 +1,69 @@
 #include "exchange/listing.h"
 
+#include "model/cp1251.h"
 #include "model/event_line.h"
 
 namespace tavorin {
+namespace {
 
-std::vector<Event> ShownEvents(const CountryView& view) {
+// Every record line of the list, in file order (blank lines left out).
+std::vector<std::string_view> RecordLines(const EventList& list) {
+    std::vector<std::string_view> lines = list.lines();
+    if (!lines.empty()) {
+        lines.erase(lines.begin()); // the default country
+    }
+    std::erase_if(lines, [](std::string_view line) { return Trim(line).empty(); });
+    return lines;
+}
+
+// The line, not the row: a row cuts a long name for display.
+std::vector<std::string_view> ShownLines(const CountryView& view) {
+    std::vector<std::string_view> lines;
+    lines.reserve(view.rowCount());
+    view.forEachRow(
+        [&](std::size_t, const EventRow& row) { lines.push_back(view.list().line(row.line())); });
+    return lines;
+}
+
+std::vector<Event> EventsOf(const std::vector<std::string_view>& lines) {
     std::vector<Event> events;
-    events.reserve(view.rowCount());
-    // The line, not the row: a row cuts a long name for display.
-    view.forEachRow([&](std::size_t, const EventRow& row) {
-        events.push_back(EventFromLine(view.list().line(row.line())));
-    });
+    events.reserve(lines.size());
+    for (const std::string_view line : lines) {
+        events.push_back(EventFromLine(line));
+    }
     return events;
 }
 
-std::vector<Event> AllEvents(const EventList& list) {
-    const std::vector<std::string_view> lines = list.lines();
-    std::vector<Event> events;
-    events.reserve(lines.size());
-    for (std::size_t i = 1; i < lines.size(); ++i) { // line 0 is the default country
-        if (!Trim(lines[i]).empty()) {
-            events.push_back(EventFromLine(lines[i]));
+ExportedEvents ToExport(const std::vector<std::string_view>& lines) {
+    ExportedEvents exported;
+    exported.events.reserve(lines.size());
+    for (const std::string_view line : lines) {
+        Event event = EventFromLine(line);
+        if (auto reason = UnreadableYears(line)) {
+            exported.leftOut.push_back({Cp1251ToUtf8(event.name), std::move(*reason)});
+        } else {
+            exported.events.push_back(std::move(event));
         }
     }
-    return events;
+    return exported;
+}
+
+} // namespace
+
+std::vector<Event> ShownEvents(const CountryView& view) {
+    return EventsOf(ShownLines(view));
+}
+
+std::vector<Event> AllEvents(const EventList& list) {
+    return EventsOf(RecordLines(list));
+}
+
+ExportedEvents ShownEventsToExport(const CountryView& view) {
+    return ToExport(ShownLines(view));
+}
+
+ExportedEvents AllEventsToExport(const EventList& list) {
+    return ToExport(RecordLines(list));
 }
 
 } // namespace tavorin

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavorin {
@@ -23,6 +24,12 @@ struct Record {
 };
 
 Record RecordFromEvent(const Event& event);
+
+// Why a record line's years cannot be read: each year field that is neither
+// four digits nor four blanks, named with its text (UTF-8); none when both
+// read. EventFromLine takes such a field for no year, which would make a
+// withdrawn event permanent, so an export leaves the record out.
+std::optional<std::string> UnreadableYears(std::string_view line);
 
 // One line of a report: what it is about (an event's name, a place in a
 // source) and what happened to it, in the program's own words (UTF-8).

@@ -16,9 +16,14 @@ namespace {
 constexpr std::string_view kNoYear = "    ";
 constexpr std::size_t kNameColumn = 22; // 0-based start of the name
 
+constexpr std::size_t kYearWidth = 4;
+
+bool AllDigits(std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::optional<int> YearOf(std::string_view field) {
-    if (field.size() != 4 || field.find_first_not_of("0123456789") != std::string_view::npos ||
-        field == "0000") {
+    if (field.size() != kYearWidth || !AllDigits(field) || field == "0000") {
         return std::nullopt;
     }
     return StrToInt(field);
@@ -51,6 +56,14 @@ int PositionOf(int number, int count) {
 }
 
 } // namespace
+
+bool YearFieldReadable(std::string_view field) {
+    if (field.size() > kYearWidth) {
+        return false;
+    }
+    return field.find_first_not_of(' ') == std::string_view::npos ||
+           (field.size() == kYearWidth && AllDigits(field));
+}
 
 Event EventFromLine(std::string_view line) {
     // ParseFields converts and reports month and day exactly as the load does;

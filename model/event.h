@@ -25,11 +25,18 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
+// Whether a year field can be read: four digits, or four blanks (a field the
+// line's end cuts short counts its missing positions as blanks). Anything
+// else ("2OO5", "-100", "12 4", "0x10") is no year the calendar can read;
+// EventFromLine reads it as none, so whoever must not guess asks here first.
+bool YearFieldReadable(std::string_view field);
+
 // Reads a record line as the load does: the line trimmed first, the month
 // converted untrimmed and the day trimmed (ConversionError when either is not
 // an integer), the flag a day off only when it is "1". A year field is a year
 // only when it holds exactly four digits; "0000" is no year, as the list shows
-// it blank and the dialog saves it blank.
+// it blank and the dialog saves it blank, and so is a field that is not
+// readable (see YearFieldReadable).
 Event EventFromLine(std::string_view line);
 
 // The fixed-column line, composed as the dialog composes its fields: month and

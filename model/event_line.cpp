@@ -163,4 +163,9 @@ std::string_view CountryOf(std::string_view trimmedLine) {
     return Column(trimmedLine, 7, 3);
 }
 
+std::array<std::string_view, 2> YearColumnsOf(std::string_view line) {
+    const std::string_view text = Trim(line);
+    return {Column(text, 13, 4), Column(text, 18, 4)};
+}
+
 } // namespace tavorin

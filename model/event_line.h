@@ -56,4 +56,9 @@ LineFields ParseFields(std::string_view line);
 // Positions 7-9 of the trimmed line, as they stand (may be shorter than 3).
 std::string_view CountryOf(std::string_view trimmedLine);
 
+// The years of introduction and withdrawal, positions 13-16 and 18-21 of the
+// line once trimmed, as they stand: no "0000" rule, shorter (or empty) where
+// the line ends. Nothing is converted, so this never throws.
+std::array<std::string_view, 2> YearColumnsOf(std::string_view line);
+
 } // namespace tavorin

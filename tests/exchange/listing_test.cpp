@@ -64,5 +64,34 @@ TEST(AllEvents, ALineThatWouldStopTheLoadStopsIt) {
     }
 }
 
+// A year read as none would make a withdrawn record permanent: an export
+// leaves such a record out and says why, in both of its forms.
+TEST(EventsToExport, RecordsWithYearsThatCannotBeReadStayOut) {
+    const std::string file = "RUS\r\n"
+                             "11 07 RUS 1 1996 2OO5 Согласие\r\n"
+                             "05 09 RUS 1 1945      Победа\r\n"
+                             "\r\n"
+                             "03 08 ALL 0 19a5 -100 Женский день\r\n"
+                             "01 07 BLR 1 0000      Рождество\r\n";
+    const std::vector<Note> leftOut = {
+        {"Согласие", "год вывода «2OO5»: не четыре цифры и не четыре пробела"},
+        {"Женский день",
+         "год ввода «19a5», год вывода «-100»: не четыре цифры и не четыре пробела"},
+    };
+    const ExportedEvents all = AllEventsToExport(EventList::FromBytes(Cp1251(file)));
+    EXPECT_EQ(all.events, (std::vector<Event>{MakeEvent(5, 9, "RUS", true, 1945, {}, "Победа"),
+                                              MakeEvent(1, 7, "BLR", true, {}, {}, "Рождество")}));
+    EXPECT_EQ(all.leftOut, leftOut);
+
+    TempFolder folder;
+    WriteBytes(folder / "Tavorin.txt", Cp1251(file));
+    Document document(folder / "Tavorin.txt");
+    CountryView view(document);
+    view.LoadEvents("RUS", 0);
+    const ExportedEvents shown = ShownEventsToExport(view);
+    EXPECT_EQ(shown.events, std::vector<Event>{MakeEvent(5, 9, "RUS", true, 1945, {}, "Победа")});
+    EXPECT_EQ(shown.leftOut, (std::vector<Note>{leftOut[1], leftOut[0]})); // the rows' order
+}
+
 } // namespace
 } // namespace tavorin::test

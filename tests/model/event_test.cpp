@@ -236,6 +236,31 @@ TEST(EventLine, IrregularLinesAreReadAsTheLoadReadsThem) {
     }
 }
 
+// Only four digits or four blanks are a year the calendar reads; what else
+// stands there is read as no year, so it must be told apart first.
+TEST(EventLine, YearFieldsAreFourDigitsOrFourBlanks) {
+    for (const std::string_view field : {"2005", "0000", "0001", "    ", "  ", ""}) {
+        EXPECT_TRUE(YearFieldReadable(field)) << '"' << field << '"';
+    }
+    for (const std::string_view field :
+         {"2OO5", "19a5", "abcd", "-100", "+100", "12 4", " 205", "0x10", "20", "\t   ", "20055"}) {
+        EXPECT_FALSE(YearFieldReadable(field)) << '"' << field << '"';
+    }
+    const struct {
+        std::string line;
+        std::array<std::string_view, 2> years;
+    } cases[] = {
+        {"11 07 RUS 1 1996 2OO5 x", {"1996", "2OO5"}},
+        {"  11 07 RUS 1 12 4 0000 x  ", {"12 4", "0000"}}, // the line trimmed first
+        {"11 07 RUS 1      2005", {"    ", "2005"}},
+        {"11 07 RUS 1 19", {"19", ""}}, // cut short by the line's end
+        {"x", {"", ""}},                // no month needed: nothing converts
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(YearColumnsOf(c.line), c.years) << c.line;
+    }
+}
+
 TEST(EventLine, MonthOrDayNotAnIntegerIsTheLoadsConversionError) {
     const struct {
         std::string line;
