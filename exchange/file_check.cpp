@@ -1,11 +1,15 @@
 #include "exchange/file_check.h"
 
+#include "exchange/record.h"
 #include "exchange/repeats.h"
 #include "model/country_view.h"
+#include "model/cp1251.h"
 #include "model/editing.h"
 #include "model/errors.h"
 #include "model/event.h"
 #include "model/validation.h"
+
+#include <algorithm>
 
 namespace tavorin {
 namespace {
@@ -23,6 +27,28 @@ std::string LongNameWarning(std::size_t length) {
     }
     return "warning: название длиннее " + std::to_string(kMaxTypedName) + " символов" + count +
            "; в окне события такое не набрать";
+}
+
+// The load's conversion error. The load trims the line first, so a line that
+// starts with a blank is read shifted; a month it cannot read is then named
+// as the file holds it.
+std::string LoadFaultMessage(std::string_view line, const ConversionError& error) {
+    const std::string_view text = Trim(line);
+    std::string message = error.what();
+    if (text.empty() || text.data() == line.data()) {
+        return message;
+    }
+    message += ": строка начинается с пробела, и редактор читает её поля со сдвигом";
+    try {
+        StrToInt(text.substr(0, 2));
+    } catch (const ConversionError&) {
+        message += "; месяц в файле — «" + Cp1251ToUtf8(line.substr(0, 2)) + "»";
+    }
+    return message;
+}
+
+bool IsYearField(EntryField field) {
+    return field == EntryField::YearIntroduced || field == EntryField::YearWithdrawn;
 }
 
 class ListChecker {
@@ -57,14 +83,20 @@ private:
             failure = ValidateEvent(EntryFromRow(row));
             event = EventFromLine(line);
         } catch (const ConversionError& error) {
-            fault(number, error.what()); // the load stops at this line
+            fault(number, LoadFaultMessage(line, error)); // the load stops at this line
             return;
         }
-        if (failure) {
+        // Read as no year, a year the calendar cannot read would make a
+        // withdrawn event permanent; it names the field the dialog would.
+        const std::optional<std::string> years = UnreadableYears(line);
+        if (years) {
+            fault(number, *years);
+        }
+        if (failure && !(years && IsYearField(failure->focus))) {
             fault(number, failure->message);
         }
         checkRepeat(number, event);
-        if (!failure && !FirstYearOccurring(event)) {
+        if (!failure && !years && !FirstYearOccurring(event)) {
             warn(number, std::string(kNeverOccurs));
         }
         if (event.name.size() > kMaxTypedName) { // Windows-1251: one byte a character
@@ -90,10 +122,185 @@ private:
     RepeatIndex repeats_;
 };
 
+// ---- The file as a whole ----------------------------------------------------
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::size_t kQuotedCharacters = 30; // of a line quoted in a message
+
+// The line, as the editor shows it, cut for a message.
+std::string Quoted(std::string_view line) {
+    const bool cut = line.size() > kQuotedCharacters; // Windows-1251: one byte a character
+    return "«" + Cp1251ToUtf8(line.substr(0, kQuotedCharacters)) + (cut ? "…»" : "»");
+}
+
+// One line of the file and what ends it, split as EventList splits.
+struct TextLine {
+    std::string_view text;
+    std::string_view end; // "\r\n", "\r", "\n", or empty for the last line
+};
+
+std::vector<TextLine> SplitLines(std::string_view bytes) {
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t stop = bytes.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) {
+            lines.push_back({bytes.substr(start), {}});
+            break;
+        }
+        const bool crLf = bytes.substr(stop, 2) == "\r\n";
+        const std::size_t endLength = crLf ? 2 : 1;
+        lines.push_back({bytes.substr(start, stop - start), bytes.substr(stop, endLength)});
+        start = stop + endLength;
+    }
+    return lines;
+}
+
+// Whether `text` is well-formed UTF-8 holding a character past Latin-1, as
+// Cyrillic is: Windows-1251 text almost never is, as its letters are all
+// lead bytes.
+bool LooksLikeUtf8(std::string_view text) {
+    bool beyondLatin1 = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        beyondLatin1 = beyondLatin1 || lead >= 0xC4;
+        i += length;
+    }
+    return beyondLatin1;
+}
+
+// The default country the editor takes from the first line must be a code
+// of three characters, as the dialog asks of every country.
+std::optional<std::string> FirstLineFault(std::string_view first) {
+    if (first.size() == 3 && Trim(first).size() == 3) {
+        return std::nullopt;
+    }
+    if (Trim(first).empty()) {
+        return "первая строка пуста, а в ней код страны по умолчанию (RUS, ALL…)";
+    }
+    return "первая строка " + Quoted(first) +
+           " — не код страны из 3 символов: редактор возьмёт её за страну по умолчанию";
+}
+
+class TextChecker {
+public:
+    std::vector<Finding> run(std::string_view bytes) {
+        if (bytes.empty()) {
+            return {}; // the editor starts it as ALL
+        }
+        const bool marked = bytes.starts_with(kUtf8Mark);
+        if (marked) {
+            fault(1, "файл начинается с метки порядка байтов UTF-8: редактор покажет её "
+                     "в первой строке как " +
+                         Quoted(kUtf8Mark));
+        }
+        std::vector<TextLine> lines = SplitLines(bytes.substr(marked ? kUtf8Mark.size() : 0));
+        if (const auto first = FirstLineFault(lines.front().text)) {
+            fault(1, *first);
+        }
+        checkEncoding(lines);
+        checkLineEnds(lines);
+        return std::move(findings_);
+    }
+
+private:
+    void fault(std::size_t line, std::string message) {
+        findings_.push_back({line, std::move(message), false});
+    }
+
+    // Told once, at the first such line, with how many there are.
+    template <typename Matches>
+    std::optional<std::size_t> firstOf(const std::vector<TextLine>& lines, const Matches& matches,
+                                       std::size_t& count) {
+        std::optional<std::size_t> first;
+        count = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (matches(lines[i])) {
+                first = first.value_or(i + 1);
+                ++count;
+            }
+        }
+        return first;
+    }
+
+    static std::string HowMany(std::size_t count) {
+        return count > 1 ? " (таких строк: " + std::to_string(count) + ")" : "";
+    }
+
+    void checkEncoding(const std::vector<TextLine>& lines) {
+        std::size_t count = 0;
+        const auto first = firstOf(
+            lines, [](const TextLine& line) { return LooksLikeUtf8(line.text); }, count);
+        if (first) {
+            fault(*first, "текст в UTF-8, а не в Windows-1251: редактор покажет " +
+                              Quoted(lines[*first - 1].text) + HowMany(count));
+        }
+    }
+
+    // A save writes CR LF after every line; the last line may end without one.
+    void checkLineEnds(const std::vector<TextLine>& lines) {
+        std::size_t count = 0;
+        const auto first = firstOf(
+            lines, [](const TextLine& line) { return !line.end.empty() && line.end != "\r\n"; },
+            count);
+        if (first) {
+            const std::string_view end = lines[*first - 1].end == "\n" ? "LF" : "CR";
+            findings_.push_back({*first,
+                                 "warning: строка кончается на " + std::string(end) +
+                                     ", а не на CR LF; сохранение запишет CR LF" + HowMany(count),
+                                 true});
+        }
+    }
+
+    std::vector<Finding> findings_;
+};
+
+std::vector<Finding> CheckText(std::string_view bytes) {
+    return TextChecker().run(bytes);
+}
+
 } // namespace
 
 std::vector<Finding> CheckList(const EventList& list) {
     return ListChecker().run(list);
+}
+
+std::optional<Finding> FirstLoadFault(const EventList& list) {
+    const std::vector<std::string_view> lines = list.lines();
+    for (std::size_t i = 1; i < lines.size(); ++i) { // line 1 is the default country
+        if (Trim(lines[i]).empty()) {
+            continue;
+        }
+        try {
+            ParseFields(lines[i]);
+        } catch (const ConversionError& error) {
+            return Finding{i + 1, LoadFaultMessage(lines[i], error), false};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Finding> CheckFile(const std::string& bytes) {
+    std::vector<Finding> findings = CheckText(bytes);
+    std::vector<Finding> lines = CheckList(EventList::FromBytes(bytes));
+    findings.insert(findings.end(), std::make_move_iterator(lines.begin()),
+                    std::make_move_iterator(lines.end()));
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return findings;
 }
 
 } // namespace tavorin

@@ -6,6 +6,7 @@
 #include "model/event_list.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,14 @@ struct Finding {
 
 // `list` as read from the file (EventList::FromBytes), before any change.
 std::vector<Finding> CheckList(const EventList& list);
+
+// The file's bytes checked as CheckList checks its lines, and as a whole: an
+// encoding or a first line the editor would show as something else (faults),
+// and line ends a save would change (a warning). Findings in line order.
+std::vector<Finding> CheckFile(const std::string& bytes);
+
+// The first record line that stops the editor's load, told as `check` tells
+// it; none when every record line loads.
+std::optional<Finding> FirstLoadFault(const EventList& list);
 
 } // namespace tavorin

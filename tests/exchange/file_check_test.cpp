@@ -63,10 +63,10 @@ TEST(CheckList, EachKindOfRecordLine) {
          {Fault(2, "Для выбранного месяца максимальное количество дней=30")}},
         {"short year of introduction",
          "05 09 RUS 1 194       x",
-         {Fault(2, "Год ввода указан не верно")}},
+         {Fault(2, "год ввода «194 »: не четыре цифры и не четыре пробела")}},
         {"short year of withdrawal",
          "05 09 RUS 1      20   x",
-         {Fault(2, "Год вывода указан не верно")}},
+         {Fault(2, "год вывода «20  »: не четыре цифры и не четыре пробела")}},
         {"withdrawn when introduced",
          "05 09 RUS 1 2000 2000 x",
          {Warning(2, "warning: событие не наступает ни в одном году")}},
@@ -90,6 +90,50 @@ TEST(CheckList, EachKindOfRecordLine) {
     for (const auto& c : cases) {
         EXPECT_EQ(Check("RUS\r\n" + c.line + "\r\n"), c.findings) << c.name;
     }
+}
+
+// A year the calendar cannot read is read as none: a withdrawn holiday would
+// seem permanent, so each such field is a fault, named with its text.
+TEST(CheckList, YearsThatAreNeitherFourDigitsNorFourBlanks) {
+    const std::string_view tail = ": не четыре цифры и не четыре пробела";
+    for (const std::string field : {"2OO5", "19a5", "abcd", "-100", "+100", "12 4", "0x10"}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(Check("RUS\r\n11 07 RUS 1 1996 " + field + " x\r\n"),
+                  Findings{Fault(2, "год вывода «" + field + "»" + std::string(tail))});
+        EXPECT_EQ(Check("RUS\r\n11 07 RUS 1 " + field + "      x\r\n"),
+                  Findings{Fault(2, "год ввода «" + field + "»" + std::string(tail))});
+    }
+    // Both named; a record with unknown years is not said never to occur.
+    EXPECT_EQ(Check("RUS\r\n11 07 RUS 1 2О05 19 5 x\r\n"),
+              Findings{Fault(2, "год ввода «2О05», год вывода «19 5»" + std::string(tail))});
+    // The line's end cuts a field short; trailing blanks are no year at all.
+    EXPECT_EQ(Check("RUS\r\n11 07 RUS 1 1996 20\r\n"),
+              (Findings{Fault(2, "год вывода «20»" + std::string(tail)),
+                        Fault(2, "Введите название события")}));
+    EXPECT_EQ(Check("RUS\r\n11 07 RUS 1 1996      x   \r\n"), Findings{});
+}
+
+// The load trims a line first: one that starts with a blank is read shifted,
+// and the field that fails is named as the file holds it.
+TEST(CheckList, ALineStartingWithABlankNamesTheFieldAsTheFileHoldsIt) {
+    EXPECT_EQ(Check("RUS\r\n 1 01 RUS 0           x\r\n"),
+              Findings{Fault(2, "'1 ' is not a valid integer value: строка начинается с пробела, "
+                                "и редактор читает её поля со сдвигом; месяц в файле — « 1»")});
+    EXPECT_EQ(Check("RUS\r\n 01 1x RUS 0           x\r\n"),
+              Findings{Fault(2, "'1x' is not a valid integer value: строка начинается с "
+                                "пробела, и редактор читает её поля со сдвигом")});
+    // Shifted by a whole field, the line loads.
+    EXPECT_EQ(Check("RUS\r\n   05 09 RUS 1           x\r\n"), Findings{});
+}
+
+TEST(FirstLoadFault, TheFirstRecordLineThatStopsTheLoad) {
+    const auto fault = [](const std::string& utf8) {
+        return FirstLoadFault(EventList::FromBytes(Cp1251(utf8)));
+    };
+    EXPECT_EQ(fault("RUS\r\n05 09 RUS 1           a\r\n\r\n1x 01 RUS 0 b\r\n 1 01 RUS 0 c\r\n"),
+              Fault(4, "'1x' is not a valid integer value"));
+    EXPECT_EQ(fault("5 garbage\r\n13 01 RUS 0 x\r\n05 09 RUS 1 2OO5 y\r\n\r\n"), std::nullopt);
+    EXPECT_EQ(fault(""), std::nullopt);
 }
 
 TEST(CheckList, RepeatsAreFaultsOnlyWhenTheirYearsMeet) {
@@ -124,6 +168,70 @@ TEST(CheckList, LinesCountedAsTheListSplitsThemAndTheFirstNeverChecked) {
                         Fault(5, message)}));
     EXPECT_EQ(Check(""), Findings{});
     EXPECT_EQ(Check("ALL\r\n"), Findings{});
+}
+
+// ---- The file as a whole ----------------------------------------------------
+
+// The findings for a file given as its bytes.
+Findings CheckBytes(const std::string& bytes) {
+    return CheckFile(bytes);
+}
+
+// What the editor would show as something else than the file means: faults.
+TEST(CheckFile, EncodingsAndFirstLinesTheEditorShowsWrongly) {
+    const std::string record = Cp1251("05 09 RUS 1 1945      День Победы\r\n");
+    std::string thirtyYu; // what a message quotes of a line of "ю" (0xFE)
+    for (int i = 0; i < 30; ++i) {
+        thirtyYu += "ю";
+    }
+    const std::string notACode = " — не код страны из 3 символов: редактор возьмёт её за страну по "
+                                 "умолчанию";
+    const struct {
+        const char* name;
+        std::string bytes;
+        Findings findings;
+    } cases[] = {
+        {"Windows-1251", "RUS\r\n" + record, {}},
+        {"empty", "", {}},
+        {"UTF-8 instead of Windows-1251",
+         "RUS\r\n05 09 RUS 1 1945      День Победы\r\n" + record +
+             "01 07 RUS 1           Рождество\r\n",
+         {Fault(2, "текст в UTF-8, а не в Windows-1251: редактор покажет «05 09 RUS 1 1945      "
+                   "Р”РµРЅСЊ…» (таких строк: 2)")}},
+        {"a UTF-8 byte-order mark",
+         "\xEF\xBB\xBFRUS\r\n" + record,
+         {Fault(1, "файл начинается с метки порядка байтов UTF-8: редактор покажет её в первой "
+                   "строке как «п»ї»")}},
+        {"no first line",
+         record + record,
+         {Fault(1, "первая строка «05 09 RUS 1 1945      День Поб…»" + notACode)}},
+        {"an empty first line",
+         "\r\n" + record,
+         {Fault(1, "первая строка пуста, а в ней код страны по умолчанию (RUS, ALL…)")}},
+        {"a country name",
+         Cp1251("Россия\r\n") + record,
+         {Fault(1, "первая строка «Россия»" + notACode)}},
+        {"a blank after the code",
+         "RUS \r\n" + record,
+         {Fault(1, "первая строка «RUS »" + notACode)}},
+        {"a megabyte of garbage on one line",
+         std::string(1 << 20, '\xFE'),
+         {Fault(1, "первая строка «" + thirtyYu + "…»" + notACode)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckBytes(c.bytes), c.findings);
+    }
+}
+
+// Line ends other than CR LF load as they are, and a save normalises them.
+TEST(CheckFile, LineEndsASaveWouldChangeAreAWarning) {
+    const std::string tail = ", а не на CR LF; сохранение запишет CR LF";
+    EXPECT_EQ(CheckBytes("RUS\n05 09 RUS 1           a\n05 10 RUS 1           b"),
+              Findings{Warning(1, "warning: строка кончается на LF" + tail + " (таких строк: 2)")});
+    EXPECT_EQ(CheckBytes("RUS\r\n05 09 RUS 1           a\r05 10 RUS 1           b\r\n"),
+              Findings{Warning(2, "warning: строка кончается на CR" + tail)});
+    EXPECT_EQ(CheckBytes("RUS\r\n05 09 RUS 1           a"), Findings{});
 }
 
 } // namespace
