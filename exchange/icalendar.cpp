@@ -840,11 +840,35 @@ struct SingleGroup {
 
 class CalendarReader {
 public:
+    // One event; one that cannot be read is skipped with what is wrong, so
+    // that one odd event does not cost the rest of the calendar.
     void read(icalcomponent* vevent, const CalendarZones& zones) {
         const EventLabel label = LabelOf(vevent, ++count_);
-        CheckNoDateLost(vevent, label.label);
         const std::string subject =
             label.name ? Displayable(*label.name) : std::string(kNoNameSubject);
+        try {
+            readEvent(vevent, zones, label, subject);
+        } catch (const SourceError& error) {
+            std::string_view reason = error.what();
+            if (reason.starts_with(label.label + ": ")) {
+                reason.remove_prefix(label.label.size() + 2);
+            }
+            skip(subject, reason);
+            if (unreadable_++ == 0) {
+                firstError_ = error.what();
+            }
+        }
+    }
+
+    int count() const { return count_; }
+    // Every event failed to read: the source has nothing to offer.
+    bool nothingReadable() const { return count_ > 0 && unreadable_ == count_; }
+    const std::string& firstError() const { return firstError_; }
+
+private:
+    void readEvent(icalcomponent* vevent, const CalendarZones& zones, const EventLabel& label,
+                   const std::string& subject) {
+        CheckNoDateLost(vevent, label.label);
         if (icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY) != nullptr) {
             skip(subject, kOverride);
             return;
@@ -882,8 +906,7 @@ public:
         }
     }
 
-    int count() const { return count_; }
-
+public:
     SourceRecords finish() {
         for (Slot& slot : slots_) {
             if (!slot.group) {
@@ -994,6 +1017,8 @@ private:
     std::map<std::string, std::size_t> groupOf_;
     std::set<std::string> uids_;
     int count_ = 0;
+    int unreadable_ = 0;
+    std::string firstError_;
     // The years the source's single events cover: the span every name's
     // dates are measured against.
     int firstYear_ = kLastYear;
@@ -1074,6 +1099,9 @@ SourceRecords ReadICalendar(std::string_view text) {
     }
     if (reader.count() == 0) {
         throw SourceError("в календаре нет событий (VEVENT)");
+    }
+    if (reader.nothingReadable()) {
+        throw SourceError(reader.firstError());
     }
     return reader.finish();
 }

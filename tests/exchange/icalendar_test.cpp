@@ -758,15 +758,11 @@ TEST(ICalendarImport, EveryCalendarOfTheText) {
 }
 
 TEST(ICalendarImport, BadSourcesFailTheWholeImport) {
-    const std::string good = VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:A\n");
     const std::string exported = WriteICalendar({Make(1, 1, true, kNone, kNone, u"Новый год"),
                                                  Make(1, 7, true, kNone, kNone, u"Рождество")},
                                                 "", kStamp)
                                      .text;
     const std::string notCalendar = "не календарь iCalendar";
-    const auto bad = [&good](const std::string& lines) {
-        return Calendar(good + VEvent(lines + "SUMMARY:Плохое\n"));
-    };
     const struct {
         const char* what;
         std::string text;
@@ -781,28 +777,11 @@ TEST(ICalendarImport, BadSourcesFailTheWholeImport) {
         {"an event outside a calendar", "BEGIN:VEVENT\r\nDTSTART:20200101\r\nEND:VEVENT\r\n",
          notCalendar},
         {"no events", Calendar("BEGIN:VTODO\nSUMMARY:x\nEND:VTODO\n"), "в календаре нет событий"},
-        {"no DTSTART", bad(""), "событие «Плохое»: нет даты начала"},
-        {"30 February", bad("DTSTART;VALUE=DATE:20210230\n"), "«Плохое»: неверная дата начала"},
-        {"month 13", bad("DTSTART:20211301\n"), "«Плохое»: неверная дата начала"},
-        {"hour 25", bad("DTSTART:20210822T250000\n"), "«Плохое»: неверная дата начала"},
-        {"year 0", bad("DTSTART;VALUE=DATE:00000101\n"), "«Плохое»: неверная дата начала"},
-        {"DTSTART libical cannot read", bad("DTSTART:20210822T1000\n"),
-         "«Плохое»: не читается DTSTART"},
-        {"DTEND libical cannot read", bad("DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:soon\n"),
-         "«Плохое»: не читается DTEND"},
-        {"RRULE libical cannot read",
-         bad("DTSTART;VALUE=DATE:20210822\nRRULE:FREQ=YEARLY;COUNT=0\n"),
-         "«Плохое»: не читается RRULE"},
-        {"bad DTEND", bad("DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:20210231\n"),
-         "«Плохое»: неверная дата окончания"},
-        {"end before start", bad("DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:20210821\n"),
-         "«Плохое»: окончание раньше начала"},
-        {"negative DURATION", bad("DTSTART;VALUE=DATE:20210822\nDURATION:-P1D\n"),
-         "«Плохое»: окончание раньше начала"},
-        {"bad UNTIL", bad("DTSTART;VALUE=DATE:20210822\nRRULE:FREQ=YEARLY;UNTIL=20211301\n"),
-         "«Плохое»: неверная дата в UNTIL"},
-        {"an event without a name named by its UID", Calendar(VEvent("UID:x-1\n")),
+        {"no event readable, named by its UID", Calendar(VEvent("UID:x-1\n")),
          "событие с UID x-1: нет даты начала"},
+        {"no event readable, the first one's fault",
+         Calendar(VEvent("DTSTART:20211301\nSUMMARY:A\n") + VEvent("SUMMARY:B\n")),
+         "событие «A»: неверная дата начала"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -812,6 +791,48 @@ TEST(ICalendarImport, BadSourcesFailTheWholeImport) {
         } catch (const SourceError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
+    }
+}
+
+// An event that cannot be read is skipped with what is wrong with it; the
+// rest of the calendar comes in.
+TEST(ICalendarImport, AnOddEventIsSkippedWithItsReason) {
+    const std::string good = VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:A\n");
+    const struct {
+        const char* what;
+        std::string lines;
+        std::string reason; // its start
+    } cases[] = {
+        {"no DTSTART", "", "нет даты начала"},
+        {"30 February", "DTSTART;VALUE=DATE:20210230\n", "неверная дата начала"},
+        {"month 13", "DTSTART:20211301\n", "неверная дата начала"},
+        {"hour 25", "DTSTART:20210822T250000\n", "неверная дата начала"},
+        {"year 0", "DTSTART;VALUE=DATE:00000101\n", "неверная дата начала"},
+        {"DTSTART libical cannot read", "DTSTART:20210822T1000\n", "не читается DTSTART"},
+        {"DTEND libical cannot read", "DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:soon\n",
+         "не читается DTEND"},
+        {"COUNT=0", "DTSTART;VALUE=DATE:20210822\nRRULE:FREQ=YEARLY;COUNT=0\n",
+         "не читается RRULE"},
+        {"BYEASTER", "DTSTART;VALUE=DATE:20210404\nRRULE:FREQ=YEARLY;BYEASTER=0\n",
+         "не читается RRULE"},
+        {"bad DTEND", "DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:20210231\n",
+         "неверная дата окончания"},
+        {"end before start", "DTSTART;VALUE=DATE:20210822\nDTEND;VALUE=DATE:20210821\n",
+         "окончание раньше начала"},
+        {"negative DURATION", "DTSTART;VALUE=DATE:20210822\nDURATION:-P1D\n",
+         "окончание раньше начала"},
+        {"bad UNTIL", "DTSTART;VALUE=DATE:20210822\nRRULE:FREQ=YEARLY;UNTIL=20211301\n",
+         "неверная дата в UNTIL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source =
+            ReadICalendar(Calendar(good + VEvent(c.lines + "SUMMARY:Плохое\n") + good));
+        EXPECT_EQ(source.records, (std::vector<Record>{R(1, 1, false, 2020, kNone, "A"),
+                                                       R(1, 1, false, 2020, kNone, "A")}));
+        ASSERT_EQ(source.skipped.size(), 1u);
+        EXPECT_EQ(source.skipped[0].subject, "Плохое");
+        EXPECT_TRUE(source.skipped[0].reason.starts_with(c.reason)) << source.skipped[0].reason;
     }
 }
 
