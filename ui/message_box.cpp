@@ -33,7 +33,8 @@ bool scripted(MessageBox::Kind kind, const QString& title, const QString& text) 
 }
 
 // A yes/no question must be answered with a button: Esc or the close box would
-// otherwise count as "No", which drops unsaved changes on a close.
+// otherwise answer it without the user choosing, and "No" drops unsaved
+// changes on a close.
 class QuestionBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -56,6 +57,20 @@ bool nextAnswer() {
     const bool yes = script().answers.front();
     script().answers.pop_front();
     return yes;
+}
+
+enum class DefaultAnswer { Yes, No };
+
+// "Да" and "Нет", and no other way out; Enter gives `enter`. True for Yes.
+bool runQuestion(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                 DefaultAnswer enter) {
+    QuestionBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(enter == DefaultAnswer::Yes ? yes : no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 QString applicationTitle() {
@@ -83,26 +98,14 @@ bool MessageBox::askYesNo(QWidget* parent, const QString& title, const QString& 
     if (scripted(Kind::Question, title, text)) {
         return nextAnswer();
     }
-    QuestionBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    box.setWindowFlag(Qt::WindowCloseButtonHint, false);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    return box.clickedButton() == yes;
+    return runQuestion(parent, QMessageBox::Warning, title, text, DefaultAnswer::Yes);
 }
 
 bool MessageBox::confirm(QWidget* parent, const QString& title, const QString& text) {
     if (scripted(Kind::Confirmation, title, text)) {
         return nextAnswer();
     }
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return runQuestion(parent, QMessageBox::Question, title, text, DefaultAnswer::No);
 }
 
 void MessageBox::showPlain(QWidget* parent, const QString& title, const QString& text) {

@@ -21,10 +21,12 @@ public:
         QString text;
     };
 
-    // A warning box with "Да" and "Нет"; true for Yes.
+    // The two yes/no questions are answered only by "Да" or "Нет" (Esc and
+    // the close box do nothing); both return true for Yes.
+    // A warning box whose Enter answers Yes.
     static bool askYesNo(QWidget* parent, const QString& title, const QString& text);
-    // A question box with "Да" and "Нет" for a step that is merely unusual:
-    // Esc answers No. True for Yes.
+    // A question box for a step whose Yes can lose something (a second copy,
+    // another program's file): Enter answers No.
     static bool confirm(QWidget* parent, const QString& title, const QString& text);
     // A plain box: no icon, one "OK".
     static void showPlain(QWidget* parent, const QString& title, const QString& text);

@@ -8,6 +8,7 @@
 #include "ui/message_box.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +29,7 @@ private slots:
     void saveOverAChangedFile();
     void ownSaveIsNoChange_data();
     void ownSaveIsNoChange();
+    void overwriteQuestionIsAnsweredByItsButtons();
 
 private:
     Tfrm_hol& openWithAChange();
@@ -188,6 +190,26 @@ void DiskGuardTest::ownSaveIsNoChange() {
     QVERIFY(confirmations().empty());
     QVERIFY(!w.countryView().dirty());
     QVERIFY(main_->folder().read().find("07 03 ALL") == std::string::npos);
+}
+
+// Esc and the close box leave the question open; Enter takes Нет, the
+// answer that keeps the other program's file.
+void DiskGuardTest::overwriteQuestionIsAnsweredByItsButtons() {
+    Tfrm_hol& w = openWithAChange();
+    main_->folder().write(OtherVersion());
+    bool stayedOpen = false;
+    ModalDriver<QMessageBox> question([&stayedOpen](QMessageBox& box) {
+        if ((stayedOpen = EscAndCloseBoxLeaveItOpen(box))) {
+            Key(&box, Qt::Key_Return);
+        }
+    });
+    MessageBox::setScripted(false);
+    save("Ctrl+S");
+    MessageBox::setScripted(true);
+    QCOMPARE(question.openings(), 1);
+    QVERIFY(stayedOpen);
+    QCOMPARE(main_->folder().read(), OtherVersion());
+    QVERIFY(w.countryView().dirty());
 }
 
 QTEST_MAIN(DiskGuardTest)

@@ -25,15 +25,6 @@ void WhenBoxOpens(std::function<void(QMessageBox&)> act) {
     });
 }
 
-QAbstractButton* ButtonCalled(QMessageBox& box, const QString& text) {
-    for (QAbstractButton* button : box.buttons()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class MessageBoxTest : public QObject {
@@ -43,8 +34,6 @@ private slots:
     void initTestCase();
     void question_data();
     void question();
-    void confirmation_data();
-    void confirmation();
     void errorBox();
 };
 
@@ -53,73 +42,61 @@ void MessageBoxTest::initTestCase() {
     MessageBox::setScripted(false);
 }
 
+// Both kinds of question are answered only by their buttons. Enter takes
+// the default: Да where it keeps the user's work (save the changes), Нет
+// where Да can lose something (a second copy, another program's file).
 void MessageBoxTest::question_data() {
+    QTest::addColumn<QString>("kind");    // askYesNo or confirm
     QTest::addColumn<bool>("tryToLeave"); // Esc and the close box first
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("how");     // a button's text, or "Enter"
     QTest::addColumn<bool>("answer");
-    QTest::newRow("Да") << false << QString::fromUtf8("Да") << true;
-    QTest::newRow("Нет") << false << QString::fromUtf8("Нет") << false;
-    QTest::newRow("Esc and close do nothing, then Да") << true << QString::fromUtf8("Да") << true;
-    QTest::newRow("Esc and close do nothing, then Нет")
-        << true << QString::fromUtf8("Нет") << false;
+    for (const char* kind : {"askYesNo", "confirm"}) {
+        const auto row = [kind](const char* name) {
+            return &QTest::newRow(qPrintable(QString("%1: %2").arg(kind, QString::fromUtf8(name))));
+        };
+        *row("Да") << kind << false << QString::fromUtf8("Да") << true;
+        *row("Нет") << kind << false << QString::fromUtf8("Нет") << false;
+        *row("Esc and close do nothing, then Да")
+            << kind << true << QString::fromUtf8("Да") << true;
+        *row("Esc and close do nothing, then Нет")
+            << kind << true << QString::fromUtf8("Нет") << false;
+        *row("Enter") << kind << false << "Enter" << (QString(kind) == "askYesNo");
+    }
 }
 
 void MessageBoxTest::question() {
+    QFETCH(QString, kind);
     QFETCH(bool, tryToLeave);
-    QFETCH(QString, button);
-    QFETCH(bool, answer);
-    bool stayedOpen = true;
-    WhenBoxOpens([&](QMessageBox& box) {
-        QCOMPARE(box.icon(), QMessageBox::Warning);
-        QCOMPARE(box.buttons().size(), 2);
-        if (tryToLeave) {
-            Key(&box, Qt::Key_Escape);
-            CloseBox(&box);
-            stayedOpen = box.isVisible();
-        }
-        QAbstractButton* chosen = ButtonCalled(box, button);
-        QVERIFY(chosen != nullptr);
-        Click(chosen);
-    });
-    const bool yes = MessageBox::askYesNo(nullptr, QString::fromUtf8("Подтверждение"),
-                                          QString::fromUtf8("Сохранить?"));
-    QVERIFY(stayedOpen);
-    QCOMPARE(yes, answer);
-}
-
-void MessageBoxTest::confirmation_data() {
-    QTest::addColumn<QString>("how"); // a button's text, or a key
-    QTest::addColumn<bool>("answer");
-    QTest::newRow("Да") << QString::fromUtf8("Да") << true;
-    QTest::newRow("Нет") << QString::fromUtf8("Нет") << false;
-    QTest::newRow("Esc answers Нет") << "Esc" << false;
-    QTest::newRow("Enter answers Да") << "Enter" << true;
-}
-
-// A question icon; nothing is lost by No, so Esc may answer it.
-void MessageBoxTest::confirmation() {
     QFETCH(QString, how);
     QFETCH(bool, answer);
+    bool stayedOpen = true;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    bool closeBoxShown = true;
     WhenBoxOpens([&](QMessageBox& box) {
         icon = box.icon();
         for (QAbstractButton* button : box.buttons()) {
             buttons << button->text();
         }
-        if (how == "Esc") {
-            Key(&box, Qt::Key_Escape);
-        } else if (how == "Enter") {
-            Key(&box, Qt::Key_Return);
-        } else {
-            QAbstractButton* chosen = ButtonCalled(box, how);
-            QVERIFY(chosen != nullptr);
-            Click(chosen);
+        closeBoxShown = box.windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        if (tryToLeave && !(stayedOpen = EscAndCloseBoxLeaveItOpen(box))) {
+            return;
         }
+        if (how == "Enter") {
+            Key(&box, Qt::Key_Return);
+            return;
+        }
+        QAbstractButton* chosen = ButtonCalled(box, how);
+        QVERIFY(chosen != nullptr);
+        Click(chosen);
     });
-    const bool yes = MessageBox::confirm(nullptr, QString::fromUtf8("Подтверждение"),
-                                         QString::fromUtf8("Добавить его ещё раз?"));
-    QCOMPARE(icon, QMessageBox::Question);
+    const QString title = QString::fromUtf8("Подтверждение");
+    const QString text = QString::fromUtf8("Добавить его ещё раз?");
+    const bool yes = kind == "askYesNo" ? MessageBox::askYesNo(nullptr, title, text)
+                                        : MessageBox::confirm(nullptr, title, text);
+    QVERIFY(stayedOpen);
+    QVERIFY(!closeBoxShown);
+    QCOMPARE(icon, kind == "askYesNo" ? QMessageBox::Warning : QMessageBox::Question);
     buttons.sort(); // the style decides their order on screen
     QCOMPARE(buttons, QStringList({QString::fromUtf8("Да"), QString::fromUtf8("Нет")}));
     QCOMPARE(yes, answer);

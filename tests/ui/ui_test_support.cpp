@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -207,6 +208,24 @@ bool SwitchTo(QWidget& window) {
 
 void FocusField(QWidget* field) {
     field->setFocus(Qt::MouseFocusReason);
+}
+
+QAbstractButton* ButtonCalled(const QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+bool EscAndCloseBoxLeaveItOpen(QMessageBox& box) {
+    Key(&box, Qt::Key_Escape);
+    if (!box.isVisible()) {
+        return false;
+    }
+    CloseBox(&box);
+    return box.isVisible();
 }
 
 void PrepareApplication() {

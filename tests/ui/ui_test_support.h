@@ -15,7 +15,9 @@
 #include <memory>
 #include <string>
 
+class QAbstractButton;
 class QKeySequence;
+class QMessageBox;
 class QWidget;
 class QWindow;
 class Tfrm_edit;
@@ -138,6 +140,12 @@ bool SwitchTo(QWidget& window);
 // Focuses `field` as a click into it would, without the click's side effects
 // (a click on a drop-down list would open it).
 void FocusField(QWidget* field);
+
+// The box's button with this text; null when it has none.
+QAbstractButton* ButtonCalled(const QMessageBox& box, const QString& text);
+// What a user who means to leave a question without answering it tries: Esc,
+// then the close box. True when the box is still open after both.
+bool EscAndCloseBoxLeaveItOpen(QMessageBox& box);
 
 // What a screen reader can say for the widget: its accessible name and the
 // names of the labels that label it (a combo box's name is its current entry).
