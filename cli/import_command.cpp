@@ -39,6 +39,9 @@ void RequireImportCountry(const ImportArguments& arguments, SourceFormat format)
     if (CountryArgument(arguments.country).size() != kCountryCharacters) {
         throw UsageError("код страны «" + arguments.country + "» должен состоять из 3 символов");
     }
+    if (const auto refusal = ImportCountryRefusal(arguments.country)) {
+        throw UsageError("код страны «" + arguments.country + "»: " + *refusal);
+    }
 }
 
 // The source read whole; a failure names the source.
@@ -94,7 +97,11 @@ int RunImport(const ImportArguments& arguments, std::ostream& out) {
     } else {
         document.addLine(std::string(kAllCountries)); // as the editor starts a missing file
     }
-    const ImportOptions options{arguments.country, arguments.dayOff};
+    ImportOptions options;
+    if (!arguments.country.empty()) {
+        options.country = arguments.country;
+    }
+    options.dayOff = arguments.dayOff;
     const ImportPlan plan = PlanImport(document.list(), source, options);
     if (!arguments.dryRun && !plan.added.empty()) {
         AddAndSave(document, plan.added);

@@ -1,7 +1,6 @@
-#include "exchange/import.h"
-
 #include "exchange/errors.h"
 #include "exchange/icalendar.h"
+#include "exchange/import.h"
 #include "exchange/repeats.h"
 #include "exchange/table.h"
 #include "model/cp1251.h"
@@ -29,6 +28,8 @@ constexpr std::string_view kYearOutside = "год вне 1..9999";
 constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
 constexpr std::string_view kInList = "такое событие уже есть в списке";
 constexpr std::string_view kRepeatsSource = "повторяет событие источника";
+// How ReadICalendar begins the error of a text that is no calendar at all.
+constexpr std::string_view kNotCalendar = "не календарь iCalendar: ";
 
 constexpr std::size_t kCountryCharacters = 3;
 
@@ -92,7 +93,8 @@ std::string CountryRefusal(std::string_view utf8, std::string& country) {
     return {};
 }
 
-// `whole`: a long name is kept as it stands rather than cut to what the dialog types.
+// `whole`: a long name is kept as it stands rather than cut to what the dialog
+// types.
 std::string NameRefusal(std::string_view utf8, bool whole, std::string& name, bool& isLong) {
     const std::optional<std::string> converted = Utf8ToCp1251(Trim(utf8));
     if (!converted) {
@@ -124,17 +126,22 @@ std::string EntryRefusal(const Event& event) {
     return {};
 }
 
-// `asStored`: the record as a data file held it (see SourceRecords).
-Candidate CandidateOf(const Record& record, const ImportOptions& options, bool asStored) {
+// `country`: the options' country, checked and converted; none for the record's
+// own. `asStored`: the record as a data file held it (see SourceRecords).
+Candidate CandidateOf(const Record& record, const std::optional<std::string>& country, bool dayOff,
+                      bool asStored) {
     Candidate candidate;
     Event& event = candidate.event;
     event.month = record.month;
     event.day = record.day;
-    event.dayOff = record.dayOff || options.dayOff;
+    event.dayOff = record.dayOff || dayOff;
     event.yearIntroduced = record.introduced;
     event.yearWithdrawn = record.withdrawn;
-    const std::string& country = options.country.empty() ? record.country : options.country;
-    candidate.refusal = CountryRefusal(country, event.country);
+    if (country) {
+        event.country = *country;
+    } else {
+        candidate.refusal = CountryRefusal(record.country, event.country);
+    }
     if (candidate.refusal.empty()) {
         candidate.refusal = NameRefusal(record.name, asStored, event.name, candidate.nameLong);
     }
@@ -213,9 +220,16 @@ private:
 
 } // namespace
 
+std::optional<std::string> ImportCountryRefusal(std::string_view country) {
+    std::string converted;
+    std::string refusal = CountryRefusal(country, converted);
+    return refusal.empty() ? std::nullopt : std::optional<std::string>(std::move(refusal));
+}
+
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
     if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return std::nullopt; // past what ICU's offsets reach; no code or name is near it
+        return std::nullopt; // past what ICU's offsets reach; no code or name is
+                             // near it
     }
     std::u16string units;
     units.reserve(utf8.size());
@@ -258,15 +272,34 @@ SourceRecords ReadSource(std::string_view bytes, SourceFormat format) {
     throw SourceError("unknown source format");
 }
 
+std::string SourceFailure(std::string_view fileName, const SourceError& error) {
+    const std::string file = "«" + std::string(fileName) + "»";
+    const std::string_view what = error.what();
+    if (what.starts_with(kNotCalendar)) {
+        return "Файл " + file + " не является календарём iCalendar: " +
+               std::string(what.substr(kNotCalendar.size())) + ".";
+    }
+    return "Не удалось импортировать файл " + file + ": " + std::string(what) + ".";
+}
+
 ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
                       const ImportOptions& options) {
     ImportPlan plan;
     plan.skipped = source.skipped;
     plan.notes = source.notes;
+    // One country for every record is checked once: when it is refused, the
+    // report says so once, not once per record.
+    std::optional<std::string> country;
+    if (options.country) {
+        plan.countryRefusal = CountryRefusal(*options.country, country.emplace());
+        if (!plan.countryRefusal.empty()) {
+            return plan;
+        }
+    }
     SeenEvents seen(list);
     for (std::size_t i = 0; i < source.records.size(); ++i) {
         const Record& record = source.records[i];
-        Candidate candidate = CandidateOf(record, options, source.asStored);
+        Candidate candidate = CandidateOf(record, country, options.dayOff, source.asStored);
         if (candidate.refusal.empty()) {
             candidate.refusal = seen.admit(candidate.event);
         }

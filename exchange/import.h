@@ -2,6 +2,7 @@
 // Bringing records in from a source: what the source gave, checked against
 // the entry rules and the list, becomes the records to add and a report.
 
+#include "exchange/errors.h"
 #include "exchange/record.h"
 #include "model/event.h"
 #include "model/event_list.h"
@@ -41,9 +42,15 @@ struct SourceRecords {
 // Throws SourceError.
 SourceRecords ReadSource(std::string_view bytes, SourceFormat format);
 
+// A source file that failed to read, told in one sentence that names it
+// (`fileName`, UTF-8): «Файл «a.ics» не является календарём iCalendar: …» for
+// a file that is none, «Не удалось импортировать файл «a.ics»: …» for a fault
+// inside one.
+std::string SourceFailure(std::string_view fileName, const SourceError& error);
+
 struct ImportOptions {
-    std::string country; // UTF-8; when not empty, every record gets this country
-    bool dayOff = false; // every record a day off
+    std::optional<std::string> country; // UTF-8; when given, every record gets this country
+    bool dayOff = false;                // every record a day off
 };
 
 // The records ready for the list (Windows-1251) and the report.
@@ -51,12 +58,19 @@ struct ImportPlan {
     std::vector<Event> added;
     std::vector<Note> skipped; // events that are not added, and why
     std::vector<Note> notes;   // added, but changed on the way (a name cut to 30) or odd
+    // Why the country of the options cannot be given to any record; then
+    // nothing is planned, and the report holds only what the source told.
+    std::string countryRefusal;
 };
 
+// Why a country (UTF-8) cannot be a record's, in the words of the first
+// check below; none when it can.
+std::optional<std::string> ImportCountryRefusal(std::string_view country);
+
 // The checks a record passes before it is added, in order:
-// - the country (the option's, else the record's), trimmed, must be three
-//   characters Windows-1251 can hold, as the dialog's check asks, and no
-//   control characters (a line break would split the file's line);
+// - the country (the option's, checked once, else the record's), trimmed,
+//   must be three characters Windows-1251 can hold, as the dialog's check
+//   asks, and no control characters (a line break would split the file's line);
 // - the name is trimmed; one with characters Windows-1251 cannot hold, or
 //   with control characters, is skipped; one longer than 30 characters is
 //   cut to 30 (and noted), or kept whole (and noted) when the source holds

@@ -288,5 +288,61 @@ TEST(PlanImport, WhatTheSourceSkippedAndNotedComesFirst) {
     EXPECT_EQ(plan.notes, (std::vector<Note>{{"VEVENT 4", "rule simplified"}}));
 }
 
+// One country for every record, refused: said once, nothing planned; what
+// the source itself told stays in the report.
+TEST(PlanImport, ARefusedCountryOfTheOptionsIsToldOnce) {
+    const SourceRecords source{{Rec(5, 9, "", "a"), Rec(6, 12, "", "b")},
+                               {{"VEVENT 3", "no date"}},
+                               {{"VEVENT 4", "rule simplified"}}};
+    const struct {
+        const char* name;
+        std::string country;
+        std::string refusal; // empty: the country is fine
+    } cases[] = {
+        {"three characters", "Укр", ""},
+        {"three with blanks around", " BLR ", ""},
+        {"none typed yet", "", "Название страны должно состоять из 3 символов"},
+        {"two", "RU", "Название страны должно состоять из 3 символов"},
+        {"two after trimming", " RU", "Название страны должно состоять из 3 символов"},
+        {"outside Windows-1251", "日本国", "в коде страны есть символы вне Windows-1251"},
+        {"a line break", "R\nS", "в коде страны есть управляющие символы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ImportCountryRefusal(c.country),
+                  c.refusal.empty() ? std::nullopt : std::optional(c.refusal));
+        const ImportPlan plan = PlanImport(ListOf("ALL\r\n"), source, {c.country, false});
+        EXPECT_EQ(plan.countryRefusal, c.refusal);
+        EXPECT_EQ(plan.added.size(), c.refusal.empty() ? 2u : 0u);
+        EXPECT_EQ(plan.skipped, source.skipped);
+        EXPECT_EQ(plan.notes, source.notes);
+    }
+}
+
+TEST(SourceFailure, ASentenceNamingTheFile) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string sentence;
+    } cases[] = {
+        {"not a calendar", "Новый год, 1 января\n",
+         "Файл «праздники.ics» не является календарём iCalendar: нет полного блока "
+         "BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан или в другом формате)."},
+        {"binary", std::string("\x89PNG\0", 5),
+         "Файл «праздники.ics» не является календарём iCalendar: в тексте есть нулевые байты."},
+        {"a calendar without events", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n",
+         "Не удалось импортировать файл «праздники.ics»: в календаре нет событий (VEVENT)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReadSource(c.text, SourceFormat::ICalendar);
+            ADD_FAILURE() << "read";
+        } catch (const SourceError& error) {
+            EXPECT_EQ(SourceFailure("праздники.ics", error), c.sentence);
+        }
+    }
+}
+
 } // namespace
 } // namespace tavorin::test
