@@ -5,10 +5,11 @@
 # xxhash tells whether the data file changed on disk since the load.
 BUILD_PACKAGES=(g++ make cmake pkg-config libicu-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
     libical-dev nlohmann-json3-dev libcli11-dev libxxhash-dev)
-# xvfb, xauth and xdotool drive the real editor on a real X display; python3
-# with icalendar and recurring-ical-events is the independent calendar client
-# that expands our exports; python3-holidays makes per-year holiday calendars.
-TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool
+# xvfb, xauth and xdotool drive the real editor on a real X display, with
+# openbox as its window manager; python3 with icalendar and
+# recurring-ical-events is the independent calendar client that expands our
+# exports; python3-holidays makes per-year holiday calendars.
+TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
     python3 python3-icalendar python3-recurring-ical-events python3-holidays)
 # The sanitizer build uses g++; the fuzz targets need clang and its libFuzzer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

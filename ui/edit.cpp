@@ -188,6 +188,7 @@ int Tfrm_edit::showModal() {
         centreOnScreen(); // the frame is not known yet: corrected once shown
     }
     cmb_Region->setFocus(Qt::TabFocusReason);
+    opener_ = QApplication::activeWindow();
     const int result = exec();
     list_ = nullptr; // the list may go before the dialog does
     return result;
@@ -279,6 +280,24 @@ void Tfrm_edit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void Tfrm_edit::done(int result) {
+    QDialog::done(result);
+    activateOpener();
+}
+
+// Left to itself, a window manager may give the focus to no window at all
+// when the duplicate question and the dialog close one right after the
+// other; so the opener asks for it back, whichever way the dialog ends.
+void Tfrm_edit::activateOpener() {
+    QWidget* opener = opener_;
+    if (opener == nullptr && parentWidget() != nullptr) {
+        opener = parentWidget()->window();
+    }
+    if (opener != nullptr && opener != this && opener->isVisible()) {
+        opener->activateWindow();
+    }
 }
 
 void Tfrm_edit::FormKeyDown(int key) {

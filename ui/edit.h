@@ -8,6 +8,7 @@
 #include "model/validation.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // However the dialog ends, the keyboard goes back to the window it was
+    // opened from.
+    void done(int result) override;
 
 private:
     void createFields();
@@ -80,6 +84,7 @@ private:
     int showModal();
     void centreOnScreen();
     void centreOverActiveWindow();
+    void activateOpener();
 
     tavorin::ui::Cp1251Validator* nameValidator_ = nullptr;
     // The list the entry goes into, and the line it replaces (kNoLine for an
@@ -87,6 +92,7 @@ private:
     const tavorin::EventList* list_ = nullptr;
     tavorin::LineRef editedLine_ = tavorin::kNoLine;
     bool everShown_ = false;
+    QPointer<QWidget> opener_; // the window active when the dialog opened
 };
 
 extern Tfrm_edit* frm_edit;

@@ -3,10 +3,16 @@
 # opens the dialog, a new event is typed in (the country completed from "r"),
 # Enter accepts it, Ctrl+S saves, and the saved Tavorin.txt must be exactly the
 # expected bytes. Then a second event is added, Ctrl+Z takes it back and
-# Ctrl+S saves again: the file must hold the same bytes.
+# Ctrl+S saves again: the file must hold the same bytes. Last, an event already
+# in the list is entered again and "Да" answers the duplicate question: the
+# keys must go straight back to the list, so Delete asks "Удаление" and takes
+# the copy out.
+#
+# A small window manager runs on the display, as on a desktop: it decides
+# where the input focus goes when a window closes.
 #
 # Usage: real_keys.sh PATH-OF-Tavorin
-# Exits 77 (skipped) only when Xvfb or xdotool is not installed.
+# Exits 77 (skipped) only when Xvfb, xdotool or openbox is not installed.
 set -uo pipefail
 exec 2>&1 # one stream, in order
 
@@ -14,10 +20,12 @@ readonly SKIPPED=77
 readonly MAIN_TITLE='Список событий и праздников'
 readonly DIALOG_TITLE='Событие [добавление]'
 readonly ERROR_TITLE='Ошибка'
+readonly QUESTION_TITLE='Подтверждение'
+readonly DELETE_TITLE='Удаление'
 readonly WAIT_SECONDS=10 # the longest any one step may take
 
 editor=${1:?usage: real_keys.sh PATH-OF-Tavorin}
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool openbox; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit "$SKIPPED"
@@ -29,10 +37,12 @@ export LC_ALL=C.UTF-8 # the titles below are UTF-8; the sort order is the root o
 started=$(date +%s%N)
 scratch=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 editor_pid=""
 
 cleanup() {
     [[ -n $editor_pid ]] && kill "$editor_pid" 2>/dev/null && wait "$editor_pid" 2>/dev/null
+    [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$scratch"
 }
@@ -81,6 +91,7 @@ dialog_answered() { window_gone "$DIALOG_TITLE" || window_shown "$ERROR_TITLE"; 
 file_changed() { ! cmp -s "$data" "$scratch/original.txt"; }
 # A save replaces the file by a new one: its inode changes.
 file_replaced() { [[ $(stat -c %i "$data") != "$saved_inode" ]]; }
+has_focus() { [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]]; }
 editor_alive() { kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended early"; }
 
 # expect_saved FAILURE: the saved file must be exactly the expected bytes.
@@ -96,12 +107,11 @@ expect_saved() {
     fail "$1"
 }
 
-# Without a window manager nothing gives a window the input focus back when a
-# window above it closes, and Qt counts a window as active only with it, so
-# window shortcuts such as Ctrl+S would find no window: give the focus as the
-# window manager would on a click.
+# Qt counts a window as active only with the input focus, and window shortcuts
+# such as Ctrl+S find no window without it. Where the steps below are not about
+# the focus, it is given as a click on the window would give it.
 focus_window() { # focus_window ID DESCRIPTION
-    [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]] && return
+    has_focus "$1" && return
     echo "giving the input focus to $2"
     timeout "$WAIT_SECONDS" xdotool windowfocus --sync "$1" ||
         fail "could not give the input focus to $2"
@@ -117,6 +127,17 @@ display_known() {
 }
 wait_until "$WAIT_SECONDS" "Xvfb to start" display_known
 export DISPLAY=":$(tr -dc 0-9 <"$scratch/display")"
+
+# --- the window manager, with its stock settings, not the user's
+mkdir "$scratch/config" "$scratch/cache"
+XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
+    openbox --sm-disable --startup "touch $scratch/wm-ready" >"$scratch/wm.log" 2>&1 &
+wm_pid=$!
+wm_ready() {
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(cat "$scratch/wm.log")"
+    [[ -e $scratch/wm-ready ]]
+}
+wait_until "$WAIT_SECONDS" "openbox to start" wm_ready
 
 # --- the editor: a copy next to its own list, with a guard folder of its own
 #
@@ -212,11 +233,45 @@ focus_window "$main" "the main window"
 xdotool key ctrl+z
 xdotool key ctrl+s
 wait_until "$WAIT_SECONDS" "Ctrl+S to save Tavorin.txt after Ctrl+Z" file_replaced
+expect_saved "the list saved after Ctrl+Z is not the expected one (the undone event must be absent)"
+
+# --- the first event once more: "Да" to the duplicate question, and the list
+# takes the keys again without a click: Delete asks, Enter takes the copy out
+saved_inode=$(stat -c %i "$data")
+xdotool key Insert
+wait_until "$WAIT_SECONDS" "the dialog \"$DIALOG_TITLE\" after the third Insert" \
+    window_shown "$DIALOG_TITLE"
+dialog=$(visible_window "$DIALOG_TITLE")
+focus_window "$dialog" "the dialog"
+xdotool type r
+xdotool key Tab
+xdotool type 'Victory Day'
+xdotool key Tab Down Down Down Down Down # month 05
+xdotool key Tab Down Down Down Down Down Down Down Down Down # day 09
+xdotool key Return
+wait_until "$WAIT_SECONDS" "the duplicate question \"$QUESTION_TITLE\"" \
+    window_shown "$QUESTION_TITLE"
+wait_until "$WAIT_SECONDS" "the duplicate question to take the keys" \
+    has_focus "$(visible_window "$QUESTION_TITLE")"
+xdotool key Tab Return # "Нет" is the default button: Tab to "Да"
+wait_until "$WAIT_SECONDS" "the dialog to close after Да" window_gone "$DIALOG_TITLE"
+wait_until "$WAIT_SECONDS" "the main window to take the keys back after Да" has_focus "$main"
+xdotool key Delete
+wait_until "$WAIT_SECONDS" "the question \"$DELETE_TITLE\" after Delete" \
+    window_shown "$DELETE_TITLE"
+wait_until "$WAIT_SECONDS" "the question \"$DELETE_TITLE\" to take the keys" \
+    has_focus "$(visible_window "$DELETE_TITLE")"
+xdotool key Return
+wait_until "$WAIT_SECONDS" "the question \"$DELETE_TITLE\" to close" window_gone "$DELETE_TITLE"
+wait_until "$WAIT_SECONDS" "the main window to take the keys back after Удаление" \
+    has_focus "$main"
+xdotool key ctrl+s
+wait_until "$WAIT_SECONDS" "Ctrl+S to save Tavorin.txt after the copy was deleted" file_replaced
 kill "$editor_pid"
 wait "$editor_pid" 2>/dev/null
 editor_pid=""
 
-expect_saved "the list saved after Ctrl+Z is not the expected one (the undone event must be absent)"
+expect_saved "the list saved after deleting the copy is not the expected one"
 if ((refused)); then
     fail "typing \"r\" in the country field did not complete it to \"rUS\": the dialog" \
         "refused the entry until \"US\" was typed by hand, and then saved exactly the" \

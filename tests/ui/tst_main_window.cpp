@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -55,6 +56,9 @@ private slots:
     void addCommand();
     void noSelectionNoCommand_data();
     void noSelectionNoCommand();
+    void keyboardReturnsToTheList_data();
+    void keyboardReturnsToTheList();
+    void duplicateQuestionIsAnsweredByItsButtons();
     void popupMenu();
     void selectionFollowsTheUser();
     void bringToFront();
@@ -530,6 +534,112 @@ void MainWindowTest::noSelectionNoCommand() {
     QCOMPARE(driver.openings(), 0);
     QVERIFY(MessageBox::shown().empty());
     QCOMPARE(KeysOf(*main_->window()), kRusKeys);
+}
+
+void MainWindowTest::keyboardReturnsToTheList_data() {
+    QTest::addColumn<QString>("command"); // "Insert", "Enter" or "add button"
+    QTest::addColumn<bool>("duplicate");  // the entry equals "01 07 RUS ... Рождество"
+    QTest::addColumn<QString>("answer"); // to the duplicate question: "click Да", "keys Да", "Нет"
+    QTest::addColumn<bool>("escape"); // the dialog left with Esc after that
+    QTest::newRow("add accepted") << "Insert" << false << "" << false;
+    QTest::newRow("add cancelled") << "Insert" << false << "" << true;
+    QTest::newRow("add button clicked from the country box")
+        << "add button" << false << "" << false;
+    QTest::newRow("duplicate added, Да clicked") << "Insert" << true << "click Да" << false;
+    QTest::newRow("duplicate added, Да by keys") << "Insert" << true << "keys Да" << false;
+    QTest::newRow("duplicate declined, then Esc") << "Insert" << true << "Нет" << true;
+    QTest::newRow("edited into a duplicate, Да clicked") << "Enter" << true << "click Да" << false;
+}
+
+namespace {
+
+// Answers the real duplicate question as a user would: a click, or Tab to the
+// button and Enter.
+void Answer(QMessageBox& box, const QString& answer) {
+    QAbstractButton* button =
+        ButtonCalled(box, answer == "Нет" ? QString::fromUtf8("Нет") : QString::fromUtf8("Да"));
+    QVERIFY(button != nullptr);
+    if (answer.startsWith("keys")) {
+        for (int tabs = 0; tabs < 3 && box.focusWidget() != button; ++tabs) {
+            Key(&box, Qt::Key_Tab);
+        }
+        QCOMPARE(box.focusWidget(), button);
+        Key(&box, Qt::Key_Return);
+    } else {
+        Click(button);
+    }
+}
+
+} // namespace
+
+// However a dialog ends, the keys go to the list again: Delete, Enter and
+// Ctrl+Z work at once, with no click into the window first.
+void MainWindowTest::keyboardReturnsToTheList() {
+    QFETCH(QString, command);
+    QFETCH(bool, duplicate);
+    QFETCH(QString, answer);
+    QFETCH(bool, escape);
+    Tfrm_hol& w = open({"7"}); // 0728RUS "Крещение Руси" selected
+    QVERIFY(SwitchTo(w));
+    ModalDriver<QMessageBox> question([&answer](QMessageBox& box) { Answer(box, answer); });
+    DialogDriver driver([duplicate, escape](Tfrm_edit& dialog) {
+        dialog.cmb_Region->setEditText("RUS");
+        dialog.txt_Name->setText(QString::fromUtf8(duplicate ? "Рождество" : "Новый день"));
+        dialog.txt_Month->setCurrentIndex(0);
+        dialog.txt_Day->setCurrentIndex(duplicate ? 6 : 1);
+        MessageBox::setScripted(false); // the real question, answered by `question`
+        Key(&dialog, Qt::Key_Return);
+        MessageBox::setScripted(true);
+        if (dialog.isVisible() && escape) {
+            Key(&dialog, Qt::Key_Escape);
+        }
+    });
+    if (command == "add button") {
+        FocusField(w.cmb_Region);
+        Click(w.cmd_add);
+    } else {
+        Key(&w, command == "Insert" ? Qt::Key_Insert : Qt::Key_Return);
+    }
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(question.openings(), duplicate ? 1 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), 1000);
+    QCOMPARE(QApplication::focusWidget(), w.lst_Hol);
+    Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_Z)); // takes back what the dialog stored
+    QCOMPARE(KeysOf(w), kRusKeys);
+    MessageBox::setNextAnswer(false);
+    Key(&w, Qt::Key_Delete);
+    QCOMPARE(questions().size(), 1u);
+    QCOMPARE(questions().front().title, QString::fromUtf8("Удаление"));
+}
+
+// Esc and the close box leave the question open; Enter takes Нет, the
+// answer that adds nothing, and the name is ready to be retyped.
+void MainWindowTest::duplicateQuestionIsAnsweredByItsButtons() {
+    Tfrm_hol& w = open();
+    bool stayedOpen = false;
+    ModalDriver<QMessageBox> question([&stayedOpen](QMessageBox& box) {
+        if ((stayedOpen = EscAndCloseBoxLeaveItOpen(box))) {
+            Key(&box, Qt::Key_Return);
+        }
+    });
+    bool dialogStayed = false, nameFocused = false;
+    DialogDriver driver([&](Tfrm_edit& dialog) {
+        dialog.cmb_Region->setEditText("RUS");
+        dialog.txt_Name->setText(QString::fromUtf8("Рождество"));
+        dialog.txt_Month->setCurrentIndex(0);
+        dialog.txt_Day->setCurrentIndex(6);
+        MessageBox::setScripted(false);
+        Key(&dialog, Qt::Key_Return);
+        MessageBox::setScripted(true);
+        dialogStayed = dialog.isVisible();
+        nameFocused = dialog.focusWidget() == dialog.txt_Name;
+    });
+    Key(&w, Qt::Key_Insert);
+    QCOMPARE(question.openings(), 1);
+    QVERIFY(stayedOpen);
+    QVERIFY(dialogStayed);
+    QVERIFY(nameFocused);
+    QCOMPARE(KeysOf(w), kRusKeys);
 }
 
 void MainWindowTest::popupMenu() {
