@@ -1037,6 +1037,52 @@ std::vector<icalcomponent*> Calendars(icalcomponent* root) {
     }
 }
 
+// The length of a fold (a line break and the blank that continues the
+// line) at `at`, 0 when none is there.
+std::size_t FoldAt(std::string_view text, std::size_t at) {
+    const std::size_t breakLength = text.substr(at).starts_with("\r\n") ? 2
+                                    : text.substr(at).starts_with("\n") ? 1
+                                                                        : 0;
+    const std::size_t blank = at + breakLength;
+    if (breakLength == 0 || blank >= text.size() || (text[blank] != ' ' && text[blank] != '\t')) {
+        return 0;
+    }
+    return breakLength + 1;
+}
+
+// A calendar is UTF-8 (RFC 5545), checked with its folds undone (a fold may
+// fall inside a character). Another encoding (a Windows-1251 export) would
+// give wrong names and false reasons event after event: refused at once.
+void RequireUtf8(std::string_view text) {
+    std::string unfolded;
+    unfolded.reserve(text.size());
+    std::vector<std::size_t> lineStarts; // in `unfolded`, of each line of `text` after the first
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t fold = FoldAt(text, at)) {
+            at += fold;
+            lineStarts.push_back(unfolded.size());
+            continue;
+        }
+        if (text[at] == '\n') {
+            lineStarts.push_back(unfolded.size() + 1);
+        }
+        unfolded += text[at++];
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(unfolded.data());
+    const auto length = static_cast<std::int32_t>(unfolded.size());
+    for (std::int32_t next = 0; next < length;) {
+        const std::int32_t begin = next;
+        UChar32 character = 0;
+        U8_NEXT(bytes, next, length, character);
+        if (character < 0) {
+            const auto line = 1 + (std::upper_bound(lineStarts.begin(), lineStarts.end(),
+                                                    static_cast<std::size_t>(begin)) -
+                                   lineStarts.begin());
+            throw SourceError("текст не в кодировке UTF-8 (строка " + std::to_string(line) + ")");
+        }
+    }
+}
+
 Component ParseCalendar(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) {
         throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
@@ -1044,7 +1090,11 @@ Component ParseCalendar(std::string_view text) {
     const std::string terminated(text); // libical reads up to a NUL
     Component root{icalparser_parse_string(terminated.c_str())};
     // libical gives nothing for a text cut off before END:VCALENDAR.
-    if (root == nullptr || Calendars(root.get()).empty()) {
+    const bool calendar = root != nullptr && !Calendars(root.get()).empty();
+    if (calendar) {
+        RequireUtf8(text);
+    }
+    if (!calendar) {
         throw SourceError(std::string(kNotCalendar) +
                           "нет полного блока BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан "
                           "или в другом формате)");

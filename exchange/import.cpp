@@ -1,6 +1,7 @@
+#include "exchange/import.h"
+
 #include "exchange/errors.h"
 #include "exchange/icalendar.h"
-#include "exchange/import.h"
 #include "exchange/repeats.h"
 #include "exchange/table.h"
 #include "model/cp1251.h"
@@ -93,8 +94,7 @@ std::string CountryRefusal(std::string_view utf8, std::string& country) {
     return {};
 }
 
-// `whole`: a long name is kept as it stands rather than cut to what the dialog
-// types.
+// `whole`: a long name is kept as it stands rather than cut to what the dialog types.
 std::string NameRefusal(std::string_view utf8, bool whole, std::string& name, bool& isLong) {
     const std::optional<std::string> converted = Utf8ToCp1251(Trim(utf8));
     if (!converted) {
@@ -126,8 +126,8 @@ std::string EntryRefusal(const Event& event) {
     return {};
 }
 
-// `country`: the options' country, checked and converted; none for the record's
-// own. `asStored`: the record as a data file held it (see SourceRecords).
+// `country`: the options' country, checked and converted; none for the record's own.
+// `asStored`: the record as a data file held it (see SourceRecords).
 Candidate CandidateOf(const Record& record, const std::optional<std::string>& country, bool dayOff,
                       bool asStored) {
     Candidate candidate;
@@ -228,8 +228,7 @@ std::optional<std::string> ImportCountryRefusal(std::string_view country) {
 
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
     if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return std::nullopt; // past what ICU's offsets reach; no code or name is
-                             // near it
+        return std::nullopt; // past what ICU's offsets reach; no code or name is near it
     }
     std::u16string units;
     units.reserve(utf8.size());
@@ -260,7 +259,12 @@ std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source) 
     return std::nullopt;
 }
 
-SourceRecords ReadSource(std::string_view bytes, SourceFormat format) {
+SourceRecords ReadSource(std::string_view bytes, SourceFormat format, SourceEncoding encoding) {
+    std::string converted;
+    if (encoding == SourceEncoding::Cp1251) {
+        converted = Cp1251ToUtf8(bytes);
+        bytes = converted;
+    }
     switch (format) {
     case SourceFormat::ICalendar:
         return ReadICalendar(bytes);

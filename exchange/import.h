@@ -38,9 +38,15 @@ struct SourceRecords {
     bool asStored = false;
 };
 
+// The encoding of a source's bytes: UTF-8, as the formats have it, or
+// Windows-1251, as older Russian programs write them.
+enum class SourceEncoding { Utf8, Cp1251 };
+
 // Reads a whole source in `format` (ReadICalendar, ReadCsv or ReadJson).
-// Throws SourceError.
-SourceRecords ReadSource(std::string_view bytes, SourceFormat format);
+// Throws SourceError; text that is not UTF-8 is refused unless it is read as
+// Windows-1251.
+SourceRecords ReadSource(std::string_view bytes, SourceFormat format,
+                         SourceEncoding encoding = SourceEncoding::Utf8);
 
 // A source file that failed to read, told in one sentence that names it
 // (`fileName`, UTF-8): «Файл «a.ics» не является календарём iCalendar: …» for

@@ -1,5 +1,6 @@
 #include "exchange/errors.h"
 #include "exchange/icalendar.h"
+#include "exchange/import.h"
 #include "model/cp1251.h"
 
 #include <algorithm>
@@ -792,6 +793,25 @@ TEST(ICalendarImport, BadSourcesFailTheWholeImport) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
+}
+
+// A calendar in Windows-1251 is refused at once, naming the first line that
+// is not UTF-8, rather than read event by event into wrong names; read as
+// Windows-1251 it gives its names.
+TEST(ICalendarImport, ACalendarNotInUtf8IsRefusedUnlessReadAsWindows1251) {
+    const std::string text = Calendar(VEvent("DTSTART;VALUE=DATE:19920612\nRRULE:FREQ=YEARLY\n") +
+                                      VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\n"
+                                             "SUMMARY:" +
+                                             Utf16ToCp1251(u"Новый год").value() + "\n"));
+    try {
+        ReadICalendar(text);
+        ADD_FAILURE() << "read";
+    } catch (const SourceError& error) {
+        EXPECT_STREQ(error.what(), "текст не в кодировке UTF-8 (строка 11)");
+    }
+    const SourceRecords source = ReadSource(text, SourceFormat::ICalendar, SourceEncoding::Cp1251);
+    ASSERT_EQ(source.records.size(), 1u); // the first has no name
+    EXPECT_EQ(source.records[0].name, "Новый год");
 }
 
 // An event that cannot be read is skipped with what is wrong with it; the
