@@ -7,6 +7,7 @@
 #include "ui/message_box.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -96,8 +97,11 @@ int MonthGrid::dayAt(QPoint at) const {
     return day >= 1 && day <= DaysInMonth(calendar_.year(), month_) ? day : 0;
 }
 
+// Room for a bold two-digit number in every cell, with a gap to the next.
 QSize MonthGrid::minimumSizeHint() const {
-    const int cellWidth = fontMetrics().horizontalAdvance(QStringLiteral("00")) + 8;
+    QFont bold = font();
+    bold.setBold(true);
+    const int cellWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("00")) + 8;
     return {cellWidth * kDaysInWeek, rowHeight() * (2 + kWeeksShown)};
 }
 
@@ -178,9 +182,10 @@ void MonthGrid::paintDay(QPainter& painter, int day) const {
 Tfrm_year::Tfrm_year(tavorin::CountryView& view, QWidget* parent)
     : QWidget(parent, Qt::Window), view_(view), marks_(QDate::currentDate().year()) {
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(kStartWidth, kStartHeight);
     createControls();
+    // The months' own minimum, where the font asks for more than ours.
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
+    resize(kStartWidth, kStartHeight);
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
@@ -243,16 +248,17 @@ QRect Tfrm_year::dayRect(int month, int day) const {
 }
 
 // Events as the main list colours them: a day off on the list's pale yellow
-// with a red number, a working-day event in bold. Weekends only tint the number.
+// with a red number, a working-day event in bold. A weekend's number keeps
+// its own tint, a day off's included, so both still show.
 DayLook Tfrm_year::dayLook(int month, int day) const {
     const tavorin::DayMarks& marks = marks_.on(month, day);
     DayLook look{kPlainBackground, kPlainNumber, marks.marked()};
-    if (tavorin::IsWeekend(year(), month, day)) {
-        look.number = kWeekendNumber;
-    }
     if (marks.dayOff) {
         look.background = tavorin::ui::EventTableModel::kNonWorkingBackground;
         look.number = tavorin::ui::EventTableModel::kNonWorkingFlagText;
+    }
+    if (tavorin::IsWeekend(year(), month, day)) {
+        look.number = kWeekendNumber;
     }
     return look;
 }
@@ -265,8 +271,11 @@ QString Tfrm_year::dayToolTip(int month, int day) {
     refresh();
     const std::vector<std::size_t>& positions = marks_.on(month, day).positions;
     QStringList names;
+    // An ALL record and the country's own may share a name: each says whose it is.
     for (std::size_t i = 0; i < positions.size() && i < kToolTipNames; ++i) {
-        names << FromCp1251(view_.row(positions[i]).field(tavorin::Name));
+        const tavorin::EventRow& row = view_.row(positions[i]);
+        names << QStringLiteral("%1 (%2)").arg(FromCp1251(row.field(tavorin::Name)),
+                                               FromCp1251(row.field(tavorin::Country)));
     }
     if (positions.size() > kToolTipNames) {
         names << QStringLiteral("… и ещё %1").arg(positions.size() - kToolTipNames);

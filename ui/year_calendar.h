@@ -64,6 +64,7 @@ private:
 class Tfrm_year : public QWidget, private tavorin::ViewObserver {
     Q_OBJECT
 public:
+    // At least; more when the font needs it for the months.
     static constexpr int kMinimumWidth = 600;
     static constexpr int kMinimumHeight = 400;
     static constexpr int kStartWidth = 760; // room for two-digit days in every cell
@@ -83,8 +84,8 @@ public:
     QRect dayRect(int month, int day) const;
     tavorin::ui::DayLook dayLook(int month, int day) const;
     bool isToday(int month, int day) const;
-    // The names of the day's events, one per line, in list order (the
-    // first thirty, then how many more).
+    // The day's events, one per line as "name (country)", in list order
+    // (the first thirty, then how many more).
     QString dayToolTip(int month, int day);
     // Selects the day's first event in the list; nothing for an unmarked day.
     void chooseDay(int month, int day);

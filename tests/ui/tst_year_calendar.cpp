@@ -11,14 +11,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <cstdlib>
 
 using tavorin::ui::DayLook;
 using tavorin::ui::EventTableModel;
@@ -29,9 +32,12 @@ Q_DECLARE_METATYPE(DayLook)
 
 namespace {
 
-// RUS shows, in list order: leap, women, victory, parade, constitution.
+// RUS shows, in list order: both new years, leap, women, victory, parade,
+// constitution.
 const std::string kCalendarList = FileText({
     "RUS",
+    "01 01 RUS 0           Новый год",
+    "01 01 ALL 1           Новый год",
     "05 09 RUS 0           Парад",
     "05 09 ALL 1 1945      День Победы",
     "02 29 RUS 0           Високосный день",
@@ -43,8 +49,11 @@ const std::string kCalendarList = FileText({
 const DayLook kPlainDay{Tfrm_year::kPlainBackground, Tfrm_year::kPlainNumber, false};
 const DayLook kPlainWeekend{Tfrm_year::kPlainBackground, Tfrm_year::kWeekendNumber, false};
 const DayLook kWorkingEvent{Tfrm_year::kPlainBackground, Tfrm_year::kPlainNumber, true};
+const DayLook kWeekendEvent{Tfrm_year::kPlainBackground, Tfrm_year::kWeekendNumber, true};
 const DayLook kDayOff{EventTableModel::kNonWorkingBackground, EventTableModel::kNonWorkingFlagText,
                       true};
+const DayLook kWeekendDayOff{EventTableModel::kNonWorkingBackground, Tfrm_year::kWeekendNumber,
+                             true};
 
 QString Title(int year) {
     return QString::fromUtf8("Календарь на %1 год").arg(year);
@@ -68,9 +77,11 @@ private slots:
     void toolTipText();
     void doubleClickSelectsTheDaysFirstEvent_data();
     void doubleClickSelectsTheDaysFirstEvent();
+    void followsAnAddInTheMainWindow_data();
     void followsAnAddInTheMainWindow();
     void followsACountrySwitch();
     void escapeClosesIt();
+    void minimumSizeLeavesRoomForTheNumbers();
 
 private:
     Tfrm_year& openCalendar();
@@ -158,13 +169,38 @@ void YearCalendarTest::typedYearChangesTitleAndMarks_data() {
     QTest::newRow("working-day event, Monday") << 2004 << 3 << 8 << kWorkingEvent;
     QTest::newRow("withdrawn that year") << 2005 << 3 << 8 << kPlainDay;
     QTest::newRow("29 February, leap year") << 2024 << 2 << 29 << kWorkingEvent;
-    QTest::newRow("day off on a Sunday") << 1993 << 12 << 12 << kDayOff;
+    QTest::newRow("working-day event, Saturday") << 2003 << 3 << 8 << kWeekendEvent;
+    QTest::newRow("day off, Monday") << 1994 << 12 << 12 << kDayOff;
+    QTest::newRow("day off, Sunday") << 1993 << 12 << 12 << kWeekendDayOff;
     QTest::newRow("not yet introduced, Saturday") << 1992 << 12 << 12 << kPlainWeekend;
-    QTest::newRow("day off beside a working-day event") << 2004 << 5 << 9 << kDayOff;
+    QTest::newRow("day off beside a working-day event") << 2005 << 5 << 9 << kDayOff;
+    QTest::newRow("day off beside a working-day event, Sunday") << 2004 << 5 << 9 << kWeekendDayOff;
     QTest::newRow("other country's day") << 2004 << 7 << 3 << kPlainWeekend;
 }
 
-// What is drawn: the look, and the cell's background on the screen.
+namespace {
+
+// Whether the cell shows a pixel of about `colour`: the number's strokes,
+// smoothed at their edges into the background.
+bool Shows(const QImage& image, const QRect& cell, const QColor& colour) {
+    constexpr int kNear = 48; // a day off's red and the weekend's are farther apart
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor shown = image.pixelColor(x, y);
+            if (std::abs(shown.red() - colour.red()) <= kNear &&
+                std::abs(shown.green() - colour.green()) <= kNear &&
+                std::abs(shown.blue() - colour.blue()) <= kNear) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// What is drawn: the look, the cell's background and its number's colour on
+// the screen.
 void YearCalendarTest::typedYearChangesTitleAndMarks() {
     QFETCH(int, year);
     QFETCH(int, month);
@@ -178,13 +214,14 @@ void YearCalendarTest::typedYearChangesTitleAndMarks() {
     QVERIFY(!cell.isEmpty());
     const QImage shown = calendar.grab().toImage();
     QCOMPARE(shown.pixelColor(cell.topLeft() + QPoint(2, 2)), look.background);
+    QVERIFY(Shows(shown, cell, look.number));
 }
 
 void YearCalendarTest::hoverShowsTheDaysEvents() {
     Tfrm_year& calendar = openCalendar();
     showYear(calendar, 2004);
     QTest::mouseMove(TopLevelOf(&calendar), calendar.dayRect(5, 9).center());
-    QTRY_COMPARE(QToolTip::text(), QString::fromUtf8("День Победы\nПарад"));
+    QTRY_COMPARE(QToolTip::text(), QString::fromUtf8("День Победы (ALL)\nПарад (RUS)"));
 }
 
 void YearCalendarTest::toolTipText_data() {
@@ -192,9 +229,11 @@ void YearCalendarTest::toolTipText_data() {
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("day");
     QTest::addColumn<QString>("names");
-    QTest::newRow("two events, list order") << 2004 << 5 << 9 << "День Победы\nПарад";
-    QTest::newRow("before one was introduced") << 1944 << 5 << 9 << "Парад";
-    QTest::newRow("one event") << 2024 << 2 << 29 << "Високосный день";
+    QTest::newRow("two events, list order") << 2004 << 5 << 9 << "День Победы (ALL)\nПарад (RUS)";
+    QTest::newRow("before one was introduced") << 1944 << 5 << 9 << "Парад (RUS)";
+    QTest::newRow("one event") << 2024 << 2 << 29 << "Високосный день (RUS)";
+    QTest::newRow("one name for ALL and the country")
+        << 2024 << 1 << 1 << "Новый год (ALL)\nНовый год (RUS)";
     QTest::newRow("no event") << 2004 << 5 << 10 << "";
 }
 
@@ -235,13 +274,26 @@ void YearCalendarTest::doubleClickSelectsTheDaysFirstEvent() {
     }
 }
 
+void YearCalendarTest::followsAnAddInTheMainWindow_data() {
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<DayLook>("look");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("the shown country") << "RUS" << kDayOff << QString::fromUtf8("Новый день (RUS)");
+    QTest::newRow("ALL") << "ALL" << kDayOff << QString::fromUtf8("Новый день (ALL)");
+    // Its row stays in the list until the next load, but the calendar is RUS's.
+    QTest::newRow("another country") << "BLR" << kPlainDay << QString();
+}
+
 void YearCalendarTest::followsAnAddInTheMainWindow() {
+    QFETCH(QString, country);
+    QFETCH(DayLook, look);
+    QFETCH(QString, names);
     Tfrm_hol& w = *main_->window();
     Tfrm_year& calendar = openCalendar();
     showYear(calendar, 2004);
     QCOMPARE(calendar.dayLook(8, 24), kPlainDay);
-    DialogDriver driver([](Tfrm_edit& dialog) {
-        dialog.cmb_Region->setEditText("RUS");
+    DialogDriver driver([&country](Tfrm_edit& dialog) {
+        dialog.cmb_Region->setEditText(country);
         dialog.txt_Name->setText(QString::fromUtf8("Новый день"));
         dialog.txt_Month->setCurrentIndex(7);
         dialog.txt_Day->setCurrentIndex(23);
@@ -250,8 +302,10 @@ void YearCalendarTest::followsAnAddInTheMainWindow() {
     });
     Key(&w, Qt::Key_Insert);
     QCOMPARE(driver.openings(), 1);
-    QTRY_COMPARE(calendar.dayLook(8, 24), kDayOff);
-    QCOMPARE(calendar.dayToolTip(8, 24), QString::fromUtf8("Новый день"));
+    QVERIFY(KeysOf(w).contains("0824" + country));
+    QCOMPARE(calendar.dayToolTip(8, 24), names); // read again from the list
+    QCOMPARE(calendar.dayLook(8, 24), look);
+    QCOMPARE(calendar.Label2->text(), QString::fromUtf8("Страна: RUS"));
     DoubleClick(&calendar, calendar.dayRect(12, 12).center()); // positions moved on by one
     QCOMPARE(w.countryView().row(*w.countryView().selectedRow()).key(), "1212RUS");
 }
@@ -265,9 +319,9 @@ void YearCalendarTest::followsACountrySwitch() {
     Type(&w, "B");
     QCOMPARE(w.cmb_Region->currentText(), "BLR");
     QCOMPARE(calendar.Label2->text(), QString::fromUtf8("Страна: BLR"));
-    QTRY_COMPARE(calendar.dayLook(7, 3), kDayOff);
+    QTRY_COMPARE(calendar.dayLook(7, 3), kWeekendDayOff); // a Saturday
     QCOMPARE(calendar.dayLook(12, 12), kPlainWeekend);
-    QCOMPARE(calendar.dayToolTip(5, 9), QString::fromUtf8("День Победы"));
+    QCOMPARE(calendar.dayToolTip(5, 9), QString::fromUtf8("День Победы (ALL)"));
 }
 
 void YearCalendarTest::escapeClosesIt() {
@@ -277,6 +331,34 @@ void YearCalendarTest::escapeClosesIt() {
     Key(&calendar, Qt::Key_Escape);
     QVERIFY(!calendar.isVisible());
     QVERIFY(w.isVisible());
+}
+
+// At the smallest size the window takes, every day's number, bold as a
+// marked day's, has its cell with room to spare on each side.
+void YearCalendarTest::minimumSizeLeavesRoomForTheNumbers() {
+    Tfrm_year& calendar = openCalendar();
+    QVERIFY(calendar.minimumWidth() >= Tfrm_year::kMinimumWidth);
+    QVERIFY(calendar.minimumHeight() >= Tfrm_year::kMinimumHeight);
+    calendar.resize(calendar.minimumSize());
+    QTRY_COMPARE(calendar.size(), calendar.minimumSize());
+    calendar.layout()->activate();
+    for (const tavorin::ui::MonthGrid* grid : calendar.Months) {
+        QFont bold = grid->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int room = metrics.averageCharWidth(); // half a character each side
+        for (int day = 1; day <= tavorin::DaysInMonth(calendar.year(), grid->month()); ++day) {
+            const QRect cell = grid->dayRect(day);
+            const QRect number = metrics.boundingRect(QString::number(day));
+            QVERIFY2(cell.width() >= number.width() + room && cell.height() >= metrics.height() + 2,
+                     qPrintable(QStringLiteral("%1.%2: %3x%4")
+                                    .arg(day)
+                                    .arg(grid->month())
+                                    .arg(cell.width())
+                                    .arg(cell.height())));
+            QVERIFY(grid->rect().contains(cell));
+        }
+    }
 }
 
 QTEST_MAIN(YearCalendarTest)
