@@ -1,16 +1,27 @@
 #include "ui/calendar_exchange.h"
 
+#include "exchange/errors.h"
 #include "exchange/icalendar.h"
 #include "exchange/listing.h"
 #include "model/file_io.h"
 #include "ui/cp1251_text.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace tavorin::ui {
 
 std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+SourceRecords ReadCalendarFile(const QString& path) {
+    const std::string bytes = ReadWholeFile(PathOf(path));
+    try {
+        return ReadSource(bytes, SourceFormat::ICalendar);
+    } catch (const SourceError& error) {
+        throw SourceError(SourceFailure(QFileInfo(path).fileName().toStdString(), error));
+    }
 }
 
 std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesystem::path& path,

@@ -2,6 +2,7 @@
 // The editor's side of calendar exchange: the shown rows written as a calendar for the export, and
 // the report lines both show. No window here; the formats live in exchange/.
 
+#include "exchange/import.h"
 #include "exchange/record.h"
 #include "model/country_view.h"
 
@@ -19,6 +20,11 @@ inline constexpr const char* kICalendarFilter = "iCalendar (*.ics)";
 
 // A path from a file dialog, in the file system's own encoding.
 std::filesystem::path PathOf(const QString& path);
+
+// The records of the calendar file at `path` (as a file dialog gives it).
+// Throws SourceError with a sentence naming the file (SourceFailure) when it
+// is no calendar or a faulty one, and what ReadWholeFile throws.
+SourceRecords ReadCalendarFile(const QString& path);
 
 // Writes the view's rows, in their order, as one calendar named
 // `calendarName` (UTF-8); a failure leaves any old file at `path` whole.

@@ -45,11 +45,15 @@ QTreeWidgetItem* AddedItem(const tavorin::Event& event) {
     return item;
 }
 
+// All at once: one insertion for the view to lay out, not one per note.
 void FillNotes(QListWidget* list, const std::vector<tavorin::Note>& notes) {
-    list->clear();
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(notes.size()));
     for (const tavorin::Note& note : notes) {
-        list->addItem(tavorin::ui::NoteText(note));
+        lines << tavorin::ui::NoteText(note);
     }
+    list->clear();
+    list->addItems(lines);
 }
 
 QLabel* MakeCaption(QWidget* parent, QRect geometry) {
@@ -68,7 +72,17 @@ Tfrm_import::Tfrm_import(QWidget* parent) : QDialog(parent) {
     setFixedSize(kClientWidth, kClientHeight);
     createControls();
     createButtons();
+    planTimer_.setSingleShot(true);
+    planTimer_.setInterval(kPlanDelayMs);
+    connect(&planTimer_, &QTimer::timeout, this, &Tfrm_import::planNow);
     new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
+}
+
+// Closing hides the box, and a box that loses the focus with a listed code
+// typed signals a pick: no plan for a dialog that is going.
+Tfrm_import::~Tfrm_import() {
+    planTimer_.stop();
+    cmb_Region->disconnect(this);
 }
 
 void Tfrm_import::createControls() {
@@ -78,6 +92,11 @@ void Tfrm_import::createControls() {
     // completed from the known codes.
     cmb_Region = tavorin::ui::NewCountryBox(this, QRect(68, 8, 73, 21));
     tavorin::ui::FitLabel(Label1, cmb_Region->x() - Label1->x() - 2);
+    Label5 = MakeCaption(this, QRect(149, 8, 403, 21));
+    QPalette warning = Label5->palette();
+    warning.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    Label5->setPalette(warning);
+    Label5->hide();
 
     Label2 = MakeCaption(this, QRect(8, 38, 544, 16));
     lst_Added = new QTreeWidget(this);
@@ -102,6 +121,10 @@ void Tfrm_import::createControls() {
     Label4 = MakeCaption(this, QRect(8, 342, 544, 16));
     lst_Notes = new QListWidget(this);
     lst_Notes->setGeometry(8, 360, 544, 40);
+    // A note is read whole: long ones wrap rather than scroll sideways.
+    lst_Notes->setWordWrap(true);
+    lst_Notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lst_Notes->setResizeMode(QListView::Adjust);
 
     for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{Label1, cmb_Region},
                                        {Label2, lst_Added},
@@ -118,8 +141,10 @@ void Tfrm_import::createControls() {
         {lst_Skipped, "lst_Skipped", "Не будут добавлены"},
         {Label4, "Label4"},
         {lst_Notes, "lst_Notes", "Замечания"},
+        {Label5, "Label5"},
     });
     connect(cmb_Region, &QComboBox::currentTextChanged, this, &Tfrm_import::cmb_RegionChange);
+    connect(cmb_Region, &QComboBox::activated, this, &Tfrm_import::cmb_RegionSelect);
 }
 
 void Tfrm_import::createButtons() {
@@ -136,16 +161,21 @@ void Tfrm_import::createButtons() {
 std::vector<tavorin::EditRecord> Tfrm_import::ShowImportDialog(tavorin::CountryView& view,
                                                                tavorin::SourceRecords source,
                                                                const QString& country) {
+    preview(view, std::move(source), country);
+    if (exec() != QDialog::Accepted) {
+        return {};
+    }
+    return tavorin::AddEvents(view, plan_.added);
+}
+
+void Tfrm_import::preview(tavorin::CountryView& view, tavorin::SourceRecords source,
+                          const QString& country) {
     list_ = &view.list();
     source_ = std::move(source);
     fillCountryList(view.countries(), country);
     planFor(cmb_Region->currentText());
     showPlan();
     cmb_Region->setFocus(Qt::TabFocusReason); // typing replaces the country
-    if (exec() != QDialog::Accepted) {
-        return {};
-    }
-    return tavorin::AddEvents(view, plan_.added);
 }
 
 // The program's own filling: no re-planning for each entry.
@@ -160,29 +190,14 @@ void Tfrm_import::fillCountryList(const std::vector<std::string>& countries,
     cmb_Region->setEditText(country);
 }
 
+// A calendar holds no countries: the box's code, even an empty one, is every record's.
 void Tfrm_import::planFor(const QString& country) {
+    planTimer_.stop();
     plan_ = {}; // nothing to add should the planning fail
     plan_ = tavorin::PlanImport(*list_, source_, {country.toStdString(), false});
 }
 
-void Tfrm_import::showPlan() {
-    lst_Added->clear();
-    QList<QTreeWidgetItem*> items;
-    for (const tavorin::Event& event : plan_.added) {
-        items << AddedItem(event);
-    }
-    lst_Added->addTopLevelItems(items);
-    FillNotes(lst_Skipped, plan_.skipped);
-    FillNotes(lst_Notes, plan_.notes);
-    Label2->setText(QStringLiteral("Будут добавлены: %1").arg(plan_.added.size()));
-    Label3->setText(QStringLiteral("Не будут добавлены: %1").arg(plan_.skipped.size()));
-    Label4->setText(QStringLiteral("Замечания: %1").arg(plan_.notes.size()));
-    cmd_Yes->setEnabled(!plan_.added.empty());
-}
-
-// The box's text as it stands, not the one signalled: the completion changes
-// the text while the typed letter is still being signalled.
-void Tfrm_import::cmb_RegionChange() {
+void Tfrm_import::planNow() {
     if (list_ == nullptr) {
         return;
     }
@@ -190,7 +205,48 @@ void Tfrm_import::cmb_RegionChange() {
     showPlan();
 }
 
+// The items built apart and inserted at once, the window drawn once at the end.
+void Tfrm_import::showPlan() {
+    setUpdatesEnabled(false);
+    lst_Added->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(plan_.added.size()));
+    for (const tavorin::Event& event : plan_.added) {
+        items << AddedItem(event);
+    }
+    lst_Added->addTopLevelItems(items);
+    FillNotes(lst_Skipped, plan_.skipped);
+    FillNotes(lst_Notes, plan_.notes);
+    Label5->setText(tavorin::ui::FromUtf8(plan_.countryRefusal));
+    tavorin::ui::FitLabel(Label5, width() - Label5->x() - 8);
+    Label5->setVisible(!plan_.countryRefusal.empty());
+    setUpdatesEnabled(true);
+    Label2->setText(QStringLiteral("Будут добавлены: %1").arg(plan_.added.size()));
+    Label3->setText(QStringLiteral("Не будут добавлены: %1").arg(plan_.skipped.size()));
+    Label4->setText(QStringLiteral("Замечания: %1").arg(plan_.notes.size()));
+    cmd_Yes->setEnabled(!plan_.added.empty());
+}
+
+// The plan reads the box's text as it stands once the typing pauses, not the
+// one signalled: the completion changes the text while the typed letter is
+// still being signalled.
+void Tfrm_import::cmb_RegionChange() {
+    if (list_ != nullptr) {
+        planTimer_.start();
+    }
+}
+
+void Tfrm_import::cmb_RegionSelect() {
+    if (isVisible()) {
+        planNow();
+    }
+}
+
+// Enter right after typing adds what the typed code plans, not the last plan shown.
 void Tfrm_import::cmd_YesClick() {
+    if (planTimer_.isActive()) {
+        planNow();
+    }
     if (!plan_.added.empty()) {
         accept();
     }

@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,9 @@ private slots:
     void menuReachesTheCommands();
     void importPreview_data();
     void importPreview();
+    void typingPlansOnceItPauses();
+    void aPickFromTheListPlansAtOnce();
+    void longNotesWrap();
     void importAddsAsOneChange_data();
     void importAddsAsOneChange();
     void leavingThePreviewChangesNothing_data();
@@ -159,7 +164,8 @@ struct Preview {
     QString country;
     QStringList offered;
     QStringList added, skipped, notes;
-    QStringList counts; // the three captions
+    QStringList counts;     // the three captions
+    QString countryMessage; // shown beside the country box
     bool canAdd = false;
     bool addIsDefault = false;
 };
@@ -185,6 +191,10 @@ Preview Read(const Tfrm_import& dialog) {
     preview.skipped = Lines(dialog.lst_Skipped);
     preview.notes = Lines(dialog.lst_Notes);
     preview.counts = {dialog.Label2->text(), dialog.Label3->text(), dialog.Label4->text()};
+    const auto* message = dialog.findChild<QLabel*>("Label5");
+    if (message != nullptr && message->isVisible()) {
+        preview.countryMessage = message->text();
+    }
     preview.canAdd = dialog.cmd_Yes->isEnabled();
     preview.addIsDefault = dialog.cmd_Yes->isDefault();
     return preview;
@@ -345,24 +355,24 @@ void ExchangeCommandsTest::importPreview_data() {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("skipped");
     QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QString>("message"); // beside the country box
     QTest::newRow("the window's country: one already listed")
         << QString() << QString("RUS") << QStringList{kChildrensDay, kRussiaDay}
-        << QStringList{kMovesNote, kInListNote} << QStringList{kCutNote};
+        << QStringList{kMovesNote, kInListNote} << QStringList{kCutNote} << QString();
     QTest::newRow("another country: every yearly one")
         << QString("BLR") << QString("BLR") << QStringList{kChildrensDay, kRussiaDay, kChristmas}
-        << QStringList{kMovesNote} << QStringList{kCutNote};
+        << QStringList{kMovesNote} << QStringList{kCutNote} << QString();
     QTest::newRow("completed from the known codes")
         << QString("b") << QString("bLR") << QStringList{kChildrensDay, kRussiaDay, kChristmas}
-        << QStringList{kMovesNote} << QStringList{kCutNote};
-    const QString wrongLength =
-        QString::fromUtf8(": Название страны должно состоять из 3 символов");
-    QTest::newRow("no three characters: nothing to add")
-        << QString("X") << QString("X") << QStringList()
-        << QStringList{kMovesNote,
-                       QString::fromUtf8("Международный день защиты детей") + wrongLength,
-                       QString::fromUtf8("День России") + wrongLength,
-                       QString::fromUtf8("Рождество") + wrongLength}
-        << QStringList();
+        << QStringList{kMovesNote} << QStringList{kCutNote} << QString();
+    // Said once, at the box; the list keeps only what the calendar itself skipped.
+    const QString wrongLength = QString::fromUtf8("Название страны должно состоять из 3 символов");
+    QTest::newRow("one character: nothing to add")
+        << QString("X") << QString("X") << QStringList() << QStringList{kMovesNote} << QStringList()
+        << wrongLength;
+    QTest::newRow("a blank ahead: trimmed to two")
+        << QString(" XY") << QString(" XY") << QStringList() << QStringList{kMovesNote}
+        << QStringList() << wrongLength;
 }
 
 // The plan follows the country box as it is typed; the preview is left by Esc.
@@ -372,13 +382,26 @@ void ExchangeCommandsTest::importPreview() {
     QFETCH(QStringList, added);
     QFETCH(QStringList, skipped);
     QFETCH(QStringList, notes);
+    QFETCH(QString, message);
     Tfrm_hol& w = open();
     FileDialogs::queuePath(writeSource("holidays.ics", kSource));
     Preview first, shown;
+    bool messageBesideBox = false;
     ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
         first = Read(dialog);
         TypeInto(&dialog, typed);
+        // The plan follows once the typing pauses.
+        const QStringList counts =
+            Counts(int(added.size()), int(skipped.size()), int(notes.size()));
+        QTRY_COMPARE(Read(dialog).counts, counts);
         shown = Read(dialog);
+        if (const auto* label = dialog.findChild<QLabel*>("Label5")) {
+            const QRect box = dialog.cmb_Region->geometry();
+            const QRect at = label->geometry();
+            messageBesideBox = at.left() >= box.right() && at.top() < box.bottom() &&
+                               at.bottom() > box.top() && at.right() < dialog.width() &&
+                               label->width() >= label->sizeHint().width(); // not cut off
+        }
         Key(&dialog, Qt::Key_Escape);
     });
     choose(w.N4, "menu key");
@@ -389,7 +412,12 @@ void ExchangeCommandsTest::importPreview() {
     QCOMPARE(first.country, "RUS");
     QCOMPARE(first.offered, QStringList({"RUS", "ALL", "BLR"}));
     QVERIFY(first.addIsDefault);
+    QCOMPARE(first.countryMessage, QString());
     QCOMPARE(shown.country, country);
+    QCOMPARE(shown.countryMessage, message);
+    if (!message.isEmpty()) {
+        QVERIFY(messageBesideBox);
+    }
     QCOMPARE(shown.added, added);
     QCOMPARE(shown.skipped, skipped);
     QCOMPARE(shown.notes, notes);
@@ -397,6 +425,91 @@ void ExchangeCommandsTest::importPreview() {
     QCOMPARE(shown.canAdd, !added.isEmpty());
     QVERIFY(MessageBox::shown().empty());
     expectNothingChanged();
+}
+
+// Each plan shows anew in the list of records to add: a reset of its model.
+void ExchangeCommandsTest::typingPlansOnceItPauses() {
+    open();
+    FileDialogs::queuePath(writeSource("holidays.ics", kSource));
+    int duringTyping = -1, afterPause = -1, later = -1;
+    Preview shown;
+    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+        QSignalSpy plans(dialog.lst_Added->model(), &QAbstractItemModel::modelReset);
+        Type(&dialog, "BLR");
+        duringTyping = int(plans.count());
+        QTRY_VERIFY(plans.count() > 0);
+        afterPause = int(plans.count());
+        QTest::qWait(1000); // nothing more to come
+        later = int(plans.count());
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(main_->window()->N4, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(duringTyping, 0);
+    QCOMPARE(afterPause, 1);
+    QCOMPARE(later, 1);
+    QCOMPARE(shown.country, "BLR");
+    QCOMPARE(shown.added, QStringList({kChildrensDay, kRussiaDay, kChristmas}));
+}
+
+// A code picked from the drop-down is a whole one: no pause to wait for.
+void ExchangeCommandsTest::aPickFromTheListPlansAtOnce() {
+    open();
+    FileDialogs::queuePath(writeSource("holidays.ics", kSource));
+    Preview shown;
+    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+        Key(&dialog, Qt::Key_F4);
+        QAbstractItemView* list = dialog.cmb_Region->view();
+        QTRY_VERIFY(list->isVisible());
+        Key(list, Qt::Key_Down); // RUS, ALL, BLR
+        Key(list, Qt::Key_Down);
+        Key(list, Qt::Key_Down);
+        Key(list, Qt::Key_Return);
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(main_->window()->N4, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(shown.country, "BLR");
+    QCOMPARE(shown.added, QStringList({kChildrensDay, kRussiaDay, kChristmas}));
+    QCOMPARE(shown.counts, Counts(3, 1, 1));
+}
+
+// A note wider than its list wraps: no horizontal scrolling, all of it shown.
+void ExchangeCommandsTest::longNotesWrap() {
+    open();
+    const std::string longName = "День памяти и скорби, начала Великой Отечественной войны и "
+                                 "всех погибших в ней защитников Отечества";
+    FileDialogs::queuePath(
+        writeSource("long.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
+                                "UID:long@test\r\nDTSTART;VALUE=DATE:19960622\r\n"
+                                "RRULE:FREQ=YEARLY\r\nSUMMARY:" +
+                                    longName + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"));
+    QString note;
+    int scrollRange = -1;
+    QRect item, viewport;
+    int textWidth = 0, lineSpacing = 0;
+    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+        QListWidget* notes = dialog.lst_Notes;
+        QTRY_COMPARE(notes->count(), 1);
+        note = notes->item(0)->text();
+        textWidth = notes->fontMetrics().horizontalAdvance(note);
+        lineSpacing = notes->fontMetrics().lineSpacing();
+        QCoreApplication::processEvents(); // the list lays its items out
+        scrollRange = notes->horizontalScrollBar()->maximum();
+        item = notes->visualItemRect(notes->item(0));
+        viewport = notes->viewport()->rect();
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(main_->window()->N4, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(note, QString::fromStdString(longName) +
+                       QString::fromUtf8(": название сокращено до 30 символов"));
+    QVERIFY2(textWidth > viewport.width(), "the note fits on one line anyway");
+    QCOMPARE(scrollRange, 0);
+    QVERIFY(item.width() <= viewport.width());
+    QVERIFY(item.height() >= 2 * lineSpacing); // on two lines at least
 }
 
 void ExchangeCommandsTest::importAddsAsOneChange_data() {
@@ -510,14 +623,20 @@ void ExchangeCommandsTest::leavingThePreviewChangesNothing() {
 void ExchangeCommandsTest::importErrors_data() {
     QTest::addColumn<QString>("source");  // empty: a file that is not there
     QTest::addColumn<QString>("message"); // how the error box's text starts
-    QTest::newRow("cut off") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
-                             << QString::fromUtf8("не календарь iCalendar: ");
+    // A sentence that names the file.
+    const QString notCalendar = QString::fromUtf8(
+        "Файл «broken.ics» не является календарём iCalendar: нет полного блока BEGIN:VCALENDAR … "
+        "END:VCALENDAR (файл пуст, обрезан или в другом формате).");
+    QTest::newRow("cut off") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n" << notCalendar;
+    QTest::newRow("plain text") << QString::fromUtf8("Новый год, 1 января\n") << notCalendar;
     QTest::newRow("no events") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"
-                               << QString::fromUtf8("в календаре нет событий (VEVENT)");
+                               << QString::fromUtf8("Не удалось импортировать файл «broken.ics»: "
+                                                    "в календаре нет событий (VEVENT).");
     QTest::newRow("event without a date")
         << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\nSUMMARY:x\r\n"
            "END:VEVENT\r\nEND:VCALENDAR\r\n"
-        << QString::fromUtf8("событие «x»: нет даты начала (DTSTART)");
+        << QString::fromUtf8("Не удалось импортировать файл «broken.ics»: событие «x»: нет даты "
+                             "начала (DTSTART).");
     QTest::newRow("file gone") << QString() << QString("Cannot open file \"");
 }
 
@@ -526,18 +645,21 @@ void ExchangeCommandsTest::importErrors() {
     QFETCH(QString, source);
     QFETCH(QString, message);
     Tfrm_hol& w = open();
-    const QString path =
-        source.isEmpty() ? outputPath("gone.ics") : writeSource("broken.ics", source.toStdString());
+    const QString path = source.isEmpty()
+                             ? outputPath("gone.ics")
+                             : writeSource("broken.ics", source.toUtf8().toStdString());
     FileDialogs::queuePath(path);
     ModalDriver<Tfrm_import> driver({});
     choose(w.N4, "right button");
     QCOMPARE(driver.openings(), 0);
     QCOMPARE(MessageBox::shown().size(), 1u);
     QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
-    QVERIFY2(MessageBox::shown().front().text.startsWith(message),
-             qPrintable(MessageBox::shown().front().text));
+    const QString& text = MessageBox::shown().front().text;
     if (source.isEmpty()) {
-        QVERIFY(MessageBox::shown().front().text.contains(path));
+        QVERIFY2(text.startsWith(message), qPrintable(text));
+        QVERIFY(text.contains(path));
+    } else {
+        QCOMPARE(text, message);
     }
     expectNothingChanged();
 }
