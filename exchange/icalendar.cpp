@@ -766,6 +766,18 @@ std::optional<int> IntroducedYear(icalcomponent* vevent, int startYear) {
     return startYear;
 }
 
+// The country our own export wrote (X-TAVORIN-COUNTRY); empty for others.
+std::string CountryWritten(icalcomponent* vevent) {
+    for (icalproperty* property : Properties(vevent, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(property);
+        const char* value = icalproperty_get_x(property);
+        if (name != nullptr && value != nullptr && EqualsIgnoringCase(name, "X-TAVORIN-COUNTRY")) {
+            return std::string(Trimmed(value));
+        }
+    }
+    return {};
+}
+
 // The years of a day `shift` years after the start of its series.
 void ShiftYears(Record& record, int shift) {
     if (record.introduced) {
@@ -974,6 +986,7 @@ private:
             return;
         }
         const std::optional<int> introduced = IntroducedYear(vevent, YearOf(startDate));
+        const std::string country = CountryWritten(vevent);
         const std::optional<int> withdrawn = WithdrawnYear(rule, span.start, label);
         noteDatesLeftOut(vevent, subject);
         Slot& slot = slots_.emplace_back();
@@ -983,8 +996,8 @@ private:
             if (YearOf(date) > kLastYear || (introduced && *introduced + shift > kLastYear)) {
                 break;
             }
-            Record& record = slot.records.emplace_back(
-                Record{MonthOf(date), DayOf(date), "", span.dayOff, introduced, withdrawn, name});
+            Record& record = slot.records.emplace_back(Record{
+                MonthOf(date), DayOf(date), country, span.dayOff, introduced, withdrawn, name});
             ShiftYears(record, shift);
         }
     }

@@ -180,6 +180,15 @@ public:
         if (const auto earlier = seen_.find(event); earlier && earlier->sameYears) {
             return earlier->tag == kFromList ? kInList : kRepeatsSource;
         }
+        // The country's view shows the list's ALL records too.
+        if (event.country != kAllCountries) {
+            Event forAll = event;
+            forAll.country = kAllCountries;
+            if (const auto all = seen_.find(forAll);
+                all && all->sameYears && all->tag == kFromList) {
+                return kInList;
+            }
+        }
         seen_.add(event, kFromSource);
         return {};
     }

@@ -38,11 +38,10 @@ Event Make(int month, int day, bool dayOff, std::optional<int> introduced,
     return {month, day, "RUS", dayOff, introduced, withdrawn, Utf16ToCp1251(name).value()};
 }
 
-// What an import gives back for an exported event: everything but the country.
+// What an import gives back for an exported event: all of it, the country
+// from X-TAVORIN-COUNTRY.
 Record Imported(const Event& event) {
-    Record record = RecordFromEvent(event);
-    record.country.clear();
-    return record;
+    return RecordFromEvent(event);
 }
 
 Record R(int month, int day, bool dayOff, std::optional<int> introduced,

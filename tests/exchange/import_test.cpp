@@ -198,6 +198,32 @@ TEST(PlanImport, SkipsWhatTheListOrTheSourceAlreadyHolds) {
                             }));
 }
 
+// A country's view shows the list's ALL records: an event equal to one of
+// them (in a year both occur) is in the list for that country already.
+TEST(PlanImport, AnEventTheCountrySeesThroughAllIsInTheList) {
+    const EventList list = ListOf("RUS\r\n"
+                                  "01 01 ALL 1           Новый год\r\n"
+                                  "05 01 ALL 1 1992 2000 Первомай\r\n");
+    const SourceRecords source = SourceOf({
+        Rec(1, 1, "", "Новый год"),          // the country's, seen through ALL
+        Rec(5, 1, "", "Первомай", 1995),     // years shared with the ALL record
+        Rec(5, 1, "", "Первомай", 2001),     // none shared: new
+        Rec(1, 1, "ALL", "новый год", 2000), // made the country's by the option
+    });
+    ImportOptions options;
+    options.country = "RUS";
+    const ImportPlan plan = PlanImport(list, source, options);
+    EXPECT_EQ(plan.added,
+              (std::vector<Event>{MakeEvent(5, 1, "RUS", false, 2001, {}, "Первомай")}));
+    EXPECT_EQ(plan.skipped.size(), 3u);
+    for (const Note& skipped : plan.skipped) {
+        EXPECT_EQ(skipped.reason, "такое событие уже есть в списке") << skipped.subject;
+    }
+    ImportOptions none;
+    const ImportPlan own = PlanImport(list, SourceOf({Rec(1, 1, "ALL", "новый год", 2000)}), none);
+    EXPECT_TRUE(own.added.empty());
+}
+
 TEST(PlanImport, TheSameSourceTwiceAddsNothingTheSecondTime) {
     const SourceRecords source =
         SourceOf({Rec(5, 9, "RUS", "a"), Rec(6, 12, "RUS", "b"), Rec(13, 1, "RUS", "bad month")});
