@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QShortcut>
+#include <QTableView>
+#include <algorithm>
 
 using tavorin::Direction;
 using tavorin::ui::RunGuarded;
@@ -17,6 +20,16 @@ using tavorin::ui::RunGuarded;
 namespace {
 
 const char* const kNotFound = "Не найдено";
+constexpr int kGap = 8; // between the find window and what it keeps clear of
+
+// `area` moved the least that puts it on `screen`, as far as it fits.
+QRect SlidOnto(QRect area, const QRect& screen) {
+    area.moveLeft(std::clamp(area.left(), screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - area.width())));
+    area.moveTop(std::clamp(area.top(), screen.top(),
+                            std::max(screen.top(), screen.bottom() + 1 - area.height())));
+    return area;
+}
 
 } // namespace
 
@@ -27,6 +40,9 @@ Tfrm_find::Tfrm_find(tavorin::CountryView& view, QWidget* parent) : QDialog(pare
     setModal(false);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(kClientWidth, kClientHeight);
+    if (parent != nullptr) { // the list the found rows are shown in, by its control name
+        list_ = parent->window()->findChild<QTableView*>(QStringLiteral("lst_Hol"));
+    }
     createControls();
     connect(txt_Find, &QLineEdit::textChanged, this, &Tfrm_find::txt_FindChange);
     // Ctrl+F here too: the text is selected for a new search.
@@ -54,6 +70,11 @@ void Tfrm_find::createControls() {
 }
 
 void Tfrm_find::ShowFindWindow() {
+    if (!placed_) {
+        placeBesideOwner();
+        placed_ = true;
+    }
+    keepClearOfSelectedRow(Direction::Forward);
     show();
     raise();
     activateWindow();
@@ -74,7 +95,95 @@ bool Tfrm_find::FindAgain(Direction direction) {
     }
     Label2->clear();
     view_.selectRow(*found, /*scroll*/ true);
+    keepClearOfSelectedRow(direction);
     return true;
+}
+
+// Right of the main window, else below, left of or above it: the first place
+// on the screen that covers none of it. Where the screen has no such room,
+// over the main window's bottom right corner, clear of the selected row.
+void Tfrm_find::placeBesideOwner() {
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QRect screen = availableScreen();
+    if (owner == nullptr || screen.isEmpty()) {
+        return;
+    }
+    const QRect around = owner->frameGeometry();
+    const QSize size = frameAt({}).size();
+    const QPoint corners[] = {
+        {around.right() + 1 + kGap, around.top()},
+        {around.left(), around.bottom() + 1 + kGap},
+        {around.left() - kGap - size.width(), around.top()},
+        {around.left(), around.top() - kGap - size.height()},
+    };
+    for (const QPoint corner : corners) {
+        const QRect place = SlidOnto(QRect(corner, size), screen);
+        if (screen.contains(place) && !place.intersects(around)) {
+            move(place.topLeft());
+            return;
+        }
+    }
+    const QPoint inside = around.bottomRight() - QPoint(size.width() + kGap, size.height() + kGap);
+    move(SlidOnto(QRect(inside, size), screen).topLeft());
+}
+
+// A found row under the window: the window steps off it to the side the
+// search comes from (above it going forward), so that the next matches are
+// not under it either; to the other side where the screen ends.
+void Tfrm_find::keepClearOfSelectedRow(Direction heading) {
+    const auto row = selectedRowArea();
+    const QRect frame = frameAt(pos());
+    if (!row || !frame.intersects(*row)) {
+        return;
+    }
+    QRect behind = frame;
+    behind.moveBottom(row->top() - kGap);
+    QRect ahead = frame;
+    ahead.moveTop(row->bottom() + kGap);
+    if (heading == Direction::Backward) {
+        std::swap(behind, ahead);
+    }
+    const QRect screen = availableScreen();
+    for (const QRect& place : {behind, ahead}) {
+        if (screen.contains(place)) {
+            move(place.topLeft());
+            return;
+        }
+    }
+}
+
+std::optional<QRect> Tfrm_find::selectedRowArea() const {
+    const auto row = view_.selectedRow();
+    if (!row || list_ == nullptr || !list_->isVisible()) {
+        return std::nullopt;
+    }
+    const QWidget* viewport = list_->viewport();
+    const int index = static_cast<int>(*row);
+    const QRect inViewport(0, list_->rowViewportPosition(index), viewport->width(),
+                           list_->rowHeight(index));
+    const QRect shown = inViewport.intersected(viewport->rect());
+    if (shown.isEmpty()) {
+        return std::nullopt;
+    }
+    return QRect(viewport->mapToGlobal(shown.topLeft()), shown.size());
+}
+
+// The frame with its top left corner at `topLeft`. Until the window is first
+// shown its frame is not known; the main window's, drawn by the same window
+// manager, stands in for it.
+QRect Tfrm_find::frameAt(QPoint topLeft) const {
+    QSize size = frameGeometry().size();
+    if (size == this->size() && parentWidget() != nullptr) {
+        const QWidget* owner = parentWidget()->window();
+        size += owner->frameGeometry().size() - owner->size();
+    }
+    return {topLeft, size};
+}
+
+QRect Tfrm_find::availableScreen() const {
+    const QWidget* anchor = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const QScreen* screen = anchor->screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
 bool Tfrm_find::hasText() const {

@@ -3,13 +3,17 @@
 // works in the list. Enter or F3 selects the next row whose name holds the
 // text (or, for a text typed as "dd.mm", the next row of that date), Shift+F3
 // the previous one, round the ends of the list; the main window scrolls to it.
+// It opens beside the main window where the screen has room, and steps aside
+// whenever the row it found would be under it.
 
 #include "model/search.h"
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
+class QTableView;
 
 namespace tavorin {
 class CountryView;
@@ -44,6 +48,13 @@ protected:
 
 private:
     void createControls();
+    void placeBesideOwner();
+    void keepClearOfSelectedRow(tavorin::Direction heading);
+    std::optional<QRect> selectedRowArea() const; // on the screen, while in sight
+    QRect frameAt(QPoint topLeft) const;
+    QRect availableScreen() const;
 
     tavorin::CountryView& view_;
+    QTableView* list_ = nullptr; // the owner's list, whose selected row stays in sight
+    bool placed_ = false;
 };

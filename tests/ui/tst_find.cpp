@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -31,6 +32,10 @@ private slots:
     void secondCtrlFSelectsTheText();
     void mainWindowWorksWhileOpen();
     void f3InTheMainWindowRepeatsTheSearch();
+    void opensClearOfTheMainWindow_data();
+    void opensClearOfTheMainWindow();
+    void stepsAsideFromTheFoundRow_data();
+    void stepsAsideFromTheFoundRow();
 
 private:
     Tfrm_hol& openMain();
@@ -63,6 +68,28 @@ void Press(const QWidget& window, const QString& step) {
     const QString key = shift ? step.mid(6) : step;
     Key(&window, key == "F3" ? Qt::Key_F3 : Qt::Key_Return,
         shift ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+QRect Screen(const QWidget& window) {
+    return window.screen()->availableGeometry();
+}
+
+// The main window's frame moved to a corner of its screen: "top left" or
+// "bottom right".
+void MoveToCorner(Tfrm_hol& w, const QString& corner) {
+    const QRect screen = Screen(w);
+    const QSize frame = w.frameGeometry().size();
+    w.move(corner == "top left"
+               ? screen.topLeft()
+               : screen.bottomRight() - QPoint(frame.width(), frame.height()) + QPoint(1, 1));
+    QTRY_COMPARE(w.frameGeometry().bottomRight().y() == screen.bottom(), corner == "bottom right");
+}
+
+// Where the list shows the row, on the screen.
+QRect RowArea(const Tfrm_hol& w, int row) {
+    const QWidget* viewport = w.lst_Hol->viewport();
+    return {viewport->mapToGlobal(QPoint(0, w.lst_Hol->rowViewportPosition(row))),
+            QSize(viewport->width(), w.lst_Hol->rowHeight(row))};
 }
 
 } // namespace
@@ -294,6 +321,66 @@ void FindTest::f3InTheMainWindowRepeatsTheSearch() {
     QCOMPARE(selectedKey(), "1212RUS");
     QTRY_VERIFY(find->isActiveWindow());
     QCOMPARE(find->Label2->text(), QString::fromUtf8("Не найдено"));
+}
+
+void FindTest::opensClearOfTheMainWindow_data() {
+    QTest::addColumn<QString>("corner"); // of the screen, where the main window is
+    QTest::newRow("main window at the top left") << "top left";
+    QTest::newRow("main window at the bottom right") << "bottom right";
+}
+
+// The screen has room beside the main window: the find window covers none of
+// it, and none of it is off the screen.
+void FindTest::opensClearOfTheMainWindow() {
+    QFETCH(QString, corner);
+    Tfrm_hol& w = openMain();
+    MoveToCorner(w, corner);
+    Tfrm_find& find = openFind();
+    QVERIFY2(!find.frameGeometry().intersects(w.frameGeometry()),
+             qPrintable(QString("find window at %1,%2").arg(find.x()).arg(find.y())));
+    QVERIFY(Screen(w).contains(find.frameGeometry()));
+}
+
+void FindTest::stepsAsideFromTheFoundRow_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("found"); // after each step
+    QTest::addColumn<int>("under");         // the row the window is dragged over
+    QTest::newRow("forward") << "Enter" << QStringList{"0107RUS", "0509ALL", "0703ALL"} << 1;
+    QTest::newRow("backward") << "Shift+F3" << QStringList{"1231RUS", "1212RUS", "0703ALL"} << 4;
+}
+
+// The user has dragged the find window over the list, where the next matches
+// are: the first of them under it moves the window off the row, to where the
+// rest of the walk stays in sight too, and on the screen.
+void FindTest::stepsAsideFromTheFoundRow() {
+    QFETCH(QString, step);
+    QFETCH(QStringList, found);
+    QFETCH(int, under);
+    Tfrm_hol& w = openMain();
+    const QRect screen = Screen(w);
+    w.move(screen.center() - w.rect().center());
+    Tfrm_find& find = openFind();
+    Type(&find, QString::fromUtf8("д"));
+    const QRect dragged = RowArea(w, under);
+    find.move(dragged.left() + 20, dragged.center().y() - find.height() / 2);
+    QTRY_VERIFY(find.frameGeometry().intersects(dragged));
+    QPoint place = find.pos();
+    int moves = 0;
+    for (const QString& key : found) {
+        Press(find, step);
+        QCOMPARE(selectedKey(), key);
+        const int row = int(*main_->window()->countryView().selectedRow());
+        QVERIFY2(!find.frameGeometry().intersects(RowArea(w, row)),
+                 qPrintable(QString("row %1 under the find window at %2,%3")
+                                .arg(row)
+                                .arg(find.x())
+                                .arg(find.y())));
+        QVERIFY(screen.contains(find.frameGeometry()));
+        QVERIFY(find.isActiveWindow());
+        moves += find.pos() != place ? 1 : 0;
+        place = find.pos();
+    }
+    QCOMPARE(moves, 1);
 }
 
 QTEST_MAIN(FindTest)
