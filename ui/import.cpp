@@ -118,6 +118,7 @@ void Tfrm_import::createControls() {
     Label3 = MakeCaption(this, QRect(8, 234, 544, 16));
     lst_Skipped = new QListWidget(this);
     lst_Skipped->setGeometry(8, 252, 544, 82);
+    lst_Skipped->setUniformItemSizes(true); // one line each: 20,000 are not measured one by one
     Label4 = MakeCaption(this, QRect(8, 342, 544, 16));
     lst_Notes = new QListWidget(this);
     lst_Notes->setGeometry(8, 360, 544, 40);
