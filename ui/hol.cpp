@@ -475,13 +475,17 @@ void Tfrm_hol::editCommand() {
     if (!view_.selectedRow()) {
         return;
     }
-    if (auto edit = dialog().ShowEditDialog(view_)) {
+    auto edit = dialog().ShowEditDialog(view_);
+    lst_Hol->setFocus(Qt::OtherFocusReason); // however the dialog ended, the keys are the list's
+    if (edit) {
         recordStep({std::move(*edit)});
     }
 }
 
 void Tfrm_hol::addCommand() {
-    if (auto edit = dialog().ShowAddDialog(view_)) {
+    auto edit = dialog().ShowAddDialog(view_);
+    lst_Hol->setFocus(Qt::OtherFocusReason);
+    if (edit) {
         recordStep({std::move(*edit)});
     }
 }
@@ -502,8 +506,7 @@ void Tfrm_hol::importCommand() {
     if (path.isEmpty()) {
         return;
     }
-    tavorin::SourceRecords source = tavorin::ReadSource(
-        tavorin::ReadWholeFile(tavorin::ui::PathOf(path)), tavorin::SourceFormat::ICalendar);
+    tavorin::SourceRecords source = tavorin::ui::ReadCalendarFile(path);
     Tfrm_import dialog(this);
     recordStep(dialog.ShowImportDialog(view_, std::move(source), cmb_Region->currentText()));
 }
