@@ -213,9 +213,10 @@ void TypeInto(QWidget* window, const QString& text) {
     }
 }
 
-tavorin::Record Yearly(int month, int day, bool dayOff, std::optional<int> introduced,
-                       const char* name) {
-    return {month, day, "", dayOff, introduced, std::nullopt, name};
+// A yearly record as a calendar of ours reads back, its country included.
+tavorin::Record Yearly(int month, int day, const char* country, bool dayOff,
+                       std::optional<int> introduced, const char* name) {
+    return {month, day, country, dayOff, introduced, std::nullopt, name};
 }
 
 } // namespace
@@ -671,16 +672,16 @@ void ExchangeCommandsTest::exportWritesTheShownRows_data() {
     QTest::addColumn<std::vector<tavorin::Record>>("records");
     QTest::newRow("the start country, extension added")
         << QString() << QString("calendar") << QString("calendar.ics")
-        << std::vector<tavorin::Record>{Yearly(1, 7, true, 1991, "Рождество"),
-                                        Yearly(5, 9, true, 1945, "День Победы"),
-                                        Yearly(7, 3, false, std::nullopt, "Июльский день"),
-                                        Yearly(7, 28, false, 1988, "Крещение Руси"),
-                                        Yearly(12, 12, true, 1993, "День Конституции")};
+        << std::vector<tavorin::Record>{Yearly(1, 7, "RUS", true, 1991, "Рождество"),
+                                        Yearly(5, 9, "ALL", true, 1945, "День Победы"),
+                                        Yearly(7, 3, "ALL", false, std::nullopt, "Июльский день"),
+                                        Yearly(7, 28, "RUS", false, 1988, "Крещение Руси"),
+                                        Yearly(12, 12, "RUS", true, 1993, "День Конституции")};
     QTest::newRow("another country, own extension kept")
         << QString("B") << QString("belarus.ical") << QString("belarus.ical")
-        << std::vector<tavorin::Record>{Yearly(5, 9, true, 1945, "День Победы"),
-                                        Yearly(7, 3, false, std::nullopt, "Июльский день"),
-                                        Yearly(7, 3, true, 1944, "День Независимости")};
+        << std::vector<tavorin::Record>{Yearly(5, 9, "ALL", true, 1945, "День Победы"),
+                                        Yearly(7, 3, "ALL", false, std::nullopt, "Июльский день"),
+                                        Yearly(7, 3, "BLR", true, 1944, "День Независимости")};
 }
 
 // What the window shows, in its order, read back from the file written.
@@ -749,7 +750,8 @@ void ExchangeCommandsTest::exportNamesTheRecordsLeftOut() {
     QVERIFY(lines.contains(QString::fromUtf8("Отменён 2: не наступает ни в одном году")));
     const auto read =
         tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("out.ics")))).records;
-    QCOMPARE(read, std::vector<tavorin::Record>{Yearly(3, 8, true, std::nullopt, "Женский день")});
+    QCOMPARE(read,
+             std::vector<tavorin::Record>{Yearly(3, 8, "RUS", true, std::nullopt, "Женский день")});
 }
 
 void ExchangeCommandsTest::exportErrors_data() {
