@@ -37,7 +37,7 @@ struct ExportArguments {
     std::string country; // empty: the file's default country
     bool all = false;
     std::string format; // ics, csv or json; empty: from the output's extension, else ics
-    std::string output; // empty: standard output
+    std::string output; // empty or "-": standard output
     // A CSV's delimiter ("," or ";") and whether a byte-order mark begins it.
     std::string delimiter = ",";
     bool byteOrderMark = false;
@@ -45,7 +45,7 @@ struct ExportArguments {
 
 struct ImportArguments {
     std::string file;
-    std::string source;
+    std::string source; // "-": standard input
     std::string format; // ics, csv or json; empty: from the source's extension
     std::string country;
     bool dayOff = false;
@@ -54,10 +54,11 @@ struct ImportArguments {
 
 // Prints `FILE:LINE: message` for each finding; 1 when any is a fault.
 int RunCheck(const CheckArguments& arguments, std::ostream& out);
-// The rows of the main window for a country, in its order.
-int RunList(const ListArguments& arguments, std::ostream& out);
+// The rows of the main window for a country, in its order; rows left out
+// are told on `err` as warnings.
+int RunList(const ListArguments& arguments, std::ostream& out, std::ostream& err);
 // A country's view or every record as iCalendar, CSV or JSON; records left
-// out of a calendar are told on `err` as warnings.
+// out are told on `err` as warnings.
 int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err);
 // Adds a source's records to the file and prints what was added and skipped.
 int RunImport(const ImportArguments& arguments, std::ostream& out);

@@ -1,11 +1,13 @@
 #include "cli/data_access.h"
 
 #include "cli/commands.h"
+#include "exchange/file_check.h"
 #include "exchange/import.h"
 #include "model/file_io.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,13 @@ bool DataFileExists(const std::filesystem::path& path) {
 void RequireDataFile(const std::filesystem::path& path) {
     if (!DataFileExists(path)) {
         ThrowCannotOpen(path, ENOENT);
+    }
+}
+
+void RequireLoads(const std::filesystem::path& path, const EventList& list) {
+    if (const std::optional<Finding> fault = FirstLoadFault(list)) {
+        throw std::runtime_error(path.string() + ':' + std::to_string(fault->line) + ": " +
+                                 fault->message);
     }
 }
 

@@ -2,6 +2,8 @@
 // Reading the data file and sources without ever creating one, and the
 // command line's texts turned into the file's Windows-1251.
 
+#include "model/event_list.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +16,11 @@ bool DataFileExists(const std::filesystem::path& path);
 // Throws FileError "Cannot open file ..." unless the data file is there:
 // reading it through the model would create it.
 void RequireDataFile(const std::filesystem::path& path);
+
+// Throws, as `FILE:LINE: reason`, the first record line that stops the
+// editor's load: a file that does not load is neither listed, exported nor
+// written into.
+void RequireLoads(const std::filesystem::path& path, const EventList& list);
 
 // A country code from the command line in Windows-1251; throws UsageError
 // when Windows-1251 cannot hold it.

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/data_access.h"
+#include "cli/output.h"
 #include "exchange/errors.h"
 #include "exchange/import.h"
 #include "model/cp1251.h"
@@ -46,11 +47,11 @@ void RequireImportCountry(const ImportArguments& arguments, SourceFormat format)
 
 // The source read whole; a failure names the source.
 SourceRecords ReadSourceFile(const std::string& path, SourceFormat format) {
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadInput(path); // "-": standard input
     try {
         return ReadSource(bytes, format);
     } catch (const SourceError& error) {
-        throw SourceError(path + ": " + error.what());
+        throw SourceError(SourceName(path) + ": " + error.what());
     }
 }
 
@@ -94,6 +95,7 @@ int RunImport(const ImportArguments& arguments, std::ostream& out) {
     Document document(arguments.file);
     if (DataFileExists(arguments.file)) {
         document.Read();
+        RequireLoads(arguments.file, document.list()); // a save would move the line that stops it
     } else {
         document.addLine(std::string(kAllCountries)); // as the editor starts a missing file
     }

@@ -2,49 +2,101 @@
 
 #include "cli/commands.h"
 #include "cli/data_access.h"
+#include "cli/output.h"
 #include "exchange/icalendar.h"
 #include "exchange/listing.h"
 #include "exchange/table.h"
 #include "model/country_view.h"
 #include "model/cp1251.h"
 #include "model/document.h"
+#include "model/errors.h"
 #include "model/event_line.h"
 #include "model/file_io.h"
 
+#include <algorithm>
 #include <ctime>
+#include <exception>
 
 namespace tavorin::cli {
 namespace {
 
 // The rows of the main window for `country` (empty: the file's default), as
-// its load builds them. The file must exist: the model's read creates it.
+// its load builds them. The file must exist: the model's read creates it; and
+// it must load, every line of it, whatever country is shown.
 class ShownRows {
 public:
     ShownRows(const std::string& file, std::string_view country)
         : document_(file), view_(document_) {
         const std::string code = CountryArgument(country); // a usage error comes first
         RequireDataFile(file);
-        view_.LoadEvents(code, 0);
-        events_ = ShownEvents(view_);
+        std::exception_ptr stopped;
+        try {
+            view_.LoadEvents(code, 0);
+        } catch (const ConversionError&) {
+            stopped = std::current_exception(); // told with its line just below
+        }
+        RequireLoads(file, document_.list());
+        if (stopped) {
+            std::rethrow_exception(stopped);
+        }
+        view_.forEachRow([&](std::size_t, const EventRow& row) {
+            const std::string_view line = view_.list().line(row.line());
+            events_.push_back(EventFromLine(line));
+            unreadableYears_.push_back(UnreadableYears(line));
+        });
     }
 
     const CountryView& view() const { return view_; }
     const std::vector<Event>& events() const { return events_; } // one per row, in order
+    // Why a row's years cannot be read, by position; none when they can.
+    const std::optional<std::string>& unreadableYears(std::size_t position) const {
+        return unreadableYears_[position];
+    }
     // The country the rows are for, as the window's country box shows it.
     std::string country() const { return view_.countries().front(); }
 
+    // A country asked for that no record has shows the ALL records only:
+    // most likely a typing error, so it is told, though not refused.
+    void warnOfUnknownCountry(const std::string& asked, std::ostream& err) const {
+        if (asked.empty() || country() == kAllCountries || HasCountry(view_.list(), country())) {
+            return;
+        }
+        err << "warning: ни у одной записи нет страны «" << asked
+            << "»; показаны только события ALL\n";
+    }
+
 private:
+    static bool HasCountry(const EventList& list, std::string_view code) {
+        const std::vector<std::string_view> lines = list.lines();
+        return std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
+                           [code](std::string_view line) { return CountryOf(Trim(line)) == code; });
+    }
+
     Document document_;
     CountryView view_;
     std::vector<Event> events_;
+    std::vector<std::optional<std::string>> unreadableYears_;
 };
 
-// Row positions whose event occurs in `year`; every row without one.
-std::vector<std::size_t> RowsOccurring(const std::vector<Event>& events, std::optional<int> year) {
+void WarnOfLeftOut(const std::vector<Note>& leftOut, std::ostream& err) {
+    for (const Note& note : leftOut) {
+        err << "warning: " << note.subject << ": " << note.reason << '\n';
+    }
+}
+
+// Row positions to list: with a year, those that occur in it. A row whose
+// years cannot be read is shown as it stands in the text form; where its
+// years count (a year asked, or a table) it is left out with a warning.
+std::vector<std::size_t> RowsToList(const ShownRows& rows, const ListArguments& arguments,
+                                    std::ostream& err) {
+    const bool yearsCount = arguments.year || arguments.format != "text";
     std::vector<std::size_t> positions;
-    positions.reserve(events.size());
-    for (std::size_t position = 0; position < events.size(); ++position) {
-        if (!year || OccursIn(events[position], *year)) {
+    positions.reserve(rows.events().size());
+    for (std::size_t position = 0; position < rows.events().size(); ++position) {
+        const Event& event = rows.events()[position];
+        if (const auto& reason = rows.unreadableYears(position); reason && yearsCount) {
+            WarnOfLeftOut({{Cp1251ToUtf8(event.name), *reason}}, err);
+        } else if (!arguments.year || OccursIn(event, *arguments.year)) {
             positions.push_back(position);
         }
     }
@@ -89,17 +141,16 @@ std::string ExportFormat(const ExportArguments& arguments) {
 std::string CalendarText(const std::vector<Event>& events, const std::string& name,
                          std::ostream& err) {
     const CalendarExport calendar = WriteICalendar(events, name, std::time(nullptr));
-    for (const Note& note : calendar.leftOut) {
-        err << "warning: " << note.subject << ": " << note.reason << '\n';
-    }
+    WarnOfLeftOut(calendar.leftOut, err);
     return calendar.text;
 }
 
 } // namespace
 
-int RunList(const ListArguments& arguments, std::ostream& out) {
+int RunList(const ListArguments& arguments, std::ostream& out, std::ostream& err) {
     const ShownRows rows(arguments.file, arguments.country);
-    const std::vector<std::size_t> positions = RowsOccurring(rows.events(), arguments.year);
+    rows.warnOfUnknownCountry(arguments.country, err);
+    const std::vector<std::size_t> positions = RowsToList(rows, arguments, err);
     if (arguments.format == "text") {
         out << RowsAsText(rows.view(), positions);
         return kExitDone;
@@ -119,22 +170,23 @@ int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
     if (format != "csv" && (layout.delimiter != ',' || layout.byteOrderMark)) {
         throw UsageError("--delimiter и --bom относятся только к CSV");
     }
-    std::vector<Event> events;
+    ExportedEvents exported;
     std::string calendarName = "Tavorin";
     if (arguments.all) {
-        events = AllEvents(EventList::FromBytes(ReadWholeFile(arguments.file)));
+        const EventList list = EventList::FromBytes(ReadWholeFile(arguments.file));
+        RequireLoads(arguments.file, list);
+        exported = AllEventsToExport(list);
     } else {
         const ShownRows rows(arguments.file, arguments.country);
-        events = rows.events();
+        rows.warnOfUnknownCountry(arguments.country, err);
+        exported = ShownEventsToExport(rows.view());
         calendarName += " — " + Cp1251ToUtf8(Trim(rows.country()));
     }
+    WarnOfLeftOut(exported.leftOut, err);
+    const std::vector<Event>& events = exported.events;
     const std::string text =
         format == "ics" ? CalendarText(events, calendarName, err) : AsTable(events, format, layout);
-    if (arguments.output.empty()) {
-        out << text;
-    } else {
-        WriteFileAtomically(arguments.output, text);
-    }
+    WriteOutput(arguments.output, text, out);
     return kExitDone;
 }
 

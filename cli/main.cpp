@@ -1,6 +1,7 @@
 // tavorin-cli: Tavorin.txt checked, listed, exported and imported from a shell.
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "model/data_file.h"
 
 #include <CLI/CLI.hpp>
@@ -21,6 +22,7 @@ public:
         // At most one; none is the program's own usage error, so that a
         // mistyped command is named as unexpected rather than as missing.
         app_.require_subcommand(0, 1);
+        app_.set_version_flag("--version", "tavorin-cli " TAVORIN_VERSION);
         check_.file = list_.file = export_.file = import_.file = defaultFile;
         addCheck();
         addList();
@@ -42,7 +44,7 @@ public:
             return RunCheck(check_, std::cout);
         }
         if (listCommand_->parsed()) {
-            return RunList(list_, std::cout);
+            return RunList(list_, std::cout, std::cerr);
         }
         if (exportCommand_->parsed()) {
             return RunExport(export_, std::cout, std::cerr);
@@ -57,6 +59,21 @@ private:
     // CLI11's own messages with the program's prefix.
     static std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
         return std::string(kProgram) + CLI::FailureMessage::simple(app, error);
+    }
+
+    // A year as the file holds one: 1 to 9999, in digits.
+    static CLI::Validator YearValidator() {
+        return CLI::Validator(
+            [](const std::string& text) -> std::string {
+                if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+                    return "год «" + text + "» — не число";
+                }
+                if (text.size() > 4 || std::stoi(text) < 1) {
+                    return "год " + text + " — не от 1 до 9999";
+                }
+                return {};
+            },
+            "YEAR");
     }
 
     static void addFileOption(CLI::App& command, std::string& file) {
@@ -78,7 +95,7 @@ private:
         yearOption_ =
             listCommand_
                 ->add_option("--year", year_, "только события, которые наступают в этом году")
-                ->check(CLI::Range(1, 9999));
+                ->check(YearValidator());
         listCommand_->add_option("--format", list_.format, "вид вывода")
             ->check(CLI::IsMember({"text", "csv", "json"}))
             ->capture_default_str();
@@ -98,7 +115,7 @@ private:
                          "формат (по умолчанию по расширению -o: .csv, .json; иначе ics)")
             ->check(CLI::IsMember({"ics", "csv", "json"}));
         exportCommand_->add_option("-o,--output", export_.output,
-                                   "файл для записи (по умолчанию стандартный вывод)");
+                                   "файл для записи (по умолчанию и для «-» стандартный вывод)");
         exportCommand_
             ->add_option("--delimiter", export_.delimiter,
                          "разделитель полей CSV; «;» для таблиц в русской локали")
@@ -113,7 +130,10 @@ private:
             "import", "добавить в файл события из календаря iCalendar или таблицы CSV, JSON");
         CLI::App* command = importCommand_;
         addFileOption(*command, import_.file);
-        command->add_option("SOURCE", import_.source, "источник: .ics, .csv или .json")->required();
+        command
+            ->add_option("SOURCE", import_.source,
+                         "источник: .ics, .csv или .json; «-» — стандартный ввод")
+            ->required();
         command
             ->add_option("--format", import_.format,
                          "формат источника (по умолчанию по его расширению)")
@@ -143,19 +163,24 @@ int Fail(int code, std::string_view message) {
     return code;
 }
 
-} // namespace
-} // namespace tavorin::cli
-
-int main(int argc, char** argv) {
-    using namespace tavorin::cli;
-    std::ios::sync_with_stdio(false);
+int Run(int argc, char** argv) {
     try {
         const char* argv0 = argc > 0 ? argv[0] : nullptr;
-        CommandLine commandLine(tavorin::DataFileFor(tavorin::ExecutablePath(argv0)).string());
+        CommandLine commandLine(DataFileFor(ExecutablePath(argv0)).string());
         return commandLine.run(argc, argv);
     } catch (const UsageError& error) {
         return Fail(kExitUsage, error.what());
     } catch (const std::exception& error) {
         return Fail(kExitDataProblem, error.what());
     }
+}
+
+} // namespace
+} // namespace tavorin::cli
+
+int main(int argc, char** argv) {
+    using namespace tavorin::cli;
+    std::ios::sync_with_stdio(false);
+    CheckedStandardOutput output;
+    return output.finish(Run(argc, argv));
 }

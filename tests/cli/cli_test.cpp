@@ -8,6 +8,9 @@
 #include "tests/reliability/child_process.h"
 
 #include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace tavorin::test {
 namespace {
@@ -72,8 +75,9 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {{"check", "list"}, "not expected: list"},
         {{"check", "-f", file, "--bogus"}, "--bogus"},
         {{"list", "-f", file, "--format", "xml"}, "xml"},
-        {{"list", "-f", file, "--year", "abc"}, "--year"},
-        {{"list", "-f", file, "--year", "0"}, "--year"},
+        {{"list", "-f", file, "--year", "abc"}, "--year: год «abc» — не число"},
+        {{"list", "-f", file, "--year", "0"}, "--year: год 0 — не от 1 до 9999"},
+        {{"list", "-f", file, "--year", "10000"}, "--year: год 10000 — не от 1 до 9999"},
         {{"list", "-f", file, "--country", "日本"}, "код страны «日本» не записать в Windows-1251"},
         {{"export", "-f", file, "--all", "--country", "RUS"}, "excludes"},
         {{"export", "-f", file, "--format", "txt"}, "txt"},
@@ -206,8 +210,9 @@ TEST_F(Cli, ListShowsTheMainWindowsRowsInItsOrder) {
               "");
     for (const std::string country : {"RUS", "BLR", "ALL", "UKR", "Рус"}) {
         SCOPED_TRACE(country);
-        ExpectRun(Run({"list", "-f", data(), "--country", country}), 0, WindowRows(data(), country),
-                  "");
+        const ChildResult result = Run({"list", "-f", data(), "--country", country});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, WindowRows(data(), country));
     }
     EXPECT_EQ(dataUtf8(), kList);
 }
@@ -238,7 +243,7 @@ TEST_F(Cli, ListAsJson) {
 TEST_F(Cli, ListOfAFileThatDoesNotLoadIsAnError) {
     writeData("RUS\r\n05 09 RUS 1           a\r\n5  01 RUS 0           b\r\n");
     ExpectRun(Run({"list", "-f", data()}), 1, "",
-              "tavorin-cli: '5 ' is not a valid integer value\n");
+              "tavorin-cli: " + data() + ":3: '5 ' is not a valid integer value\n");
 }
 
 // ---- export --------------------------------------------------------------------
@@ -598,6 +603,203 @@ TEST_F(CliTables, ASemicolonSeparatedTableImportsAndSkipsByRow) {
               "");
     EXPECT_EQ(dataUtf8(), "RUS\r\n05 09 RUS 1           Победа; салют\r\n"
                           "06 12 RUS 1           День России, праздник\r\n");
+}
+
+// ---- Streams, devices and files that do not load -------------------------------
+
+// tavorin-cli run by a shell, for what only a shell sets up (redirections, a
+// reader on a pipe): the script's "$0" is the program, "$1"... the arguments.
+ChildResult RunInShell(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, TAVORIN_CLI_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return tavorin::testing::RunProgram(argv);
+}
+
+TEST_F(Cli, VersionIsPrinted) {
+    const ChildResult result = Run({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(result.out, std::regex("tavorin-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+// A country no record has shows the ALL records only: most likely a typing
+// error, told but not refused.
+TEST_F(Cli, ACountryNoRecordHasIsAWarning) {
+    writeData(kList);
+    const std::string warning =
+        "warning: ни у одной записи нет страны «XYZ»; показаны только события ALL\n";
+    ExpectRun(Run({"list", "-f", data(), "--country", "XYZ"}), 0,
+              "01 01 ALL 1           Новый год\n03 08 ALL 0           Женский день\n", warning);
+    ExpectRun(Run({"export", "-f", data(), "--country", "XYZ", "--format", "csv"}), 0,
+              kCsvHeader + "1,1,ALL,1,,,Новый год\r\n3,8,ALL,0,,,Женский день\r\n", warning);
+    for (const std::string country : {"ALL", "BLR"}) {
+        const ChildResult result = Run({"list", "-f", data(), "--country", country});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "") << country;
+    }
+}
+
+// A year read as none would make a holiday that ended permanent in every
+// calendar: check names it, an export leaves the record out, and the list
+// shows it as it stands, except where its years count.
+TEST_F(Cli, YearsThatCannotBeReadAreNeverTakenForNoYear) {
+    for (const std::string field : {"2OO5", "19a5", "abcd", "-100", "+100", "12 4", "0x10"}) {
+        SCOPED_TRACE(field);
+        writeData("RUS\r\n05 09 RUS 1 1945      Победа\r\n11 07 RUS 1 1996 " + field +
+                  " Согласие\r\n");
+        const std::string reason =
+            "год вывода «" + field + "»: не четыре цифры и не четыре пробела";
+        const std::string leftOut = "warning: Согласие: " + reason + "\n";
+        ExpectRun(Run({"check", "-f", data()}), 1, data() + ":3: " + reason + "\n", "");
+        ExpectRun(Run({"export", "-f", data(), "--format", "csv"}), 0,
+                  kCsvHeader + "5,9,RUS,1,1945,,Победа\r\n", leftOut);
+        const ChildResult calendar = Run({"export", "-f", data(), "--all"});
+        EXPECT_EQ(calendar.exitCode, 0);
+        EXPECT_NE(calendar.out.find("SUMMARY:Победа"), std::string::npos) << calendar.out;
+        EXPECT_EQ(calendar.out.find("Согласие"), std::string::npos) << calendar.out;
+        EXPECT_EQ(calendar.err, leftOut);
+        ExpectRun(Run({"list", "-f", data()}), 0,
+                  "05 09 RUS 1 1945      Победа\n11 07 RUS 1 1996 " + field + " Согласие\n", "");
+        ExpectRun(Run({"list", "-f", data(), "--year", "2024"}), 0,
+                  "05 09 RUS 1 1945      Победа\n", leftOut);
+    }
+}
+
+// What the editor would show as something else is a fault; what a save only
+// normalises is a warning.
+TEST_F(Cli, CheckLooksAtTheFileAsAWhole) {
+    WriteBytes(data(), "RUS\r\n05 09 RUS 1 1945      День Победы\r\n");
+    ExpectRun(Run({"check", "-f", data()}), 1,
+              data() +
+                  ":2: текст в UTF-8, а не в Windows-1251: редактор покажет «05 09 RUS 1 1945      "
+                  "Р”РµРЅСЊ…»\n",
+              "");
+    writeData("RUS\n05 09 RUS 1 1945      День Победы\n");
+    ExpectRun(Run({"check", "-f", data()}), 0,
+              data() + ":1: warning: строка кончается на LF, а не на CR LF; сохранение запишет CR "
+                       "LF (таких строк: 2)\n",
+              "");
+}
+
+// One rule for a line that stops the editor's load, whatever country it is
+// of: no command lists, exports or writes past it.
+TEST_F(Cli, AFileThatDoesNotLoadIsAnErrorForEveryCommand) {
+    writeData("RUS\r\n"
+              "05 09 RUS 1 1945      Победа\r\n"
+              " 1 01 RUS 0           Сдвиг\r\n"
+              "01 07 BLR 1           Рождество\r\n");
+    const std::string before = dataBytes();
+    const std::string source = writeFile("days.csv", kCsvHeader + "6,12,RUS,1,1992,,Россия\r\n");
+    const std::string fault = data() +
+                              ":3: '1 ' is not a valid integer value: строка начинается с "
+                              "пробела, и редактор читает её поля со сдвигом; месяц в файле — « 1»";
+    const std::vector<std::string> cases[] = {
+        {"list", "-f", data()},
+        {"list", "-f", data(), "--country", "BLR"},
+        {"export", "-f", data(), "--format", "csv"},
+        {"export", "-f", data(), "--all", "--format", "csv"},
+        {"import", "-f", data(), source},
+        {"import", "-f", data(), source, "--dry-run"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        ExpectRun(Run(arguments), 1, "", "tavorin-cli: " + fault + "\n");
+        EXPECT_EQ(dataBytes(), before);
+    }
+    ExpectRun(Run({"check", "-f", data()}), 1, fault + "\n", "");
+}
+
+TEST_F(Cli, ImportNeverReplacesAReadOnlyFile) {
+    writeData(kList);
+    fs::permissions(data(), fs::perms(0444));
+    const std::string source = writeFile("days.csv", kCsvHeader + "6,13,RUS,1,,,Новое\r\n");
+    const ChildResult result = Run({"import", "-f", data(), source});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "tavorin-cli: Cannot create file \"" + data() + "\". Permission denied\n");
+    EXPECT_EQ(fs::status(data()).permissions(), fs::perms(0444));
+    EXPECT_EQ(dataUtf8(), kList);
+}
+
+// An output that cannot be written (a full disk) is an error, never a quiet
+// exit 0 with part of the text.
+TEST_F(Cli, StandardOutputThatCannotBeWrittenIsAnError) {
+    writeData(kList);
+    std::string many = "RUS\r\n";
+    for (int i = 0; i < 5000; ++i) {
+        many += Cp1251("05 09 RUS 1 1945      День Победы\r\n");
+    }
+    const std::string large = writeFile("large.txt", many); // far more than one buffer
+    const std::string source = writeFile("days.csv", kCsvHeader + "6,13,RUS,1,,,Новое\r\n");
+    const std::vector<std::string> cases[] = {
+        {"list", "-f", data()},
+        {"list", "-f", data(), "--format", "json"},
+        {"export", "-f", data()},
+        {"export", "-f", data(), "--format", "json"},
+        {"export", "-f", large, "--all", "--format", "csv", "-o", "-"},
+        {"import", "-f", data(), source, "--dry-run"},
+        {"check", "-f", large},
+        {"--version"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        ExpectRun(RunInShell("exec \"$0\" \"$@\" > /dev/full", arguments), 1, "",
+                  "tavorin-cli: стандартный вывод: No space left on device\n");
+    }
+    EXPECT_EQ(dataUtf8(), kList);
+}
+
+// A device or a pipe is written into: renaming a file over it would destroy
+// it (as root, /dev/null itself). "-" is standard output.
+TEST_F(Cli, ExportOntoAPipeOrADeviceWritesIntoIt) {
+    writeData(kList);
+    const std::string csv = kCsvHeader + "1,1,ALL,1,,,Новый год\r\n1,7,BLR,1,,,Рождество\r\n"
+                                         "3,8,ALL,0,,,Женский день\r\n";
+    const std::vector<std::string> arguments = {"export", "-f",       data(), "--country",
+                                                "BLR",    "--format", "csv"};
+
+    const fs::path pipe = folder_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string copy = (folder_ / "copy.csv").string();
+    // A reader on the pipe, given up after a while should nothing come.
+    std::vector<std::string> piped = {pipe.string(), copy};
+    piped.insert(piped.end(), arguments.begin(), arguments.end());
+    ExpectRun(RunInShell("timeout 20 cat \"$1\" > \"$2\" & pipe=$1; shift 2; "
+                         "\"$0\" \"$@\" -o \"$pipe\"; status=$?; wait; exit $status",
+                         piped),
+              0, "", "");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(ReadBytes(copy), csv);
+
+    const fs::path device = folder_ / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        std::vector<std::string> toDevice = arguments;
+        toDevice.insert(toDevice.end(), {"-o", device.string()});
+        ExpectRun(Run(toDevice), 0, "", "");
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+
+    // Run in the scratch folder, where a file named "-" would appear.
+    std::vector<std::string> toStandardOutput = {folder_.path().string()};
+    toStandardOutput.insert(toStandardOutput.end(), arguments.begin(), arguments.end());
+    toStandardOutput.insert(toStandardOutput.end(), {"-o", "-"});
+    ExpectRun(RunInShell("cd \"$1\" && shift && exec \"$0\" \"$@\"", toStandardOutput), 0, csv, "");
+    EXPECT_FALSE(fs::exists(folder_ / "-"));
+}
+
+TEST_F(Cli, ImportOfADashReadsStandardInput) {
+    writeData("RUS\r\n");
+    const std::string source = writeFile("days.csv", kCsvHeader + "6,12,RUS,1,1992,,Россия\r\n");
+    ExpectRun(RunInShell("SOURCE=\"$1\"; shift; exec \"$0\" \"$@\" < \"$SOURCE\"",
+                         {source, "import", "-f", data(), "-", "--format", "csv"}),
+              0,
+              "Добавлено событий: 1\n  06 12 RUS 1 1992      Россия\nПропущено: 0\nЗамечания: 0\n",
+              "");
+    EXPECT_EQ(dataUtf8(), "RUS\r\n06 12 RUS 1 1992      Россия\r\n");
+    ExpectRun(RunInShell("exec \"$0\" \"$@\" < /dev/null",
+                         {"import", "-f", data(), "-", "--format", "csv"}),
+              1, "", "tavorin-cli: стандартный ввод: в CSV нет строки заголовка\n");
 }
 
 } // namespace

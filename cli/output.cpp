@@ -1,0 +1,136 @@
+#include "cli/output.h"
+
+#include "cli/commands.h"
+#include "model/errors.h"
+#include "model/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavorin::cli {
+namespace {
+
+constexpr std::string_view kStandardInput = "стандартный ввод";
+constexpr std::string_view kStandardOutput = "стандартный вывод";
+
+bool IsStandardStream(const std::string& path) {
+    return path.empty() || path == kStandardStream;
+}
+
+// Something that is there and is neither a regular file nor a folder: a
+// device, a pipe or a socket, links followed.
+bool IsSpecialFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+[[noreturn]] void ThrowCannotWrite(const std::string& path, int error) {
+    throw FileError("Cannot write file \"" + AbsolutePath(path) + "\". " + std::strerror(error));
+}
+
+void WriteInPlace(const std::string& path, std::string_view text) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        ThrowCannotCreate(path, errno);
+    }
+    try {
+        WriteAll(fd.get(), text);
+    } catch (const FileError&) {
+        ThrowCannotWrite(path, errno);
+    }
+    if (!fd.reset()) {
+        ThrowCannotWrite(path, errno);
+    }
+}
+
+std::string ReadStandardInput() {
+    std::string bytes;
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw FileError(std::string(kStandardInput) + ": " + std::strerror(errno));
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+} // namespace
+
+void WriteOutput(const std::string& path, std::string_view text, std::ostream& out) {
+    if (IsStandardStream(path)) {
+        out << text;
+    } else if (IsSpecialFile(path)) {
+        WriteInPlace(path, text);
+    } else {
+        WriteFileAtomically(path, text);
+    }
+}
+
+std::string ReadInput(const std::string& path) {
+    return path == kStandardStream ? ReadStandardInput() : ReadWholeFile(path);
+}
+
+std::string SourceName(const std::string& path) {
+    return path == kStandardStream ? std::string(kStandardInput) : path;
+}
+
+CheckedStandardOutput::CheckedStandardOutput() : previous_(std::cout.rdbuf()) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    std::cout.rdbuf(this);
+}
+
+CheckedStandardOutput::~CheckedStandardOutput() {
+    drain();
+    std::cout.rdbuf(previous_);
+}
+
+int CheckedStandardOutput::finish(int code) {
+    if (drain()) {
+        return code;
+    }
+    std::cerr << "tavorin-cli: " << kStandardOutput << ": " << std::strerror(error_) << '\n';
+    return code == kExitDone ? kExitDataProblem : code;
+}
+
+CheckedStandardOutput::int_type CheckedStandardOutput::overflow(int_type c) {
+    if (!drain()) {
+        return traits_type::eof();
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int CheckedStandardOutput::sync() {
+    return drain() ? 0 : -1;
+}
+
+// Writes out the buffer; after a failure nothing more is written, as what
+// follows a gap would mislead.
+bool CheckedStandardOutput::drain() {
+    const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (error_ == 0 && !pending.empty()) {
+        try {
+            WriteAll(STDOUT_FILENO, pending);
+        } catch (const FileError&) {
+            error_ = errno != 0 ? errno : EIO;
+        }
+    }
+    return error_ == 0;
+}
+
+} // namespace tavorin::cli

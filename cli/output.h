@@ -1,0 +1,49 @@
+#pragma once
+// Where the commands' texts go and where a source comes from: files, devices,
+// pipes and the standard streams, every write checked.
+
+#include <array>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace tavorin::cli {
+
+// An output or a source named "-" is standard output or standard input.
+inline constexpr std::string_view kStandardStream = "-";
+
+// Writes `text` to `out` for "" or "-". A regular file, or none yet, is
+// replaced as a save replaces Tavorin.txt; anything else (a device, a pipe)
+// is written in place, as renaming a new file over it would destroy it.
+void WriteOutput(const std::string& path, std::string_view text, std::ostream& out);
+
+// The bytes of a source: standard input for "-", else the regular file whole.
+std::string ReadInput(const std::string& path);
+// How messages name a source: its path, or standard input.
+std::string SourceName(const std::string& path);
+
+// std::cout through a buffer of its own while this lives, so that a failed
+// write is kept with its reason instead of being lost in the stream's state.
+class CheckedStandardOutput : private std::streambuf {
+public:
+    CheckedStandardOutput();
+    ~CheckedStandardOutput() override;
+    CheckedStandardOutput(const CheckedStandardOutput&) = delete;
+    CheckedStandardOutput& operator=(const CheckedStandardOutput&) = delete;
+
+    // Flushes what is left. The exit code: `code`, or 1 with the reason on
+    // std::cerr when any of the output could not be written.
+    int finish(int code);
+
+private:
+    int_type overflow(int_type c) override;
+    int sync() override;
+    bool drain();
+
+    std::array<char, 1 << 16> buffer_{};
+    std::streambuf* previous_;
+    int error_ = 0; // errno of the first failed write
+};
+
+} // namespace tavorin::cli
