@@ -1096,6 +1096,72 @@ void RequireUtf8(std::string_view text) {
     }
 }
 
+// A calendar's text with its top-level VEVENTs cut out, and the events:
+// each with the number of the VCALENDAR it stood in.
+struct EventText {
+    std::string_view text;
+    std::size_t calendar;
+};
+struct CalendarParts {
+    std::string skeleton;
+    std::vector<EventText> events;
+};
+
+// One physical line: `text` from `at` to its line break, the break included.
+std::string_view LineAt(std::string_view text, std::size_t at) {
+    const std::size_t end = text.find('\n', at);
+    return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at + 1);
+}
+
+bool IsContentLine(std::string_view line, std::string_view content) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    return EqualsIgnoringCase(Trimmed(line), content);
+}
+
+// Cuts each VEVENT that stands directly in a VCALENDAR out of the text. An
+// event left open (a text cut off) stays in the skeleton, where libical
+// finds the calendar incomplete.
+CalendarParts SplitEvents(std::string_view text) {
+    CalendarParts parts;
+    parts.skeleton.reserve(std::min<std::size_t>(text.size(), 1 << 20));
+    std::size_t calendars = 0;
+    int calendarDepth = 0;
+    std::size_t copied = 0; // text before this is in the skeleton or an event
+    for (std::size_t at = 0; at < text.size();) {
+        const std::string_view line = LineAt(text, at);
+        if (IsContentLine(line, "BEGIN:VCALENDAR")) {
+            ++calendarDepth;
+            ++calendars;
+        } else if (IsContentLine(line, "END:VCALENDAR")) {
+            --calendarDepth;
+        } else if (calendarDepth > 0 && IsContentLine(line, "BEGIN:VEVENT")) {
+            std::size_t end = at + line.size();
+            int depth = 1;
+            while (end < text.size() && depth > 0) {
+                const std::string_view inner = LineAt(text, end);
+                if (IsContentLine(inner, "END:VEVENT")) {
+                    --depth;
+                } else if (IsContentLine(inner, "BEGIN:VEVENT")) {
+                    ++depth;
+                }
+                end += inner.size();
+            }
+            if (depth == 0) {
+                parts.skeleton.append(text.substr(copied, at - copied));
+                parts.events.push_back({text.substr(at, end - at), calendars - 1});
+                copied = end;
+                at = end;
+                continue;
+            }
+        }
+        at += line.size();
+    }
+    parts.skeleton.append(text.substr(copied));
+    return parts;
+}
+
 Component ParseCalendar(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) {
         throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
@@ -1103,11 +1169,7 @@ Component ParseCalendar(std::string_view text) {
     const std::string terminated(text); // libical reads up to a NUL
     Component root{icalparser_parse_string(terminated.c_str())};
     // libical gives nothing for a text cut off before END:VCALENDAR.
-    const bool calendar = root != nullptr && !Calendars(root.get()).empty();
-    if (calendar) {
-        RequireUtf8(text);
-    }
-    if (!calendar) {
+    if (root == nullptr || Calendars(root.get()).empty()) {
         throw SourceError(std::string(kNotCalendar) +
                           "нет полного блока BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан "
                           "или в другом формате)");
@@ -1152,12 +1214,30 @@ CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view
 }
 
 SourceRecords ReadICalendar(std::string_view text) {
-    const Component root = ParseCalendar(text);
+    // The events are cut out and parsed one at a time, so that a calendar of
+    // a million events never stands whole as libical's tree: the rest (the
+    // calendars, their zones) is parsed once.
+    if (text.find('\0') != std::string_view::npos) {
+        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
+    }
+    const CalendarParts parts = SplitEvents(text);
+    const Component root = ParseCalendar(parts.skeleton);
+    RequireUtf8(text);
+    const std::vector<icalcomponent*> calendars = Calendars(root.get());
+    std::vector<CalendarZones> zones;
+    zones.reserve(calendars.size());
+    for (icalcomponent* calendar : calendars) {
+        zones.push_back(ZonesOf(calendar));
+    }
     CalendarReader reader;
-    for (icalcomponent* calendar : Calendars(root.get())) {
-        const CalendarZones zones = ZonesOf(calendar);
-        for (icalcomponent* vevent : Components(calendar, ICAL_VEVENT_COMPONENT)) {
-            reader.read(vevent, zones);
+    for (const EventText& event : parts.events) {
+        if (event.calendar >= zones.size()) {
+            continue; // in a calendar libical did not keep
+        }
+        const std::string terminated(event.text);
+        Component parsed{icalparser_parse_string(terminated.c_str())};
+        if (parsed != nullptr && icalcomponent_isa(parsed.get()) == ICAL_VEVENT_COMPONENT) {
+            reader.read(parsed.get(), zones[event.calendar]);
         }
     }
     if (reader.count() == 0) {
