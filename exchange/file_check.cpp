@@ -10,6 +10,7 @@
 #include "model/validation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tavorin {
 namespace {
@@ -212,6 +213,7 @@ public:
             fault(1, *first);
         }
         checkEncoding(lines);
+        checkControlBytes(lines);
         checkLineEnds(lines);
         return std::move(findings_);
     }
@@ -248,6 +250,29 @@ private:
             fault(*first, "текст в UTF-8, а не в Windows-1251: редактор покажет " +
                               Quoted(lines[*first - 1].text) + HowMany(count));
         }
+    }
+
+    // Control bytes and the one byte Windows-1251 leaves unassigned stand for
+    // no character the list can show: the editor shows something else.
+    void checkControlBytes(const std::vector<TextLine>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view text = lines[i].text;
+            const auto found = std::find_if(text.begin(), text.end(), IsUnprintable);
+            if (found != text.end()) {
+                const auto byte = static_cast<unsigned char>(*found);
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02X", byte);
+                fault(i + 1, "байт " + std::string(hex) + " в позиции " +
+                                 std::to_string(found - text.begin() + 1) +
+                                 " — не печатный символ Windows-1251: редактор покажет его не так, "
+                                 "как он записан");
+            }
+        }
+    }
+
+    static bool IsUnprintable(char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0x98;
     }
 
     // A save writes CR LF after every line; the last line may end without one.

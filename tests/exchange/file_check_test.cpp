@@ -214,6 +214,13 @@ TEST(CheckFile, EncodingsAndFirstLinesTheEditorShowsWrongly) {
         {"a blank after the code",
          "RUS \r\n" + record,
          {Fault(1, "первая строка «RUS »" + notACode)}},
+        {"control bytes in a name",
+         "RUS\r\n" + Cp1251("05 09 RUS 1 1945      День\x01Победы\r\n") +
+             Cp1251("05 10 RUS 1 1945      Tab\tand ") + "\x98\r\n",
+         {Fault(2, "байт 0x01 в позиции 27 — не печатный символ Windows-1251: редактор покажет "
+                   "его не так, как он записан"),
+          Fault(3, "байт 0x98 в позиции 31 — не печатный символ Windows-1251: редактор покажет "
+                   "его не так, как он записан")}},
         {"a megabyte of garbage on one line",
          std::string(1 << 20, '\xFE'),
          {Fault(1, "первая строка «" + thirtyYu + "…»" + notACode)}},
