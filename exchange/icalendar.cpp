@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unicode/utf8.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -288,7 +289,7 @@ public:
     }
 
 private:
-    std::map<std::string, int> seen_;
+    std::unordered_map<std::string, int> seen_;
 };
 
 // One VEVENT, its lines folded.
@@ -1096,6 +1097,49 @@ void RequireUtf8(std::string_view text) {
     }
 }
 
+// Feeds libical a text a piece at a time. libical's own string reader
+// looks for the end of the line again for every piece of a long line, which
+// makes an 8 MB line cost the square of its length; here each line end is
+// found once.
+class LineFeed {
+public:
+    explicit LineFeed(std::string_view text) : text_(text) {}
+
+    static char* Next(char* buffer, std::size_t size, void* feed) {
+        return static_cast<LineFeed*>(feed)->next(buffer, size);
+    }
+
+private:
+    char* next(char* buffer, std::size_t size) {
+        if (at_ >= text_.size() || size < 2) {
+            return nullptr;
+        }
+        if (lineEnd_ == std::string_view::npos || lineEnd_ < at_) {
+            const std::size_t found = text_.find('\n', at_);
+            lineEnd_ = found == std::string_view::npos ? text_.size() - 1 : found;
+        }
+        const std::size_t count = std::min(lineEnd_ + 1 - at_, size - 1);
+        text_.copy(buffer, count, at_);
+        buffer[count] = '\0';
+        at_ += count;
+        return buffer;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t lineEnd_ = std::string_view::npos; // of the line at at_, once found
+};
+
+// libical's tree of a text (no NUL in it), in linear time.
+Component ParseText(std::string_view text) {
+    LineFeed feed(text);
+    icalparser* parser = icalparser_new();
+    icalparser_set_gen_data(parser, &feed);
+    Component root{icalparser_parse(parser, &LineFeed::Next)};
+    icalparser_free(parser);
+    return root;
+}
+
 // A calendar's text with its top-level VEVENTs cut out, and the events:
 // each with the number of the VCALENDAR it stood in.
 struct EventText {
@@ -1166,8 +1210,7 @@ Component ParseCalendar(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) {
         throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
     }
-    const std::string terminated(text); // libical reads up to a NUL
-    Component root{icalparser_parse_string(terminated.c_str())};
+    Component root = ParseText(text);
     // libical gives nothing for a text cut off before END:VCALENDAR.
     if (root == nullptr || Calendars(root.get()).empty()) {
         throw SourceError(std::string(kNotCalendar) +
@@ -1208,6 +1251,7 @@ std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_v
 CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
                               std::time_t stamp) {
     CalendarExport result;
+    result.text.reserve(events.size() * 320); // about one event's text each
     result.leftOut = WriteICalendar(events, calendarName, stamp,
                                     [&result](std::string_view text) { result.text += text; });
     return result;
@@ -1234,8 +1278,7 @@ SourceRecords ReadICalendar(std::string_view text) {
         if (event.calendar >= zones.size()) {
             continue; // in a calendar libical did not keep
         }
-        const std::string terminated(event.text);
-        Component parsed{icalparser_parse_string(terminated.c_str())};
+        Component parsed = ParseText(event.text);
         if (parsed != nullptr && icalcomponent_isa(parsed.get()) == ICAL_VEVENT_COMPONENT) {
             reader.read(parsed.get(), zones[event.calendar]);
         }
