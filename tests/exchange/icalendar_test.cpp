@@ -813,6 +813,19 @@ TEST(ICalendarImport, ACalendarNotInUtf8IsRefusedUnlessReadAsWindows1251) {
     EXPECT_EQ(source.records[0].name, "Новый год");
 }
 
+// libical takes a long line in many pieces: the name comes back whole, a
+// character split between pieces included.
+TEST(ICalendarImport, AVeryLongLineComesBackWhole) {
+    std::string name;
+    for (int i = 0; i < 40000; ++i) {
+        name += i % 3 == 0 ? "ж" : "ab";
+    }
+    const SourceRecords source = ReadICalendar(
+        Calendar(VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:" + name + "\n")));
+    ASSERT_EQ(source.records.size(), 1u);
+    EXPECT_EQ(source.records[0].name, name);
+}
+
 // An event that cannot be read is skipped with what is wrong with it; the
 // rest of the calendar comes in.
 TEST(ICalendarImport, AnOddEventIsSkippedWithItsReason) {
