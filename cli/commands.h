@@ -48,6 +48,7 @@ struct ImportArguments {
     std::string source; // "-": standard input
     std::string format; // ics, csv or json; empty: from the source's extension
     std::string country;
+    std::string encoding = "utf-8"; // or cp1251
     bool dayOff = false;
     bool dryRun = false;
 };

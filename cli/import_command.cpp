@@ -8,6 +8,8 @@
 #include "model/event.h"
 #include "model/file_io.h"
 
+#include <algorithm>
+
 namespace tavorin::cli {
 namespace {
 
@@ -30,12 +32,9 @@ SourceFormat FormatOf(const ImportArguments& arguments) {
 }
 
 // The option's country, checked as the dialog checks a country.
-void RequireImportCountry(const ImportArguments& arguments, SourceFormat format) {
+void RequireImportCountry(const ImportArguments& arguments) {
     if (arguments.country.empty()) {
-        if (format == SourceFormat::ICalendar) {
-            throw UsageError("в календаре нет кодов стран: укажите --country");
-        }
-        return;
+        return; // a calendar without its own countries is refused once read
     }
     if (CountryArgument(arguments.country).size() != kCountryCharacters) {
         throw UsageError("код страны «" + arguments.country + "» должен состоять из 3 символов");
@@ -45,13 +44,21 @@ void RequireImportCountry(const ImportArguments& arguments, SourceFormat format)
     }
 }
 
-// The source read whole; a failure names the source.
-SourceRecords ReadSourceFile(const std::string& path, SourceFormat format) {
+// The source read whole; a failure names the source, and one of encoding
+// says how to read a Windows-1251 file.
+SourceRecords ReadSourceFile(const std::string& path, SourceFormat format,
+                             const std::string& encoding) {
     const std::string bytes = ReadInput(path); // "-": standard input
+    const SourceEncoding read =
+        encoding == "cp1251" ? SourceEncoding::Cp1251 : SourceEncoding::Utf8;
     try {
-        return ReadSource(bytes, format);
+        return ReadSource(bytes, format, read);
     } catch (const SourceError& error) {
-        throw SourceError(SourceName(path) + ": " + error.what());
+        std::string message = SourceName(path) + ": " + error.what();
+        if (read == SourceEncoding::Utf8 && message.find("UTF-8") != std::string::npos) {
+            message += "; если файл в Windows-1251, укажите --encoding cp1251";
+        }
+        throw SourceError(message);
     }
 }
 
@@ -89,8 +96,15 @@ void AddAndSave(Document& document, const std::vector<Event>& events) {
 
 int RunImport(const ImportArguments& arguments, std::ostream& out) {
     const SourceFormat format = FormatOf(arguments);
-    RequireImportCountry(arguments, format);
-    const SourceRecords source = ReadSourceFile(arguments.source, format);
+    RequireImportCountry(arguments);
+    const SourceRecords source = ReadSourceFile(arguments.source, format, arguments.encoding);
+    // Our own export of every record names each one's country; other
+    // calendars name none, and then the option must.
+    const bool countryMissing = std::ranges::any_of(
+        source.records, [](const Record& record) { return record.country.empty(); });
+    if (format == SourceFormat::ICalendar && arguments.country.empty() && countryMissing) {
+        throw UsageError("в календаре нет кодов стран: укажите --country");
+    }
 
     Document document(arguments.file);
     if (DataFileExists(arguments.file)) {

@@ -140,6 +140,10 @@ private:
             ->check(CLI::IsMember({"ics", "csv", "json"}));
         command->add_option("--country", import_.country,
                             "код страны для всех событий (для iCalendar обязателен)");
+        command
+            ->add_option("--encoding", import_.encoding,
+                         "кодировка источника: utf-8 (по умолчанию) или cp1251 (Windows-1251)")
+            ->check(CLI::IsMember({"utf-8", "cp1251"}));
         command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");
         command->add_flag("--dry-run", import_.dryRun, "только показать отчёт, файл не менять");
     }

@@ -63,8 +63,14 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
     writeData(kList);
     const std::string before = dataBytes();
     const std::string csv = writeFile("a.csv", kCsvHeader);
-    const std::string ics = writeFile("a.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    // A calendar of events without their own countries.
+    const std::string calendar =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//RU\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200101\r\n"
+        "RRULE:FREQ=YEARLY\r\nSUMMARY:A\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::string ics = writeFile("a.ics", calendar);
     const std::string text = writeFile("a.txt", kCsvHeader);
+    const std::string icsAsText = writeFile("b.txt", calendar);
     const std::string file = data();
     const struct {
         std::vector<std::string> arguments;
@@ -85,7 +91,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {{"import", "-f", file, text},
          "формат источника не понять по его имени: укажите --format ics, csv или json"},
         {{"import", "-f", file, ics}, "в календаре нет кодов стран: укажите --country"},
-        {{"import", "-f", file, text, "--format", "ics"},
+        {{"import", "-f", file, icsAsText, "--format", "ics"},
          "в календаре нет кодов стран: укажите --country"},
         {{"import", "-f", file, csv, "--country", "RU"},
          "код страны «RU» должен состоять из 3 символов"},
@@ -354,6 +360,87 @@ TEST_F(Cli, ImportOptionsSetTheCountryAndTheDayOff) {
         "");
     EXPECT_EQ(dataUtf8(),
               "BLR\r\n01 07 Бел 1           Рождество\r\n03 08 Бел 1           Женский день\r\n");
+}
+
+// A source in Windows-1251 is refused, saying how to read it, until
+// --encoding cp1251 is given; then its names come in as written. What the
+// program prints is UTF-8 either way.
+TEST_F(Cli, ASourceInWindows1251IsReadOnlyWhenSaid) {
+    writeData("RUS\r\n");
+    const std::string calendar = Cp1251("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//RU\r\n"
+                                        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19920612\r\n"
+                                        "RRULE:FREQ=YEARLY\r\nSUMMARY:День России\r\n"
+                                        "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    const std::string table =
+        Cp1251("month,day,country,introduced,name\n6,12,RUS,1992,День России\n");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refusal;
+    } cases[] = {
+        {"days.ics", calendar, "текст не в кодировке UTF-8 (строка 7)"},
+        {"days.csv", table, "текст не в кодировке UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeData("RUS\r\n");
+        const std::string source = writeFile(c.name, c.bytes);
+        const ChildResult refused = Run({"import", "-f", data(), source, "--country", "RUS"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find(c.refusal), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("укажите --encoding cp1251"), std::string::npos) << refused.err;
+        EXPECT_EQ(dataUtf8(), "RUS\r\n");
+
+        ExpectRun(Run({"import", "-f", data(), source, "--country", "RUS", "--encoding", "cp1251"}),
+                  0,
+                  "Добавлено событий: 1\n  06 12 RUS 0 1992      День России\n"
+                  "Пропущено: 0\nЗамечания: 0\n",
+                  "");
+    }
+}
+
+// Our calendar of every record names each one's country: imported into an
+// empty list without --country it gives the same list; with --country that
+// country overrides.
+TEST_F(Cli, AnExportOfEveryRecordImportsAsTheSameList) {
+    writeData(kList);
+    const std::string calendar = (folder_ / "all.ics").string();
+    ASSERT_EQ(Run({"export", "-f", data(), "--all", "-o", calendar}).exitCode, 0);
+    const std::string original = dataBytes();
+    const std::string copy = (folder_ / "copy.txt").string();
+    WriteBytes(copy, "RUS\r\n");
+    const ChildResult imported = Run({"import", "-f", copy, calendar});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    writeData(kList);
+    ASSERT_EQ(Run({"export", "-f", data(), "--all", "--format", "csv", "-o",
+                   (folder_ / "a.csv").string()})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        Run({"export", "-f", copy, "--all", "--format", "csv", "-o", (folder_ / "b.csv").string()})
+            .exitCode,
+        0);
+    std::string expected = ReadBytes(folder_ / "a.csv");
+    std::string actual = ReadBytes(folder_ / "b.csv");
+    // The same records; a save sorts them, so the order is compared sorted.
+    const auto sortedLines = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t begin = 0;
+        for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos;
+             begin = end + 1) {
+            lines.push_back(text.substr(begin, end - begin));
+        }
+        std::ranges::sort(lines);
+        return lines;
+    };
+    EXPECT_EQ(sortedLines(actual), sortedLines(expected));
+    EXPECT_EQ(original, dataBytes());
+
+    WriteBytes(copy, "RUS\r\n");
+    ASSERT_EQ(Run({"import", "-f", copy, calendar, "--country", "KAZ"}).exitCode, 0);
+    EXPECT_EQ(Cp1251ToUtf8(ReadBytes(copy)).find(" RUS "), std::string::npos);
+    EXPECT_EQ(Cp1251ToUtf8(ReadBytes(copy)).find(" ALL "), std::string::npos);
 }
 
 TEST_F(Cli, ImportIntoAMissingFileStartsFromAll) {
