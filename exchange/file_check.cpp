@@ -30,22 +30,38 @@ std::string LongNameWarning(std::size_t length) {
            "; в окне события такое не набрать";
 }
 
+// The text with each ASCII control byte (tab aside) written as \xHH: the
+// load's error quotes the line's bytes, and none should reach a terminal.
+std::string WithoutControlBytes(std::string_view utf8) {
+    std::string text;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 // The load's conversion error. The load trims the line first, so a line that
 // starts with a blank is read shifted; a month it cannot read is then named
 // as the file holds it.
 std::string LoadFaultMessage(std::string_view line, const ConversionError& error) {
     const std::string_view text = Trim(line);
     std::string message = error.what();
-    if (text.empty() || text.data() == line.data()) {
-        return message;
+    if (!text.empty() && text.data() != line.data()) {
+        message += ": строка начинается с пробела, и редактор читает её поля со сдвигом";
+        try {
+            StrToInt(text.substr(0, 2));
+        } catch (const ConversionError&) {
+            message += "; месяц в файле — «" + Cp1251ToUtf8(line.substr(0, 2)) + "»";
+        }
     }
-    message += ": строка начинается с пробела, и редактор читает её поля со сдвигом";
-    try {
-        StrToInt(text.substr(0, 2));
-    } catch (const ConversionError&) {
-        message += "; месяц в файле — «" + Cp1251ToUtf8(line.substr(0, 2)) + "»";
-    }
-    return message;
+    return WithoutControlBytes(message);
 }
 
 bool IsYearField(EntryField field) {
@@ -128,10 +144,26 @@ private:
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t kQuotedCharacters = 30; // of a line quoted in a message
 
-// The line, as the editor shows it, cut for a message.
+bool IsUnprintable(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0x98;
+}
+
+// The line as the editor shows it, cut for a message; a byte that is no
+// character is written as \xHH, so that no control byte reaches a terminal.
 std::string Quoted(std::string_view line) {
     const bool cut = line.size() > kQuotedCharacters; // Windows-1251: one byte a character
-    return "«" + Cp1251ToUtf8(line.substr(0, kQuotedCharacters)) + (cut ? "…»" : "»");
+    std::string shown;
+    for (const char c : line.substr(0, kQuotedCharacters)) {
+        if (IsUnprintable(c)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return "«" + Cp1251ToUtf8(shown) + (cut ? "…»" : "»");
 }
 
 // One line of the file and what ends it, split as EventList splits.
@@ -268,11 +300,6 @@ private:
                                  "как он записан");
             }
         }
-    }
-
-    static bool IsUnprintable(char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && byte != '\t') || byte == 0x7F || byte == 0x98;
     }
 
     // A save writes CR LF after every line; the last line may end without one.
