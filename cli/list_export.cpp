@@ -138,13 +138,6 @@ std::string ExportFormat(const ExportArguments& arguments) {
     return "ics";
 }
 
-std::string CalendarText(const std::vector<Event>& events, const std::string& name,
-                         std::ostream& err) {
-    const CalendarExport calendar = WriteICalendar(events, name, std::time(nullptr));
-    WarnOfLeftOut(calendar.leftOut, err);
-    return calendar.text;
-}
-
 } // namespace
 
 int RunList(const ListArguments& arguments, std::ostream& out, std::ostream& err) {
@@ -184,9 +177,20 @@ int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
     }
     WarnOfLeftOut(exported.leftOut, err);
     const std::vector<Event>& events = exported.events;
-    const std::string text =
-        format == "ics" ? CalendarText(events, calendarName, err) : AsTable(events, format, layout);
-    WriteOutput(arguments.output, text, out);
+    if (format != "ics") {
+        WriteOutput(arguments.output, AsTable(events, format, layout), out);
+        return kExitDone;
+    }
+    // A calendar goes out event by event: a million records never stand
+    // whole as its text.
+    std::vector<Note> leftOut;
+    WriteOutput(
+        arguments.output,
+        [&](const TextWriter& write) {
+            leftOut = WriteICalendar(events, calendarName, std::time(nullptr), write);
+        },
+        out);
+    WarnOfLeftOut(leftOut, err);
     return kExitDone;
 }
 

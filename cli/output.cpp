@@ -32,16 +32,18 @@ bool IsSpecialFile(const std::string& path) {
     throw FileError("Cannot write file \"" + AbsolutePath(path) + "\". " + std::strerror(error));
 }
 
-void WriteInPlace(const std::string& path, std::string_view text) {
+void WriteInPlace(const std::string& path, const std::function<void(const TextWriter&)>& produce) {
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         ThrowCannotCreate(path, errno);
     }
-    try {
-        WriteAll(fd.get(), text);
-    } catch (const FileError&) {
-        ThrowCannotWrite(path, errno);
-    }
+    produce([&](std::string_view text) {
+        try {
+            WriteAll(fd.get(), text);
+        } catch (const FileError&) {
+            ThrowCannotWrite(path, errno);
+        }
+    });
     if (!fd.reset()) {
         ThrowCannotWrite(path, errno);
     }
@@ -68,12 +70,20 @@ std::string ReadStandardInput() {
 } // namespace
 
 void WriteOutput(const std::string& path, std::string_view text, std::ostream& out) {
+    WriteOutput(
+        path, [text](const TextWriter& write) { write(text); }, out);
+}
+
+void WriteOutput(const std::string& path, const std::function<void(const TextWriter&)>& produce,
+                 std::ostream& out) {
     if (IsStandardStream(path)) {
-        out << text;
+        produce([&out](std::string_view text) { out << text; });
     } else if (IsSpecialFile(path)) {
-        WriteInPlace(path, text);
+        WriteInPlace(path, produce);
     } else {
-        WriteFileAtomically(path, text);
+        WriteFileAtomically(path, [&produce](ContentWriter& file) {
+            produce([&file](std::string_view text) { file.write(text); });
+        });
     }
 }
 

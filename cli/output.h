@@ -3,6 +3,7 @@
 // pipes and the standard streams, every write checked.
 
 #include <array>
+#include <functional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -17,6 +18,11 @@ inline constexpr std::string_view kStandardStream = "-";
 // replaced as a save replaces Tavorin.txt; anything else (a device, a pipe)
 // is written in place, as renaming a new file over it would destroy it.
 void WriteOutput(const std::string& path, std::string_view text, std::ostream& out);
+// The same for a text made piece by piece: `produce` hands each piece to the
+// writer it is given, so that a large output never stands whole in memory.
+using TextWriter = std::function<void(std::string_view)>;
+void WriteOutput(const std::string& path, const std::function<void(const TextWriter&)>& produce,
+                 std::ostream& out);
 
 // The bytes of a source: standard input for "-", else the regular file whole.
 std::string ReadInput(const std::string& path);
