@@ -65,7 +65,7 @@ SourceRecords ReadSourceFile(const std::string& path, SourceFormat format,
 void PrintNotes(std::ostream& out, std::string_view heading, const std::vector<Note>& notes) {
     out << heading << ": " << notes.size() << '\n';
     for (const Note& note : notes) {
-        out << "  " << (note.subject.empty() ? "(без названия)" : note.subject) << ": "
+        out << "  " << (note.subject.empty() ? "(без названия)" : ReportName(note.subject)) << ": "
             << note.reason << '\n';
     }
 }
@@ -73,7 +73,10 @@ void PrintNotes(std::ostream& out, std::string_view heading, const std::vector<N
 void PrintReport(std::ostream& out, const ImportPlan& plan, bool dryRun) {
     out << "Добавлено событий: " << plan.added.size() << '\n';
     for (const Event& event : plan.added) {
-        out << "  " << Cp1251ToUtf8(LineFromEvent(event)) << '\n';
+        const std::string line = LineFromEvent(event); // Windows-1251: a byte a character
+        constexpr std::size_t kNameColumn = 22;        // the fields before the name
+        out << "  " << Cp1251ToUtf8(line.substr(0, kNameColumn))
+            << ReportName(Cp1251ToUtf8(line.substr(std::min(kNameColumn, line.size())))) << '\n';
     }
     PrintNotes(out, "Пропущено", plan.skipped);
     PrintNotes(out, "Замечания", plan.notes);

@@ -80,7 +80,7 @@ private:
 
 void WarnOfLeftOut(const std::vector<Note>& leftOut, std::ostream& err) {
     for (const Note& note : leftOut) {
-        err << "warning: " << note.subject << ": " << note.reason << '\n';
+        err << "warning: " << ReportName(note.subject) << ": " << note.reason << '\n';
     }
 }
 

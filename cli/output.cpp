@@ -87,6 +87,21 @@ void WriteOutput(const std::string& path, const std::function<void(const TextWri
     }
 }
 
+std::string ReportName(std::string_view name) {
+    constexpr std::size_t kShownCharacters = 100;
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(name[at]);
+        const bool starts = (byte & 0xC0) != 0x80;
+        if (starts && characters++ == kShownCharacters) {
+            return shown + "…";
+        }
+        shown += byte < 0x20 || byte == 0x7F ? ' ' : name[at];
+    }
+    return shown;
+}
+
 std::string ReadInput(const std::string& path) {
     return path == kStandardStream ? ReadStandardInput() : ReadWholeFile(path);
 }

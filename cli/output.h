@@ -24,6 +24,10 @@ using TextWriter = std::function<void(std::string_view)>;
 void WriteOutput(const std::string& path, const std::function<void(const TextWriter&)>& produce,
                  std::ostream& out);
 
+// A name (UTF-8) as a report line shows it: line breaks and other control
+// characters as blanks, and no more than its first 100 characters, then "…".
+std::string ReportName(std::string_view name);
+
 // The bytes of a source: standard input for "-", else the regular file whole.
 std::string ReadInput(const std::string& path);
 // How messages name a source: its path, or standard input.

@@ -443,6 +443,34 @@ TEST_F(Cli, AnExportOfEveryRecordImportsAsTheSameList) {
     EXPECT_EQ(Cp1251ToUtf8(ReadBytes(copy)).find(" ALL "), std::string::npos);
 }
 
+// A report line shows no more than a name's first 100 characters, and never
+// a line break the name holds.
+TEST_F(Cli, AReportShowsLongAndBrokenNamesOnOneShortLine) {
+    writeData("RUS\r\n");
+    std::string longName;
+    for (int i = 0; i < 150; ++i) {
+        longName += i % 2 ? "ж" : "a";
+    }
+    const std::string source = writeFile("days.csv", "month,day,country,name\n1,2,RUS," + longName +
+                                                         "\n3,4,RUS,\"two\nlines\"\n");
+    const ChildResult result = Run({"import", "-f", data(), source, "--dry-run"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = result.out.find('\n', begin)) != std::string::npos;
+         begin = end + 1) {
+        const std::string line = result.out.substr(begin, end - begin);
+        EXPECT_EQ(line.find(longName), std::string::npos) << line;
+        EXPECT_NE(line, "lines\"") << "a name broke the report";
+        EXPECT_FALSE(line.starts_with("lines")) << line;
+    }
+    std::string shown;
+    for (int i = 0; i < 100; ++i) {
+        shown += i % 2 ? "ж" : "a";
+    }
+    EXPECT_NE(result.out.find(shown + "…"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("two lines"), std::string::npos) << result.out;
+}
+
 TEST_F(Cli, ImportIntoAMissingFileStartsFromAll) {
     const std::string source = writeFile("days.csv", kCsvHeader + "5,9,RUS,1,1945,,Победа\r\n");
     const ChildResult dry = Run({"import", "-f", data(), source, "--dry-run"});
