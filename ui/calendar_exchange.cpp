@@ -26,9 +26,17 @@ SourceRecords ReadCalendarFile(const QString& path) {
 
 std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesystem::path& path,
                                     std::string_view calendarName, std::time_t stamp) {
-    CalendarExport calendar = WriteICalendar(ShownEvents(view), calendarName, stamp);
-    WriteFileAtomically(path, calendar.text);
-    return std::move(calendar.leftOut);
+    // A record whose years cannot be read stays out, as one that never occurs:
+    // read as "no year" it would become a rule that never ends.
+    ExportedEvents exported = ShownEventsToExport(view);
+    std::vector<Note> leftOut = std::move(exported.leftOut);
+    WriteFileAtomically(path, [&](ContentWriter& file) {
+        const std::vector<Note> never =
+            WriteICalendar(exported.events, calendarName, stamp,
+                           [&file](std::string_view text) { file.write(text); });
+        leftOut.insert(leftOut.end(), never.begin(), never.end());
+    });
+    return leftOut;
 }
 
 QString NoteText(const Note& note) {

@@ -80,6 +80,7 @@ private slots:
     void exportWritesTheShownRows();
     void exportNamesTheRecordsLeftOut_data();
     void exportNamesTheRecordsLeftOut();
+    void exportLeavesOutYearsThatCannotBeRead();
     void exportErrors_data();
     void exportErrors();
     void saveDialogAddsTheExtension();
@@ -748,6 +749,24 @@ void ExchangeCommandsTest::exportNamesTheRecordsLeftOut() {
     }
     QVERIFY(lines.contains(QString::fromUtf8("Нет дня 1: не наступает ни в одном году")));
     QVERIFY(lines.contains(QString::fromUtf8("Отменён 2: не наступает ни в одном году")));
+    const auto read =
+        tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("out.ics")))).records;
+    QCOMPARE(read,
+             std::vector<tavorin::Record>{Yearly(3, 8, "RUS", true, std::nullopt, "Женский день")});
+}
+
+// A year the companion calendar cannot read either ("2OO5", letters O) is no
+// "no year": the record stays out of the calendar and is named, rather than
+// becoming a rule that never ends.
+void ExchangeCommandsTest::exportLeavesOutYearsThatCannotBeRead() {
+    main_->folder().write(
+        FileText({"RUS", "03 08 RUS 1           Женский день", "11 07 RUS 1 1996 2OO5 Согласие"}));
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath("out.ics"));
+    choose(w.N5, "Shift+F10");
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    const QString text = MessageBox::shown().front().text;
+    QVERIFY2(text.contains(QString::fromUtf8("Согласие: ")), qPrintable(text));
     const auto read =
         tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("out.ics")))).records;
     QCOMPARE(read,
