@@ -44,6 +44,9 @@ constexpr std::string_view kNoYear = "NONE";
 
 constexpr std::string_view kNotCalendar = "не календарь iCalendar: ";
 constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
+constexpr std::string_view kNoEventToWrite =
+    "календарь не записан: в нём не было бы ни одного события (нет записей, которые наступают "
+    "хотя бы в одном году)";
 constexpr std::string_view kMoves = "дата меняется от года к году";
 constexpr std::string_view kNotYearly = "повторяется не раз в год";
 constexpr std::string_view kNoNameSubject = "(без названия)";
@@ -1224,6 +1227,12 @@ Component ParseCalendar(std::string_view text) {
 
 std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
                                  std::time_t stamp, const TextSink& write) {
+    // A calendar must hold a component (RFC 5545), and our import refuses one
+    // without events: none is written rather than one no reader agrees on.
+    if (std::ranges::none_of(events,
+                             [](const Event& e) { return SeriesStartYear(e).has_value(); })) {
+        throw std::runtime_error(std::string(kNoEventToWrite));
+    }
     constexpr std::size_t kFlushAt = 64 * 1024;
     const std::string stampText = UtcStampText(stamp);
     std::vector<Note> leftOut;

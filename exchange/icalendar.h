@@ -21,7 +21,8 @@ struct CalendarExport {
 
 // One VCALENDAR named `calendarName` (UTF-8; unnamed when empty), one VEVENT
 // per record that ever occurs, in the order given. `stamp` is every DTSTAMP
-// (UTC). The same record gets the same UID in every export.
+// (UTC). The same record gets the same UID in every export. When no record
+// occurs (an empty list), nothing is written: std::runtime_error.
 CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view calendarName,
                               std::time_t stamp);
 // The same calendar handed to `write` piece by piece, so that a large one

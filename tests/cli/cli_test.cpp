@@ -471,6 +471,16 @@ TEST_F(Cli, AReportShowsLongAndBrokenNamesOnOneShortLine) {
     EXPECT_NE(result.out.find("two lines"), std::string::npos) << result.out;
 }
 
+// An empty list has no calendar to export, said plainly; nothing is written.
+TEST_F(Cli, AnEmptyListExportsNoCalendar) {
+    writeData("RUS\r\n");
+    const std::string calendar = (folder_ / "empty.ics").string();
+    const ChildResult result = Run({"export", "-f", data(), "-o", calendar});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("календарь не записан"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(calendar));
+}
+
 TEST_F(Cli, ImportIntoAMissingFileStartsFromAll) {
     const std::string source = writeFile("days.csv", kCsvHeader + "5,9,RUS,1,1945,,Победа\r\n");
     const ChildResult dry = Run({"import", "-f", data(), source, "--dry-run"});

@@ -206,6 +206,23 @@ TEST(ICalendarExport, RecordsThatNeverOccurAreLeftOut) {
     EXPECT_EQ(summaries, (std::vector<std::string>{"SUMMARY:Первомай", "SUMMARY:Один раз"}));
 }
 
+// A calendar without events is no calendar (RFC 5545 wants a component, and
+// our own import refuses one): an export with nothing to hold writes nothing.
+TEST(ICalendarExport, NothingToHoldWritesNothing) {
+    const std::vector<std::vector<Event>> cases = {
+        {}, {Make(2, 30, false, kNone, kNone, u"Тридцатое февраля")}};
+    for (const auto& events : cases) {
+        std::string written;
+        EXPECT_THROW(WriteICalendar(events, "", kStamp,
+                                    [&written](std::string_view text) { written += text; }),
+                     std::runtime_error);
+        EXPECT_EQ(written, "");
+    }
+    const std::string empty = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//RU\r\n"
+                              "END:VCALENDAR\r\n";
+    EXPECT_THROW(ReadICalendar(empty), SourceError);
+}
+
 TEST(ICalendarExport, UidsAreStableAndDistinct) {
     const Event base = Make(5, 9, true, 1945, 2100, u"Победа");
     std::vector<Event> variants(7, base);
