@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         saved = frm_edit != nullptr && GrabWhenShown(*frm_edit, argv[4]);
         if (frm_edit != nullptr) {
-            frm_edit->done(Tfrm_edit::No);
+            frm_edit->cmd_NoClick();
         }
     });
     window.cmd_editClick();
