@@ -3,8 +3,8 @@
 # the bytes) and GNU `sort -f` in a Russian Windows-1251 locale (sorting the
 # file by hand) on generated files, and the editor's start to a shown window
 # with the largest file against the sample list (bench/window_start.sh, on
-# Xvfb), and a large import undone and redone in the list (tavorin-undo-bench);
-# writes docs/performance.md.
+# Xvfb), a large import undone and redone in the list (tavorin-undo-bench),
+# and tavorin-cli's calendar exchange at size; writes docs/performance.md.
 #
 #   bash bench/run_benchmarks.sh [RUNS]      RUNS per measurement, default 5
 #
@@ -25,7 +25,7 @@ OUT=${OUT:-$ROOT/docs/performance.md}
 WORK=${WORK:-$(mktemp -d /tmp/tavorin-bench.XXXXXX)}
 SORT_LOCALE=ru_RU.CP1251
 
-bash "$ROOT/scripts/deps.sh" "${BUILD_PACKAGES[@]}" locales time xvfb xauth xdotool
+bash "$ROOT/scripts/deps.sh" "${BUILD_PACKAGES[@]}" locales time xvfb xauth xdotool libbenchmark-dev
 if ! locale -a | grep -qix 'ru_RU\.cp1251'; then
     if [ "$(id -u)" -eq 0 ]; then
         localedef -i ru_RU -f CP1251 "$SORT_LOCALE"
@@ -121,6 +121,36 @@ UNDO_FILE="$WORK/undo-100000.txt"
 "${BENCH[@]}" generate 100000 "$UNDO_FILE" --seed 1 >/dev/null
 UNDO_LINE=$(QT_QPA_PLATFORM=offscreen "$ROOT/build-perf/bench/tavorin-undo-bench" "$UNDO_FILE" 20000 "$RUNS" 2>/dev/null)
 undo_field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$UNDO_LINE"; }
+# The import preview of 20,000 events against a list of 100,000 records, as
+# the window builds it (Google Benchmark; medians of RUNS repetitions).
+PREVIEW="$ROOT/build-perf/bench/tavorin_preview_bench"
+PREVIEW_CSV=$(QT_QPA_PLATFORM=offscreen "$PREVIEW" --benchmark_repetitions="$RUNS" \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null)
+preview_ms() { # the median wall ms of one benchmark (its only run when RUNS is 1)
+    awk -F, -v name="\"$1\"" -v median="\"$1_median\"" '
+        $1 == median { m = $3 } $1 == name { p = $3 }
+        END { printf "%.0f", (m != "" ? m : p) }' <<<"$PREVIEW_CSV"
+}
+# Calendar exchange at size: the largest file exported to CSV and to
+# iCalendar, both imported back (--dry-run: the plan, no save), and a calendar
+# with one 2 MB and one 8 MB line imported.
+echo "== calendar exchange" >&2
+CLI="$ROOT/build-perf/app/tavorin-cli"
+big="$WORK/gen-$largest-$first_blank.txt"
+printf 'RUS\r\n' >"$WORK/empty.txt"
+measure : "$CLI" export --all -f "$big" --format csv -o "$WORK/all.csv"
+csv_export_wall=$WALL csv_export_rss=$RSS
+measure : "$CLI" export --all -f "$big" -o "$WORK/all.ics"
+ics_export_wall=$WALL ics_export_rss=$RSS
+measure : "$CLI" import -f "$WORK/empty.txt" "$WORK/all.csv" --dry-run
+csv_import_wall=$WALL csv_import_rss=$RSS
+measure : "$CLI" import -f "$WORK/empty.txt" "$WORK/all.ics" --dry-run
+ics_import_wall=$WALL ics_import_rss=$RSS
+for mb in 2 8; do
+    python3 -c "import sys; sys.stdout.write('BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//b//b//EN\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200101\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:' + 'x' * ($mb << 20) + '\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n')" >"$WORK/line$mb.ics"
+    measure : "$CLI" import -f "$WORK/empty.txt" "$WORK/line$mb.ics" --country RUS --dry-run
+    eval "line${mb}_wall=\$WALL"
+done
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The report.
@@ -224,6 +254,31 @@ previous=$(echo "$SIZES" | awk '{ print (NF > 1) ? $(NF - 1) : $NF }')
     echo "|---:|---:|---:|---:|---:|"
     echo "| $(undo_field add_ms) | $(undo_field undo_ms) | $(undo_field redo_ms) | $(undo_field undo_x) | $(undo_field redo_x) |"
     echo
+    echo "## The import preview"
+    echo
+    echo "\`tavorin_preview_bench\`: a calendar of 20,000 events previewed against a list of 100,000"
+    echo "records, the plan and its lists built as the window builds them (offscreen), wall ms,"
+    echo "median of $RUNS repetitions. Typing in its country box plans once, after the typing pauses."
+    echo
+    echo "| 20,000 new events | 20,000 events all in the list already |"
+    echo "|---:|---:|"
+    echo "| $(preview_ms PreviewNewEvents) | $(preview_ms PreviewImportedEvents) |"
+    echo
+    echo "## Calendar exchange"
+    echo
+    echo "\`tavorin-cli\` on the $largest-record file ($first_blank % blank), every record; imports into"
+    echo "an empty list with \`--dry-run\` (read and plan, no save). Wall ms, peak MB:"
+    echo
+    echo "| | CSV | iCalendar | iCalendar / CSV |"
+    echo "|---|---:|---:|---:|"
+    echo "| export, ms | $csv_export_wall | $ics_export_wall | $(ratio "$ics_export_wall" "$csv_export_wall") |"
+    echo "| export, peak MB | $(mb "$csv_export_rss") | $(mb "$ics_export_rss") | $(ratio "$ics_export_rss" "$csv_export_rss") |"
+    echo "| import of that export, ms | $csv_import_wall | $ics_import_wall | $(ratio "$ics_import_wall" "$csv_import_wall") |"
+    echo "| import of that export, peak MB | $(mb "$csv_import_rss") | $(mb "$ics_import_rss") | $(ratio "$ics_import_rss" "$csv_import_rss") |"
+    echo
+    echo "A calendar of one event whose SUMMARY line is 2 MB, then 8 MB, imported: $line2_wall ms and"
+    echo "$line8_wall ms ($(ratio "$line8_wall" "$line2_wall") x for 4 x the length)."
+    echo
     echo "## Goals"
     echo
     load_big=$(value "$largest" "$first_blank" 10)
@@ -243,6 +298,10 @@ previous=$(echo "$SIZES" | awk '{ print (NF > 1) ? $(NF - 1) : $NF }')
     echo "| the window within 1.3 x the sample list's | $(ratio "$WINDOW_BIG" "$WINDOW_SAMPLE") x | $(at_most "$WINDOW_BIG" "$(awk -v s="$WINDOW_SAMPLE" 'BEGIN { print 1.3 * s }')") |"
     echo "| peak memory of load and save within 3 x the file | $(mb "$peak_big") MB of $(mb $((bytes_big * 3 / 1024))) MB | $(at_most "$((peak_big * 1024))" "$((bytes_big * 3))") |"
     echo "| near-linear growth, $previous -> $largest (save; n log n gives about 12) | $growth x | $(at_most "$growth" 13) |"
+    echo "| iCalendar export within 5 x the CSV export | $(ratio "$ics_export_wall" "$csv_export_wall") x | $(at_most "$ics_export_wall" "$(awk -v c="$csv_export_wall" 'BEGIN { print 5 * c }')") |"
+    echo "| iCalendar export's peak memory within 2 x the CSV export's | $(ratio "$ics_export_rss" "$csv_export_rss") x | $(at_most "$ics_export_rss" "$((csv_export_rss * 2))") |"
+    echo "| iCalendar import within 10 x the CSV import of the same records | $(ratio "$ics_import_wall" "$csv_import_wall") x | $(at_most "$ics_import_wall" "$(awk -v c="$csv_import_wall" 'BEGIN { print 10 * c }')") |"
+    echo "| an 8 MB line within 2 x of 4 x a 2 MB line | $(ratio "$line8_wall" "$line2_wall") x | $(at_most "$line8_wall" "$(awk -v c="$line2_wall" 'BEGIN { print 8 * c }')") |"
     echo "| undo of a 20,000-event import within 10 x its add | $(undo_field undo_x) x | $(at_most "$(undo_field undo_x)" 10) |"
     echo "| redo of it within 10 x its add | $(undo_field redo_x) x | $(at_most "$(undo_field redo_x)" 10) |"
     NOTES=${NOTES:-$ROOT/bench/performance_notes.md}
