@@ -18,7 +18,8 @@ import holidays
 import icalendar
 
 
-def main(country, first_year, last_year):
+def holiday_calendar(country, first_year, last_year):
+    """The holidays of `country` in those years, and their calendar's bytes."""
     days = holidays.CountryHoliday(country, years=range(first_year, last_year + 1))
     calendar = icalendar.Calendar()
     calendar.add("prodid", f"-//python3-holidays {holidays.__version__}//{country}//")
@@ -35,7 +36,11 @@ def main(country, first_year, last_year):
         event.add("categories", ["Holiday"])
         event.add("transp", "TRANSPARENT")
         calendar.add_component(event)
-    sys.stdout.buffer.write(calendar.to_ical())
+    return days, calendar.to_ical()
+
+
+def main(country, first_year, last_year):
+    sys.stdout.buffer.write(holiday_calendar(country, first_year, last_year)[1])
 
 
 if __name__ == "__main__":

@@ -10,34 +10,15 @@ calendar does not have in that year.
     per_year_span.py TAVORIN_CLI WORK_DIR
 """
 import csv
-import datetime
 import io
 import pathlib
 import subprocess
 import sys
 
-import holidays
-import icalendar
+from make_holiday_fixture import holiday_calendar
 
 COUNTRIES = [("UA", "UKR"), ("BY", "BLR"), ("RU", "RUS")]
 SPAN = (2015, 2030)
-
-
-def calendar_bytes(days, country):
-    calendar = icalendar.Calendar()
-    calendar.add("prodid", f"-//python3-holidays {holidays.__version__}//{country}//")
-    calendar.add("version", "2.0")
-    stamp = datetime.datetime(2026, 1, 1, tzinfo=datetime.timezone.utc)
-    for number, (day, name) in enumerate(sorted(days.items())):
-        event = icalendar.Event()
-        event.add("uid", f"{day.isoformat()}-{number}@holidays.{country.lower()}")
-        event.add("dtstamp", stamp)
-        event.add("summary", name)
-        event.add("dtstart", day)
-        event.add("dtend", day + datetime.timedelta(days=1))
-        event.add("categories", ["Holiday"])
-        calendar.add_component(event)
-    return calendar.to_ical()
 
 
 def run(cli, *args):
@@ -59,9 +40,9 @@ def skipped_names(report):
 
 
 def check(cli, work, country, code):
-    days = holidays.CountryHoliday(country, years=range(SPAN[0], SPAN[1] + 1))
+    days, calendar = holiday_calendar(country, *SPAN)
     source = work / f"{country}.ics"
-    source.write_bytes(calendar_bytes(days, country))
+    source.write_bytes(calendar)
     data = work / f"{country}.txt"
     data.write_bytes(f"{code}\r\n".encode("cp1251"))
     status, report, errors = run(cli, "import", "-f", data, source, "--country", code)
