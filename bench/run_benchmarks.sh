@@ -57,7 +57,8 @@ measure() {
     RSS=0
     for ((run = 0; run < RUNS; run++)); do
         eval "$prepare"
-        { time /usr/bin/time -f "%M" -o "$WORK/peak.txt" "$@" >"$WORK/out.txt"; } 2>"$WORK/time.txt"
+        # The command's own messages apart: the time report must be alone.
+        { time /usr/bin/time -f "%M" -o "$WORK/peak.txt" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt"; } 2>"$WORK/time.txt"
         read -r real user system <"$WORK/time.txt"
         read -r peak <"$WORK/peak.txt"
         inner=$(sed -n 's/.* ms=\([0-9.]*\)$/\1/p' "$WORK/out.txt")
@@ -120,7 +121,7 @@ echo "== undo and redo of a large import" >&2
 UNDO_FILE="$WORK/undo-100000.txt"
 "${BENCH[@]}" generate 100000 "$UNDO_FILE" --seed 1 >/dev/null
 UNDO_LINE=$(QT_QPA_PLATFORM=offscreen "$ROOT/build-perf/bench/tavorin-undo-bench" "$UNDO_FILE" 20000 "$RUNS" 2>/dev/null)
-undo_field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$UNDO_LINE"; }
+undo_field() { sed -En "s/(^|.* )$1=([^ ]*).*/\2/p" <<<"$UNDO_LINE"; }
 # The import preview of 20,000 events against a list of 100,000 records, as
 # the window builds it (Google Benchmark; medians of RUNS repetitions).
 PREVIEW="$ROOT/build-perf/bench/tavorin_preview_bench"
