@@ -7,8 +7,8 @@
 #include "tests/model/test_files.h"
 #include "tests/reliability/child_process.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -743,8 +743,16 @@ ChildResult RunInShell(const std::string& script, const std::vector<std::string>
 TEST_F(Cli, VersionIsPrinted) {
     const ChildResult result = Run({"--version"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(std::regex_match(result.out, std::regex("tavorin-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-        << result.out;
+    // "tavorin-cli MAJOR.MINOR.PATCH", a line of its own.
+    const std::string prefix = "tavorin-cli ";
+    ASSERT_TRUE(result.out.starts_with(prefix) && result.out.ends_with("\n")) << result.out;
+    const std::string version =
+        result.out.substr(prefix.size(), result.out.size() - prefix.size() - 1);
+    EXPECT_EQ(std::ranges::count(version, '.'), 2) << version;
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+    EXPECT_FALSE(version.starts_with('.') || version.ends_with('.') ||
+                 version.find("..") != std::string::npos)
+        << version;
     EXPECT_EQ(result.err, "");
 }
 
