@@ -1,6 +1,6 @@
 // Any bytes through the iCalendar import: records or a SourceError, never a
 // crash, another exception, a leak or undefined behaviour; a record's date and
-// years always fit the file's fields.
+// years always fit the file's fields, and its country is as the event wrote it.
 
 #include "exchange/errors.h"
 #include "exchange/icalendar.h"
@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const tavorin::Record& record : source.records) {
             Check(record.month >= 1 && record.month <= 12);
             Check(record.day >= 1 && record.day <= 31);
-            Check(record.country.empty());
+            // The country our export wrote (X-TAVORIN-COUNTRY), trimmed; else none.
+            Check(record.country.empty() ||
+                  (record.country.front() != ' ' && record.country.back() != ' '));
             Check(FitsYearField(record.introduced) && FitsYearField(record.withdrawn));
         }
     } catch (const tavorin::SourceError&) {
