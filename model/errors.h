@@ -30,4 +30,11 @@ public:
     using ModelError::ModelError;
 };
 
+// A moving feast's rule that cannot be read, or a year it cannot be reckoned
+// for; the text says what is wrong.
+class RuleError : public ModelError {
+public:
+    using ModelError::ModelError;
+};
+
 } // namespace tavorin

@@ -10,7 +10,7 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libicu-dev qt6-base-dev qt6-translatio
 # recurring-ical-events is the independent calendar client that expands our
 # exports; python3-holidays makes per-year holiday calendars.
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
-    python3 python3-icalendar python3-recurring-ical-events python3-holidays)
+    python3 python3-icalendar python3-recurring-ical-events python3-holidays python3-dateutil)
 # The sanitizer build uses g++; the fuzz targets need clang and its libFuzzer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
