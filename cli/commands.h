@@ -53,6 +53,17 @@ struct ImportArguments {
     bool dryRun = false;
 };
 
+struct SeriesArguments {
+    std::string file;
+    std::string rule; // see model/moving_feasts.h
+    std::string name;
+    int from = 0;
+    int to = 0;
+    std::string country; // empty: the file's default country
+    bool dayOff = false;
+    bool dryRun = false;
+};
+
 // Prints `FILE:LINE: message` for each finding; 1 when any is a fault.
 int RunCheck(const CheckArguments& arguments, std::ostream& out);
 // The rows of the main window for a country, in its order; rows left out
@@ -63,5 +74,7 @@ int RunList(const ListArguments& arguments, std::ostream& out, std::ostream& err
 int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err);
 // Adds a source's records to the file and prints what was added and skipped.
 int RunImport(const ImportArguments& arguments, std::ostream& out);
+// Adds a moving feast's records for a span of years, as an import adds them.
+int RunSeries(const SeriesArguments& arguments, std::ostream& out);
 
 } // namespace tavorin::cli

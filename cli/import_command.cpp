@@ -7,6 +7,7 @@
 #include "model/document.h"
 #include "model/event.h"
 #include "model/file_io.h"
+#include "model/moving_feasts.h"
 
 #include <algorithm>
 
@@ -95,7 +96,64 @@ void AddAndSave(Document& document, const std::vector<Event>& events) {
     document.Save(defaultCountry);
 }
 
+// The data file as the editor would open it for adding: read when it is
+// there (a file that does not load is refused), else starting as ALL.
+void OpenForAdding(Document& document, const std::string& file) {
+    if (DataFileExists(file)) {
+        document.Read();
+        RequireLoads(file, document.list()); // a save would move the line that stops it
+    } else {
+        document.addLine(std::string(kAllCountries)); // as the editor starts a missing file
+    }
+}
+
+// A moving feast's records as a source: one a year (or a run of years on
+// one date), the years without such a day told as skipped.
+SourceRecords SeriesSource(const SeriesArguments& arguments, const MovingRule& rule) {
+    const FeastExpansion expansion = ExpandMovingRule(rule, arguments.from, arguments.to);
+    SourceRecords source;
+    for (const FeastYears& years : expansion.records) {
+        source.records.push_back({years.month, years.day, "", arguments.dayOff, years.introduced,
+                                  years.withdrawn, arguments.name});
+    }
+    for (const int year : expansion.yearsWithout) {
+        source.skipped.push_back(
+            {arguments.name, std::to_string(year) + ": в этом году такого дня нет"});
+    }
+    return source;
+}
+
 } // namespace
+
+int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
+    MovingRule rule;
+    try {
+        rule = ParseMovingRule(arguments.rule);
+        ExpandMovingRule(rule, arguments.from, arguments.to); // its years checked first
+    } catch (const RuleError& error) {
+        throw UsageError(error.what());
+    }
+    if (!arguments.country.empty()) {
+        ImportArguments country;
+        country.country = arguments.country;
+        RequireImportCountry(country);
+    }
+    const SourceRecords source = SeriesSource(arguments, rule);
+    Document document(arguments.file);
+    OpenForAdding(document, arguments.file);
+    ImportOptions options;
+    options.country = arguments.country.empty()
+                          ? Cp1251ToUtf8(Trim(document.list().line(document.list().first())))
+                          : arguments.country;
+    options.dayOff = arguments.dayOff;
+    const ImportPlan plan = PlanImport(document.list(), source, options);
+    if (!arguments.dryRun && !plan.added.empty()) {
+        AddAndSave(document, plan.added);
+    }
+    out << "Правило " << rule.text() << ", " << arguments.from << "–" << arguments.to << '\n';
+    PrintReport(out, plan, arguments.dryRun);
+    return kExitDone;
+}
 
 int RunImport(const ImportArguments& arguments, std::ostream& out) {
     const SourceFormat format = FormatOf(arguments);
@@ -110,12 +168,7 @@ int RunImport(const ImportArguments& arguments, std::ostream& out) {
     }
 
     Document document(arguments.file);
-    if (DataFileExists(arguments.file)) {
-        document.Read();
-        RequireLoads(arguments.file, document.list()); // a save would move the line that stops it
-    } else {
-        document.addLine(std::string(kAllCountries)); // as the editor starts a missing file
-    }
+    OpenForAdding(document, arguments.file);
     ImportOptions options;
     if (!arguments.country.empty()) {
         options.country = arguments.country;

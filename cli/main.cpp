@@ -23,11 +23,12 @@ public:
         // mistyped command is named as unexpected rather than as missing.
         app_.require_subcommand(0, 1);
         app_.set_version_flag("--version", "tavorin-cli " TAVORIN_VERSION);
-        check_.file = list_.file = export_.file = import_.file = defaultFile;
+        check_.file = list_.file = export_.file = import_.file = series_.file = defaultFile;
         addCheck();
         addList();
         addExport();
         addImport();
+        addSeries();
     }
 
     // The exit code: 0 for --help, 2 for arguments CLI11 refuses, else the command's.
@@ -52,7 +53,10 @@ public:
         if (importCommand_->parsed()) {
             return RunImport(import_, std::cout);
         }
-        throw UsageError("укажите команду: check, list, export или import (--help)");
+        if (seriesCommand_->parsed()) {
+            return RunSeries(series_, std::cout);
+        }
+        throw UsageError("укажите команду: check, list, export, import или series (--help)");
     }
 
 private:
@@ -148,7 +152,28 @@ private:
         command->add_flag("--dry-run", import_.dryRun, "только показать отчёт, файл не менять");
     }
 
+    void addSeries() {
+        seriesCommand_ = app_.add_subcommand(
+            "series", "добавить подвижный праздник: по записи на каждый год (pascha+9, 1SU/10)");
+        CLI::App* command = seriesCommand_;
+        addFileOption(*command, series_.file);
+        command
+            ->add_option("RULE", series_.rule,
+                         "правило: pascha±N, easter±N (Пасха и N дней от неё) или nWD/MM "
+                         "(1SU/10 — первое воскресенье октября, -1SU/08 — последнее августа)")
+            ->required();
+        command->add_option("--name", series_.name, "название события")->required();
+        command->add_option("--from", series_.from, "первый год")->required();
+        command->add_option("--to", series_.to, "последний год")->required();
+        command->add_option("--country", series_.country,
+                            "код страны (по умолчанию страна из первой строки файла)");
+        command->add_flag("--day-off", series_.dayOff, "нерабочий день");
+        command->add_flag("--dry-run", series_.dryRun, "только показать отчёт, файл не менять");
+    }
+
     CLI::App app_;
+    SeriesArguments series_;
+    CLI::App* seriesCommand_ = nullptr;
     CheckArguments check_;
     ListArguments list_;
     ExportArguments export_;

@@ -76,7 +76,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         std::vector<std::string> arguments;
         std::string message; // what stderr holds after the prefix
     } cases[] = {
-        {{}, "укажите команду: check, list, export или import"},
+        {{}, "укажите команду: check, list, export, import или series"},
         {{"frobnicate"}, "not expected: frobnicate"},
         {{"check", "list"}, "not expected: list"},
         {{"check", "-f", file, "--bogus"}, "--bogus"},
@@ -479,6 +479,56 @@ TEST_F(Cli, AnEmptyListExportsNoCalendar) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("календарь не записан"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(calendar));
+}
+
+// A moving feast added year by year: each year of the span has exactly one
+// record on its date, none outside it; a second run and a dry run change
+// nothing; a bad rule is a usage error.
+TEST_F(Cli, SeriesAddsOneRecordAYear) {
+    writeData("BLR\r\n");
+    const std::vector<std::string> radunitsa = {
+        "series", "pascha+9", "--name", "Радуница", "--country", "BLR", "--day-off",
+        "--from", "2023",     "--to",   "2026",     "-f",        data()};
+    std::vector<std::string> dryRun = radunitsa;
+    dryRun.push_back("--dry-run");
+    ASSERT_EQ(Run(dryRun).exitCode, 0);
+    EXPECT_EQ(dataUtf8(), "BLR\r\n");
+
+    const ChildResult added = Run(radunitsa);
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_TRUE(added.out.starts_with("Правило pascha+9, 2023–2026\nДобавлено событий: 4\n"))
+        << added.out;
+    const std::string saved = dataBytes();
+    const struct {
+        int year;
+        std::string listed;
+    } years[] = {{2022, ""},
+                 {2023, "04 25 BLR 1 2023 2024 Радуница\n"},
+                 {2024, "05 14 BLR 1 2024 2025 Радуница\n"},
+                 {2025, "04 29 BLR 1 2025 2026 Радуница\n"},
+                 {2026, "04 21 BLR 1 2026 2027 Радуница\n"},
+                 {2027, ""}};
+    for (const auto& y : years) {
+        SCOPED_TRACE(y.year);
+        ExpectRun(Run({"list", "-f", data(), "--year", std::to_string(y.year)}), 0, y.listed, "");
+    }
+
+    const ChildResult again = Run(radunitsa);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.out.find("Добавлено событий: 0"), std::string::npos) << again.out;
+    EXPECT_EQ(dataBytes(), saved);
+
+    for (const char* rule : {"pascha+401", "7SU/10", "christmas"}) {
+        const ChildResult bad =
+            Run({"series", rule, "--name", "x", "--from", "2020", "--to", "2021", "-f", data()});
+        EXPECT_EQ(bad.exitCode, 2) << rule;
+        EXPECT_NE(bad.err.find(std::string("«") + rule + "»"), std::string::npos) << bad.err;
+    }
+    EXPECT_EQ(
+        Run({"series", "1SU/10", "--name", "x", "--from", "2020", "--to", "3100", "-f", data()})
+            .exitCode,
+        2);
+    EXPECT_EQ(dataBytes(), saved);
 }
 
 TEST_F(Cli, ImportIntoAMissingFileStartsFromAll) {
