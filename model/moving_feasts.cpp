@@ -170,16 +170,20 @@ CalendarDate OrthodoxEaster(int year) {
     return AddDays({year, month, day}, behind);
 }
 
+// Built by appending: g++ 12 at -O3 misreads "x" + std::string(...).
 std::string MovingRule::text() const {
+    std::string rule;
     if (kind == Kind::Weekday) {
-        char monthText[4];
-        std::snprintf(monthText, sizeof monthText, "%02d", month);
-        return std::to_string(nth) + std::string(kWeekdays[static_cast<std::size_t>(weekday)]) +
-               "/" + monthText;
+        char monthText[16];
+        std::snprintf(monthText, sizeof monthText, "/%02d", month);
+        rule.append(std::to_string(nth))
+            .append(kWeekdays[static_cast<std::size_t>(weekday)])
+            .append(monthText);
+        return rule;
     }
-    std::string rule = kind == Kind::Pascha ? "pascha" : "easter";
+    rule.append(kind == Kind::Pascha ? "pascha" : "easter");
     if (offset != 0) {
-        rule += (offset > 0 ? "+" : "-") + std::to_string(offset > 0 ? offset : -offset);
+        rule.append(offset > 0 ? "+" : "-").append(std::to_string(offset > 0 ? offset : -offset));
     }
     return rule;
 }
