@@ -1067,10 +1067,30 @@ std::size_t FoldAt(std::string_view text, std::size_t at) {
     return breakLength + 1;
 }
 
-// A calendar is UTF-8 (RFC 5545), checked with its folds undone (a fold may
-// fall inside a character). Another encoding (a Windows-1251 export) would
-// give wrong names and false reasons event after event: refused at once.
+// Where the first byte that starts no well-formed UTF-8 character stands;
+// none when the whole text is UTF-8.
+std::optional<std::size_t> FirstNonUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t next = 0; next < length;) {
+        const std::int32_t begin = next;
+        UChar32 character = 0;
+        U8_NEXT(bytes, next, length, character);
+        if (character < 0) {
+            return static_cast<std::size_t>(begin);
+        }
+    }
+    return std::nullopt;
+}
+
+// A calendar is UTF-8 (RFC 5545). Another encoding (a Windows-1251 export)
+// would give wrong names and false reasons event after event: refused at once.
+// A fold may fall inside a character, so only a text that is not UTF-8 as it
+// stands is unfolded and checked again before it is refused.
 void RequireUtf8(std::string_view text) {
+    if (!FirstNonUtf8(text)) {
+        return;
+    }
     std::string unfolded;
     unfolded.reserve(text.size());
     std::vector<std::size_t> lineStarts; // in `unfolded`, of each line of `text` after the first
@@ -1085,18 +1105,10 @@ void RequireUtf8(std::string_view text) {
         }
         unfolded += text[at++];
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(unfolded.data());
-    const auto length = static_cast<std::int32_t>(unfolded.size());
-    for (std::int32_t next = 0; next < length;) {
-        const std::int32_t begin = next;
-        UChar32 character = 0;
-        U8_NEXT(bytes, next, length, character);
-        if (character < 0) {
-            const auto line = 1 + (std::upper_bound(lineStarts.begin(), lineStarts.end(),
-                                                    static_cast<std::size_t>(begin)) -
-                                   lineStarts.begin());
-            throw SourceError("текст не в кодировке UTF-8 (строка " + std::to_string(line) + ")");
-        }
+    if (const auto bad = FirstNonUtf8(unfolded)) {
+        const auto line =
+            1 + (std::upper_bound(lineStarts.begin(), lineStarts.end(), *bad) - lineStarts.begin());
+        throw SourceError("текст не в кодировке UTF-8 (строка " + std::to_string(line) + ")");
     }
 }
 
