@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "exchange/errors.h"
 #include "exchange/import.h"
+#include "exchange/series.h"
 #include "model/cp1251.h"
 #include "model/document.h"
 #include "model/event.h"
@@ -107,22 +108,6 @@ void OpenForAdding(Document& document, const std::string& file) {
     }
 }
 
-// A moving feast's records as a source: one a year (or a run of years on
-// one date), the years without such a day told as skipped.
-SourceRecords SeriesSource(const SeriesArguments& arguments, const MovingRule& rule) {
-    const FeastExpansion expansion = ExpandMovingRule(rule, arguments.from, arguments.to);
-    SourceRecords source;
-    for (const FeastYears& years : expansion.records) {
-        source.records.push_back({years.month, years.day, "", arguments.dayOff, years.introduced,
-                                  years.withdrawn, arguments.name});
-    }
-    for (const int year : expansion.yearsWithout) {
-        source.skipped.push_back(
-            {arguments.name, std::to_string(year) + ": в этом году такого дня нет"});
-    }
-    return source;
-}
-
 } // namespace
 
 int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
@@ -138,7 +123,8 @@ int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
         country.country = arguments.country;
         RequireImportCountry(country);
     }
-    const SourceRecords source = SeriesSource(arguments, rule);
+    const SourceRecords source =
+        MovingFeastSource(rule, arguments.from, arguments.to, arguments.name, arguments.dayOff);
     Document document(arguments.file);
     OpenForAdding(document, arguments.file);
     ImportOptions options;
