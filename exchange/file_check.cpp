@@ -122,15 +122,12 @@ private:
     }
 
     // A repeat the calendar would show twice in some year is a fault; one in
-    // other years only is how the file keeps an event's history.
+    // other years only is how the file keeps an event's history (a moving
+    // feast's records, a holiday brought back), and nothing to tell.
     void checkRepeat(std::size_t number, const Event& event) {
-        if (const auto earlier = repeats_.find(event)) {
-            if (earlier->sameYears) {
-                fault(number, "повторяет строку " + std::to_string(earlier->tag));
-                return;
-            }
-            warn(number, "warning: повторяет строку " + std::to_string(earlier->tag) +
-                             ", но не в те же годы");
+        if (const auto earlier = repeats_.find(event); earlier && earlier->sameYears) {
+            fault(number, "повторяет строку " + std::to_string(earlier->tag));
+            return;
         }
         repeats_.add(event, number);
     }

@@ -6,15 +6,9 @@
 namespace tavorin {
 namespace {
 
-constexpr int kNoWithdrawal = 10000; // past the last year a year field holds
-
-// The years [start, end) the event occurs in; empty when it never does.
 std::pair<int, int> YearsOf(const Event& event) {
-    const std::optional<int> first = FirstYearOccurring(event);
-    if (!first) {
-        return {0, 0};
-    }
-    return {*first, std::max(*first, event.yearWithdrawn.value_or(kNoWithdrawal))};
+    const OccurrenceYears years = YearsOfOccurrence(event);
+    return {years.first, years.end};
 }
 
 } // namespace

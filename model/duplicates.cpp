@@ -21,12 +21,17 @@ std::optional<MonthDay> MonthDayOf(std::string_view line) {
     }
 }
 
-std::optional<std::string> KeyOfLine(std::string_view line) {
+std::optional<Event> EventOfLine(std::string_view line) {
     try {
-        return DuplicateKey(EventFromLine(line));
+        return EventFromLine(line);
     } catch (const ConversionError&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::string> KeyOfLine(std::string_view line) {
+    const std::optional<Event> event = EventOfLine(line);
+    return event ? std::optional(DuplicateKey(*event)) : std::nullopt;
 }
 
 } // namespace
@@ -46,7 +51,8 @@ std::optional<LineRef> FindEqualRecord(const EventList& list, const Event& event
         if (!wanted) {
             wanted = DuplicateKey(event);
         }
-        if (KeyOfLine(line) == wanted) {
+        const std::optional<Event> record = EventOfLine(line);
+        if (record && DuplicateKey(*record) == wanted && YearsOverlap(*record, event)) {
             return ref;
         }
     }

@@ -153,6 +153,20 @@ std::optional<int> FirstYearOccurring(const Event& event, int fromYear) {
     return std::nullopt;
 }
 
+OccurrenceYears YearsOfOccurrence(const Event& event) {
+    const std::optional<int> first = FirstYearOccurring(event);
+    if (!first) {
+        return {};
+    }
+    return {*first, std::max(*first, event.yearWithdrawn.value_or(kNoWithdrawal))};
+}
+
+bool YearsOverlap(const Event& a, const Event& b) {
+    const OccurrenceYears left = YearsOfOccurrence(a);
+    const OccurrenceYears right = YearsOfOccurrence(b);
+    return !left.empty() && !right.empty() && left.first < right.end && right.first < left.end;
+}
+
 namespace {
 
 // The text with its letter case folded (full Unicode folding), as UTF-16.

@@ -66,6 +66,24 @@ bool OccursIn(const Event& event, int year);
 // it never does from then on (withdrawn by then, or a date no year has).
 std::optional<int> FirstYearOccurring(const Event& event, int fromYear = 1);
 
+// The years [first, end) of an event: from its first occurrence to its
+// withdrawal, or to kNoWithdrawal when it has none; first == end when it
+// never occurs.
+inline constexpr int kNoWithdrawal = 10000; // past the last year a field holds
+struct OccurrenceYears {
+    int first = 0;
+    int end = 0;
+    bool empty() const { return first >= end; }
+};
+OccurrenceYears YearsOfOccurrence(const Event& event);
+
+// Whether some year has both records. Two records of one event whose years
+// do not meet (a series of one record a year, a holiday withdrawn and brought
+// back) are how a list keeps the event's history, and are no repeat. Each
+// span starts at an occurrence, so spans that meet share one (29 February
+// included).
+bool YearsOverlap(const Event& a, const Event& b);
+
 // What makes two records the same event: month, day, country and the trimmed
 // name, letter case ignored (Cyrillic too). Equal keys, same event.
 std::string DuplicateKey(const Event& event);

@@ -153,10 +153,8 @@ TEST(CheckList, RepeatsAreFaultsOnlyWhenTheirYearsMeet) {
                                     "5  01 RUS 0           x\r\n");              // 11
     EXPECT_EQ(findings, (Findings{
                             Fault(3, "повторяет строку 2"),
-                            Warning(6, "warning: повторяет строку 5, но не в те же годы"),
                             Fault(7, "повторяет строку 5"),
                             Fault(8, "повторяет строку 6"),
-                            Warning(9, "warning: повторяет строку 5, но не в те же годы"),
                             Fault(10, "'5 ' is not a valid integer value"),
                             Fault(11, "'5 ' is not a valid integer value"),
                         }));

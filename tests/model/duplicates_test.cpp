@@ -54,6 +54,14 @@ TEST(FindEqualRecord, SameMonthDayCountryAndNameIgnoringCase) {
              return event;
          }(),
          kNoLine, 1},
+        {"years before the record's first",
+         [] {
+             Event event = Make(5, 9, "RUS", Cp1251(u"Победа"));
+             event.yearIntroduced = 1930;
+             event.yearWithdrawn = 1945;
+             return event;
+         }(),
+         kNoLine, std::nullopt},
         {"another day", Make(5, 10, "RUS", Cp1251(u"Победа")), kNoLine, std::nullopt},
         {"another month", Make(6, 9, "RUS", Cp1251(u"Победа")), kNoLine, std::nullopt},
         {"another country: ALL is a country of its own", Make(5, 9, "ALL", Cp1251(u"Победа")),

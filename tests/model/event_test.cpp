@@ -113,6 +113,31 @@ TEST(FirstYearOccurring, FindsTheFirstYearFromAStart) {
     }
 }
 
+TEST(YearsOverlap, WhenSomeYearHasBoth) {
+    const struct {
+        const char* name;
+        Event a, b;
+        bool overlap;
+    } cases[] = {
+        {"neither has years", Make(1, 7), Make(1, 7), true},
+        {"one a year, the next year", Make(5, 14, 2024, 2025), Make(5, 14, 2025, 2026), false},
+        {"sharing their last and first year", Make(5, 14, 2024, 2026), Make(5, 14, 2025, 2027),
+         true},
+        {"withdrawn, then brought back", Make(12, 12, 1994, 2005), Make(12, 12, 2010), false},
+        {"no first year, ending where the other starts", Make(1, 7, std::nullopt, 1991),
+         Make(1, 7, 1991), false},
+        {"one inside the other", Make(1, 7), Make(1, 7, 2000, 2001), true},
+        {"one never occurs", Make(3, 8, 2000, 2000), Make(3, 8), false},
+        {"29 February: no leap year shared", Make(2, 29, 2004, 2006), Make(2, 29, 2005, 2009),
+         false},
+        {"29 February: 2008 shared", Make(2, 29, 2004, 2009), Make(2, 29, 2008, 2012), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(YearsOverlap(c.a, c.b), c.overlap) << c.name;
+        EXPECT_EQ(YearsOverlap(c.b, c.a), c.overlap) << c.name << ", the other way";
+    }
+}
+
 TEST(DuplicateKey, IgnoresCaseAndBlanksOfTheNameOnly) {
     const Event base{5, 9, "RUS", true, 1945, std::nullopt, Cp1251(u"День Победы")};
     const auto with = [&](auto change) {

@@ -7,6 +7,7 @@
 #include "ui/event_table_model.h"
 #include "ui/hol.h"
 #include "ui/message_box.h"
+#include "ui/year_edit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -59,6 +60,8 @@ private slots:
     void keyboardReturnsToTheList_data();
     void keyboardReturnsToTheList();
     void duplicateQuestionIsAnsweredByItsButtons();
+    void duplicateQuestionOnlyWhenTheYearsMeet_data();
+    void duplicateQuestionOnlyWhenTheYearsMeet();
     void popupMenu();
     void selectionFollowsTheUser();
     void bringToFront();
@@ -640,6 +643,54 @@ void MainWindowTest::duplicateQuestionIsAnsweredByItsButtons() {
     QVERIFY(dialogStayed);
     QVERIFY(nameFocused);
     QCOMPARE(KeysOf(w), kRusKeys);
+}
+
+void MainWindowTest::duplicateQuestionOnlyWhenTheYearsMeet_data() {
+    // The list has "01 07 RUS 1 1991      Рождество": from 1991 on.
+    QTest::addColumn<QString>("introduced");
+    QTest::addColumn<QString>("withdrawn");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("up to the year before") << "1980"
+                                           << "1991" << false;
+    QTest::newRow("no first year, up to the year before") << ""
+                                                          << "1991" << false;
+    QTest::newRow("one year shared") << "1980"
+                                     << "1992" << true;
+    QTest::newRow("later years") << "2000"
+                                 << "" << true;
+    QTest::newRow("no years at all") << ""
+                                     << "" << true;
+}
+
+// Records of one event in years that do not meet (a holiday brought back,
+// a moving feast kept a year a record) are no duplicate: no question.
+void MainWindowTest::duplicateQuestionOnlyWhenTheYearsMeet() {
+    QFETCH(QString, introduced);
+    QFETCH(QString, withdrawn);
+    QFETCH(bool, asked);
+    Tfrm_hol& w = open();
+    ModalDriver<QMessageBox> question([](QMessageBox& box) { Key(&box, Qt::Key_Return); });
+    DialogDriver driver([&](Tfrm_edit& dialog) {
+        dialog.cmb_Region->setEditText("RUS");
+        dialog.txt_Name->setText(QString::fromUtf8("рождество"));
+        dialog.txt_Month->setCurrentIndex(0);
+        dialog.txt_Day->setCurrentIndex(6);
+        dialog.txt_YearVvoda->setYearText(introduced);
+        dialog.txt_YearVivoda->setYearText(withdrawn);
+        MessageBox::setScripted(false); // the real question, answered Нет by Enter
+        Key(&dialog, Qt::Key_Return);
+        MessageBox::setScripted(true);
+        if (dialog.isVisible()) {
+            Key(&dialog, Qt::Key_Escape);
+        }
+    });
+    Key(&w, Qt::Key_Insert);
+    QCOMPARE(question.openings(), asked ? 1 : 0);
+    QStringList expected = kRusKeys;
+    if (!asked) {
+        expected.insert(1, "0107RUS"); // added, after the record it does not repeat
+    }
+    QCOMPARE(KeysOf(w), expected);
 }
 
 void MainWindowTest::popupMenu() {
