@@ -9,6 +9,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 namespace tavorin {
 namespace {
@@ -224,21 +226,100 @@ FeastExpansion ExpandMovingRule(const MovingRule& rule, int from, int to) {
         throw RuleError("годы должны быть от 1 до 9999");
     }
     FeastExpansion expansion;
+    std::vector<CalendarDate> dates;
     for (int year = from; year <= to; ++year) {
         const std::optional<CalendarDate> date = DateOf(rule, year);
         if (!date || date->year < 1 || date->year > 9999) {
             expansion.yearsWithout.push_back(year);
-            continue;
-        }
-        FeastYears* last = expansion.records.empty() ? nullptr : &expansion.records.back();
-        if (last != nullptr && last->month == date->month && last->day == date->day &&
-            last->withdrawn == date->year) {
-            last->withdrawn = date->year + 1;
         } else {
-            expansion.records.push_back({date->month, date->day, date->year, date->year + 1});
+            dates.push_back(*date);
         }
     }
+    expansion.records = RecordsOfDates(dates);
     return expansion;
+}
+
+std::vector<FeastYears> RecordsOfDates(std::span<const CalendarDate> dates) {
+    std::vector<CalendarDate> byDate(dates.begin(), dates.end());
+    std::ranges::sort(byDate, {},
+                      [](const CalendarDate& d) { return std::tuple(d.month, d.day, d.year); });
+    std::vector<FeastYears> records;
+    for (const CalendarDate& date : byDate) {
+        FeastYears* last = records.empty() ? nullptr : &records.back();
+        if (last != nullptr && last->month == date.month && last->day == date.day &&
+            last->withdrawn >= date.year) {
+            last->withdrawn =
+                std::max(last->withdrawn, date.year + 1); // a date given twice counts once
+        } else {
+            records.push_back({date.month, date.day, date.year, date.year + 1});
+        }
+    }
+    std::ranges::sort(records, {},
+                      [](const FeastYears& r) { return std::tuple(r.introduced, r.month, r.day); });
+    return records;
+}
+
+namespace {
+
+// An Easter rule's date can fall in the year before (easter-100 in December).
+bool Gives(const MovingRule& rule, const CalendarDate& date) {
+    for (const int year : {date.year, date.year + 1}) {
+        try {
+            if (DateOf(rule, year) == date) {
+                return true;
+            }
+        } catch (const RuleError&) {
+            // Easter outside the years it is reckoned for
+        }
+    }
+    return false;
+}
+
+int DaysBetween(const CalendarDate& from, const CalendarDate& to) {
+    return static_cast<int>((sys_days{YearMonthDay(to.year, to.month, to.day)} -
+                             sys_days{YearMonthDay(from.year, from.month, from.day)})
+                                .count());
+}
+
+// The rules the first date could follow; the rest must agree.
+std::vector<MovingRule> Candidates(const CalendarDate& first) {
+    std::vector<MovingRule> rules;
+    for (const auto& [kind, easterOf] : {std::pair{MovingRule::Kind::Pascha, &OrthodoxEaster},
+                                         std::pair{MovingRule::Kind::Easter, &WesternEaster}}) {
+        for (const int year : {first.year, first.year + 1}) {
+            if (year < kFirstEasterYear || year > kLastEasterYear) {
+                continue;
+            }
+            const int offset = DaysBetween(easterOf(year), first);
+            if (std::abs(offset) <= kMaxRecognisedOffset) {
+                rules.push_back({kind, offset});
+            }
+        }
+    }
+    MovingRule weekday;
+    weekday.kind = MovingRule::Kind::Weekday;
+    weekday.weekday = WeekdayOf(first.year, first.month, first.day);
+    weekday.month = first.month;
+    weekday.nth = (first.day - 1) / 7 + 1;
+    rules.push_back(weekday);
+    weekday.nth = -((DaysInMonth(first.year, first.month) - first.day) / 7 + 1);
+    rules.push_back(weekday);
+    return rules;
+}
+
+} // namespace
+
+std::optional<MovingRule> RuleFollowedBy(std::span<const CalendarDate> dates) {
+    if (dates.size() < 2) {
+        return std::nullopt; // one date follows any rule
+    }
+    for (const MovingRule& rule : Candidates(dates.front())) {
+        if (std::ranges::all_of(dates,
+                                [&rule](const CalendarDate& date) { return Gives(rule, date); })) {
+            return rule;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace tavorin

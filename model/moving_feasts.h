@@ -14,6 +14,7 @@
 //                                -1SU/08 the last Sunday of August
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,5 +79,18 @@ struct FeastExpansion {
 // consecutive years on the same date. Throws RuleError as DateOf does, and
 // for a span that is backwards or longer than 1,000 years.
 FeastExpansion ExpandMovingRule(const MovingRule& rule, int from, int to);
+
+// The records of dates that are each one occurrence (any order, several in a
+// year allowed): each unbroken run of years on one month and day is one
+// record. By first year, then month and day.
+std::vector<FeastYears> RecordsOfDates(std::span<const CalendarDate> dates);
+
+// The rule that gives each of `dates` (one a year, at least two years), as a
+// source that lists a moving feast year by year shows it: Orthodox Easter,
+// then Western Easter, each with an offset of at most kMaxRecognisedOffset
+// days, then the n-th weekday of a month counted from its start, then from
+// its end. None when no one rule gives them all.
+inline constexpr int kMaxRecognisedOffset = 100;
+std::optional<MovingRule> RuleFollowedBy(std::span<const CalendarDate> dates);
 
 } // namespace tavorin

@@ -5,6 +5,7 @@
 #include "model/moving_feasts.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,64 @@ TEST(MovingRule, ExpandedIntoTheRecordsOfItsYears) {
     EXPECT_THROW(ExpandMovingRule(ParseMovingRule("1SU/10"), 1000, 2000), RuleError);
     EXPECT_THROW(ExpandMovingRule(ParseMovingRule("pascha"), 1500, 1600), RuleError);
     EXPECT_NO_THROW(ExpandMovingRule(ParseMovingRule("1SU/10"), 1500, 1600));
+}
+
+TEST(RecordsOfDates, EachRunOfYearsOnOneDateIsOneRecord) {
+    const std::vector<CalendarDate> dates = {
+        {2027, 5, 1}, {2024, 5, 1},  {2025, 5, 1}, // a run, given out of order
+        {2025, 5, 1},                              // given twice
+        {2025, 5, 9}, {2025, 5, 10},               // two days in one year
+        {2030, 5, 1},                              // after a gap: a record of its own
+    };
+    EXPECT_EQ(RecordsOfDates(dates), (std::vector<FeastYears>{{5, 1, 2024, 2026},
+                                                              {5, 9, 2025, 2026},
+                                                              {5, 10, 2025, 2026},
+                                                              {5, 1, 2027, 2028},
+                                                              {5, 1, 2030, 2031}}));
+    EXPECT_TRUE(RecordsOfDates({}).empty());
+}
+
+// A source that lists a feast year by year: its dates give the rule back.
+TEST(RuleFollowedBy, FindsTheRuleThatGivesEveryDate) {
+    const auto datesOf = [](std::string_view rule, int from, int to) {
+        std::vector<CalendarDate> dates;
+        for (int year = from; year <= to; ++year) {
+            if (const auto date = DateOf(ParseMovingRule(rule), year)) {
+                dates.push_back(*date);
+            }
+        }
+        return dates;
+    };
+    const struct {
+        std::string_view rule;
+        int from, to;
+        std::optional<std::string> found;
+    } cases[] = {
+        {"pascha+9", 2015, 2030, "pascha+9"},     // Радуница
+        {"pascha+49", 1991, 2050, "pascha+49"},   // Троица
+        {"pascha-48", 2015, 2030, "pascha-48"},   // the first day of Lent
+        {"easter+1", 2015, 2030, "easter+1"},     // Easter Monday
+        {"easter-100", 2015, 2030, "easter-100"}, // the furthest offset recognised
+        {"pascha+101", 2015, 2030, std::nullopt}, // further
+        {"1SU/10", 2015, 2030, "1SU/10"},         // День учителя
+        {"-1SU/08", 2015, 2030, "-1SU/08"},       // День шахтёра
+        {"2SU/08", 2015, 2030, "2SU/08"},         // День строителя
+        {"-1MO/05", 2015, 2030, "-1MO/05"},       // the last Monday of May
+        {"5SU/02", 2000, 2099, "5SU/02"},         // only the years that have one
+        {"pascha", 2017, 2017, std::nullopt},     // one date fits any rule
+    };
+    for (const auto& c : cases) {
+        const auto rule = RuleFollowedBy(datesOf(c.rule, c.from, c.to));
+        EXPECT_EQ(rule ? std::optional(rule->text()) : std::nullopt, c.found) << c.rule;
+    }
+    // Both Easters fell on 16 April 2017 and 20 April 2025: the Orthodox is named.
+    EXPECT_EQ(RuleFollowedBy(std::vector<CalendarDate>{{2017, 4, 16}, {2025, 4, 20}})->text(),
+              "pascha");
+    // Dates that follow no rule: a lunar feast, a fixed date.
+    EXPECT_EQ(RuleFollowedBy(std::vector<CalendarDate>{{2024, 6, 16}, {2025, 6, 6}, {2026, 5, 27}}),
+              std::nullopt);
+    EXPECT_EQ(RuleFollowedBy(std::vector<CalendarDate>{{2024, 1, 7}, {2025, 1, 7}, {2026, 1, 7}}),
+              std::nullopt);
 }
 
 } // namespace
