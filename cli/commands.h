@@ -49,6 +49,8 @@ struct ImportArguments {
     std::string format; // ics, csv or json; empty: from the source's extension
     std::string country;
     std::string encoding = "utf-8"; // or cp1251
+    // The last year of a weekday rule without an end; none: this year + 10.
+    std::optional<int> until;
     bool dayOff = false;
     bool dryRun = false;
 };

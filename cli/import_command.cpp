@@ -49,12 +49,12 @@ void RequireImportCountry(const ImportArguments& arguments) {
 // The source read whole; a failure names the source, and one of encoding
 // says how to read a Windows-1251 file.
 SourceRecords ReadSourceFile(const std::string& path, SourceFormat format,
-                             const std::string& encoding) {
+                             const std::string& encoding, std::optional<int> untilYear) {
     const std::string bytes = ReadInput(path); // "-": standard input
     const SourceEncoding read =
         encoding == "cp1251" ? SourceEncoding::Cp1251 : SourceEncoding::Utf8;
     try {
-        return ReadSource(bytes, format, read);
+        return ReadSource(bytes, format, read, untilYear);
     } catch (const SourceError& error) {
         std::string message = SourceName(path) + ": " + error.what();
         if (read == SourceEncoding::Utf8 && message.find("UTF-8") != std::string::npos) {
@@ -144,7 +144,8 @@ int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
 int RunImport(const ImportArguments& arguments, std::ostream& out) {
     const SourceFormat format = FormatOf(arguments);
     RequireImportCountry(arguments);
-    const SourceRecords source = ReadSourceFile(arguments.source, format, arguments.encoding);
+    const SourceRecords source =
+        ReadSourceFile(arguments.source, format, arguments.encoding, arguments.until);
     // Our own export of every record names each one's country; other
     // calendars name none, and then the option must.
     const bool countryMissing = std::ranges::any_of(

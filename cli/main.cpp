@@ -148,6 +148,11 @@ private:
             ->add_option("--encoding", import_.encoding,
                          "кодировка источника: utf-8 (по умолчанию) или cp1251 (Windows-1251)")
             ->check(CLI::IsMember({"utf-8", "cp1251"}));
+        command
+            ->add_option("--until", import_.until,
+                         "последний год для правил без конца (1SU/10 и т. п.; по умолчанию "
+                         "текущий год + 10)")
+            ->check(CLI::Range(1, 9999));
         command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");
         command->add_flag("--dry-run", import_.dryRun, "только показать отчёт, файл не менять");
     }

@@ -2,6 +2,7 @@
 
 #include "exchange/errors.h"
 #include "model/cp1251.h"
+#include "model/moving_feasts.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +50,8 @@ constexpr std::string_view kNoEventToWrite =
     "хотя бы в одном году)";
 constexpr std::string_view kMoves = "дата меняется от года к году";
 constexpr std::string_view kNotYearly = "повторяется не раз в год";
+constexpr std::string_view kMovesByYear = "дата меняется от года к году, записи по годам";
+constexpr int kMaxSeriesYears = 1000; // of a weekday rule's records, as the series command allows
 constexpr std::string_view kNoNameSubject = "(без названия)";
 constexpr std::string_view kNoName = "нет названия";
 constexpr std::string_view kTooLong = "длится больше 31 дня";
@@ -693,36 +696,52 @@ std::optional<int> WithinYears(std::int64_t year) {
     return static_cast<int>(year);
 }
 
-// The first year after the last occurrence that UNTIL allows. A year's
-// occurrence counts when its start is not after UNTIL: for a DATE start, its
-// date, against a UTC UNTIL its midnight 14 hours early (some servers write
-// the evening before the last date in UTC); for a date-time, the instant in
-// its own zone (a UTC UNTIL read in that zone), else its written time.
-int WithdrawnByUntil(const icalrecurrencetype& rule, const WrittenTime& start,
-                     const std::string& label) {
+// The last instant UNTIL allows. An occurrence counts when its start is not
+// after it: for a DATE start, its date, against a UTC UNTIL its midnight 14
+// hours early (some servers write the evening before the last date in UTC);
+// for a date-time, the instant in its own zone (a UTC UNTIL read in that
+// zone), else its written time.
+struct UntilBound {
+    std::int64_t limit = 0;     // seconds, as WrittenTime::total
+    std::int64_t timeOfDay = 0; // of each occurrence's start
+
+    bool allows(const year_month_day& date) const {
+        return WrittenTime{sys_days{date}, timeOfDay, false}.total() <= limit;
+    }
+    int year() const {
+        return YearOf(year_month_day{
+            sys_days{std::chrono::days{static_cast<int>(FloorDiv(limit, kDaySeconds))}}});
+    }
+};
+
+UntilBound BoundOf(const icalrecurrencetype& rule, const WrittenTime& start,
+                   const std::string& label) {
     auto until = WrittenTimeOf(rule.until);
     if (!until) {
         throw SourceError(label + ": неверная дата в UNTIL (" + ShownTime(rule.until) + ")");
     }
     const bool utc = !rule.until.is_date && icaltime_is_utc(rule.until) != 0;
-    std::int64_t limit = until->total();
-    std::int64_t timeOfDay = until->isDate ? 0 : start.secondOfDay;
+    UntilBound bound{until->total(), until->isDate ? 0 : start.secondOfDay};
     if (start.isDate) {
-        limit += utc ? kUntilSlackSeconds : 0;
-        timeOfDay = 0;
+        bound.limit += utc ? kUntilSlackSeconds : 0;
+        bound.timeOfDay = 0;
     } else if (utc && start.zone != nullptr) {
         const auto local = WrittenTimeOf(InZone(rule.until, start.zone));
-        limit = local ? local->total() : limit;
+        bound.limit = local ? local->total() : bound.limit;
     }
-    const std::int64_t limitYear = YearOf(year_month_day{
-        sys_days{std::chrono::days{static_cast<int>(FloorDiv(limit, kDaySeconds))}}});
+    return bound;
+}
+
+// The first year after the last occurrence that UNTIL allows.
+int WithdrawnByUntil(const icalrecurrencetype& rule, const WrittenTime& start,
+                     const std::string& label) {
+    const UntilBound bound = BoundOf(rule, start, label);
+    const int limitYear = bound.year();
     const year_month_day date = start.date();
     // A date a year lacks (29 February) counts as the day after it: no date lies between.
-    const WrittenTime occurrence{
-        sys_days{DateOf(static_cast<int>(limitYear), MonthOf(date), DayOf(date))}, timeOfDay,
-        false};
-    const std::int64_t withdrawn = occurrence.total() <= limit ? limitYear + 1 : limitYear;
-    return static_cast<int>(std::max<std::int64_t>(withdrawn, YearOf(date) + 1)); // DTSTART counts
+    const int withdrawn =
+        bound.allows(DateOf(limitYear, MonthOf(date), DayOf(date))) ? limitYear + 1 : limitYear;
+    return std::max(withdrawn, YearOf(date) + 1); // DTSTART counts
 }
 
 // COUNT occurrences from DTSTART's year: every year, 29 February leap years only.
@@ -816,9 +835,9 @@ struct SingleGroup {
     // The records of `date` over the source's years `first`..`last` (the
     // years in which the date exists): a date the name holds in every one of
     // them has blank years; otherwise each unbroken run of years it holds
-    // gives a record of exactly those years. A date held in a lone year while
-    // the name has other years moves from year to year (Easter): it gives
-    // none, and `moves` is set.
+    // gives a record of exactly those years. A run of a lone year while the
+    // name has other years sets `moves`: the name moves from year to year
+    // (Easter), and its records are one a year.
     std::vector<Record> recordsOf(const MonthDay& date, int first, int last, bool& moves) const {
         std::vector<int> years;
         for (int year = first; year <= last; ++year) {
@@ -840,22 +859,73 @@ struct SingleGroup {
             while (end < years.size() && holds(years[end], date)) {
                 ++end;
             }
-            if (end - begin == 1 && byYear.size() > 1) {
-                moves = true;
-            } else {
-                Record record = blank;
-                record.introduced = years[begin];
-                record.withdrawn = years[end - 1] + 1;
-                records.push_back(std::move(record));
-            }
+            moves = moves || (end - begin == 1 && byYear.size() > 1);
+            Record record = blank;
+            record.introduced = years[begin];
+            record.withdrawn = years[end - 1] + 1;
+            records.push_back(std::move(record));
             begin = end;
         }
         return records;
     }
+
+    // What the report says of a name whose dates move: the rule they follow
+    // when there is one, and the years.
+    std::string movingReason() const {
+        std::string years = std::to_string(byYear.begin()->first);
+        years.append("-").append(std::to_string(byYear.rbegin()->first));
+        std::vector<CalendarDate> dates;
+        for (const auto& [year, days] : byYear) {
+            if (days.size() == 1) {
+                dates.push_back({year, days.begin()->month, days.begin()->day});
+            }
+        }
+        if (dates.size() == byYear.size()) {
+            if (const std::optional<MovingRule> rule = RuleFollowedBy(dates)) {
+                return rule->text() + ", " + years;
+            }
+        }
+        return std::string(kMovesByYear) + ", " + years;
+    }
 };
+
+// A yearly rule on the n-th weekday of one month (BYDAY=1SU, or BYDAY=SU with
+// BYSETPOS=1), as a moving feast's rule; none for any other rule.
+std::optional<MovingRule> WeekdayRuleOf(const icalrecurrencetype& rule) {
+    const bool gregorian = rule.rscale == nullptr || EqualsIgnoringCase(rule.rscale, "GREGORIAN");
+    const std::vector<short> days = Values(rule.by_day);
+    const std::vector<short> months = Values(rule.by_month);
+    const std::vector<short> positions = Values(rule.by_set_pos);
+    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1 || !gregorian ||
+        days.size() != 1 || months.size() != 1 || positions.size() > 1 ||
+        icalrecurrencetype_month_is_leap(months[0]) != 0 || !Values(rule.by_month_day).empty() ||
+        !Values(rule.by_year_day).empty() || !Values(rule.by_week_no).empty()) {
+        return std::nullopt;
+    }
+    int nth = icalrecurrencetype_day_position(days[0]);
+    if (!positions.empty()) {
+        if (nth != 0) {
+            return std::nullopt;
+        }
+        nth = positions[0];
+    }
+    if (nth == 0 || nth < -5 || nth > 5) {
+        return std::nullopt; // every Sunday of the month, or no such day
+    }
+    MovingRule weekday;
+    weekday.kind = MovingRule::Kind::Weekday;
+    weekday.nth = nth;
+    // libical counts Sunday 1 .. Saturday 7; the rule Monday 0 .. Sunday 6.
+    weekday.weekday = (static_cast<int>(icalrecurrencetype_day_day_of_week(days[0])) + 5) % 7;
+    weekday.month = icalrecurrencetype_month_month(months[0]);
+    return weekday;
+}
 
 class CalendarReader {
 public:
+    // `untilYear`: the last year a weekday rule without an end gives records for.
+    explicit CalendarReader(int untilYear) : untilYear_(untilYear) {}
+
     // One event; one that cannot be read is skipped with what is wrong, so
     // that one odd event does not cost the rest of the calendar.
     void read(icalcomponent* vevent, const CalendarZones& zones) {
@@ -936,7 +1006,7 @@ public:
                                   std::back_inserter(result_.records));
             }
             if (moves) {
-                skip(Displayable(group.name), kMoves);
+                note(Displayable(group.name), group.movingReason());
             }
         }
         return std::move(result_);
@@ -983,6 +1053,10 @@ private:
     void addRecurring(icalcomponent* vevent, const icalrecurrencetype& rule,
                       const std::string& name, const std::string& subject, const Span& span,
                       const std::string& label) {
+        if (const std::optional<MovingRule> weekday = WeekdayRuleOf(rule)) {
+            addWeekdaySeries(vevent, rule, *weekday, name, subject, span, label);
+            return;
+        }
         const year_month_day startDate = span.start.date();
         const Repeat repeat = Classify(rule, startDate);
         if (repeat != Repeat::Yearly) {
@@ -1004,6 +1078,77 @@ private:
                 MonthOf(date), DayOf(date), country, span.dayOff, introduced, withdrawn, name});
             ShiftYears(record, shift);
         }
+    }
+
+    // One record a year (consecutive years on one date share one) from
+    // DTSTART, which always counts, to UNTIL or COUNT, else to untilYear_.
+    void addWeekdaySeries(icalcomponent* vevent, const icalrecurrencetype& rule,
+                          const MovingRule& weekday, const std::string& name,
+                          const std::string& subject, const Span& span, const std::string& label) {
+        const year_month_day startDate = span.start.date();
+        const int firstYear = YearOf(startDate);
+        std::optional<UntilBound> until;
+        if (icaltime_is_null_time(rule.until) == 0) {
+            until = BoundOf(rule, span.start, label);
+        }
+        const bool endless = !until && rule.count <= 0;
+        int lastYear = until ? until->year() : endless ? untilYear_ : kLastYear;
+        const int capped = std::min(firstYear + kMaxSeriesYears - 1, kLastYear);
+        const int intended = lastYear;
+        lastYear = std::max(firstYear, std::min(lastYear, capped));
+        bool ended = false; // by UNTIL or COUNT before lastYear
+
+        std::vector<CalendarDate> days;
+        int occurrences = 0;
+        int lastOccurrence = firstYear;
+        const auto occur = [&](const year_month_day& date) {
+            ++occurrences;
+            lastOccurrence = YearOf(date);
+            for (int offset = 0; offset < span.days; ++offset) {
+                const year_month_day day{sys_days{date} + std::chrono::days{offset}};
+                if (YearOf(day) <= kLastYear) {
+                    days.push_back({YearOf(day), MonthOf(day), DayOf(day)});
+                }
+            }
+        };
+        occur(startDate);
+        for (int year = firstYear; year <= lastYear; ++year) {
+            const std::optional<CalendarDate> date = tavorin::DateOf(weekday, year);
+            if (!date) {
+                continue; // no fifth Sunday this year
+            }
+            const year_month_day ymd = DateOf(date->year, date->month, date->day);
+            if (ymd <= startDate) {
+                continue;
+            }
+            if ((until && !until->allows(ymd)) || (rule.count > 0 && occurrences >= rule.count)) {
+                ended = true;
+                break;
+            }
+            occur(ymd);
+        }
+        noteDatesLeftOut(vevent, subject);
+        Slot& slot = slots_.emplace_back();
+        const std::string country = CountryWritten(vevent);
+        for (const FeastYears& years : RecordsOfDates(days)) {
+            slot.records.push_back({years.month, years.day, country, span.dayOff, years.introduced,
+                                    years.withdrawn, name});
+        }
+        std::string reason = weekday.text();
+        reason.append(", ")
+            .append(std::to_string(firstYear))
+            .append("-")
+            .append(std::to_string(lastOccurrence));
+        if (endless) {
+            reason.append(" (у правила нет конца: записи по ")
+                .append(std::to_string(lastYear))
+                .append(" год)");
+        } else if (!ended && intended > capped) {
+            reason.append(" (записи не больше чем на ")
+                .append(std::to_string(kMaxSeriesYears))
+                .append(" лет)");
+        }
+        note(subject, reason);
     }
 
     void addSingle(const std::string& name, const Span& span) {
@@ -1033,6 +1178,7 @@ private:
     std::vector<SingleGroup> groups_;
     std::map<std::string, std::size_t> groupOf_;
     std::set<std::string> uids_;
+    int untilYear_;
     int count_ = 0;
     int unreadable_ = 0;
     std::string firstError_;
@@ -1278,7 +1424,13 @@ CalendarExport WriteICalendar(const std::vector<Event>& events, std::string_view
     return result;
 }
 
-SourceRecords ReadICalendar(std::string_view text) {
+int DefaultUntilYear() {
+    const year_month_day today{
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    return YearOf(today) + 10;
+}
+
+SourceRecords ReadICalendar(std::string_view text, std::optional<int> untilYear) {
     // The events are cut out and parsed one at a time, so that a calendar of
     // a million events never stands whole as libical's tree: the rest (the
     // calendars, their zones) is parsed once.
@@ -1294,7 +1446,7 @@ SourceRecords ReadICalendar(std::string_view text) {
     for (icalcomponent* calendar : calendars) {
         zones.push_back(ZonesOf(calendar));
     }
-    CalendarReader reader;
+    CalendarReader reader(untilYear.value_or(DefaultUntilYear()));
     for (const EventText& event : parts.events) {
         if (event.calendar >= zones.size()) {
             continue; // in a calendar libical did not keep

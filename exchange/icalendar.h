@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,12 @@ std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_v
                                  std::time_t stamp, const TextSink& write);
 
 // The VEVENTs of a calendar as records without a country (see the import
-// rules in docs/icalendar.md). Throws SourceError, and nothing is imported,
-// for text that is not a whole calendar, a calendar without events, or an
-// event whose dates cannot be read.
-SourceRecords ReadICalendar(std::string_view text);
+// rules in docs/icalendar.md). A yearly rule on the n-th weekday of a month
+// without UNTIL or COUNT gives records up to `untilYear` (none: this year +
+// 10, DefaultUntilYear). Throws SourceError, and nothing is imported, for
+// text that is not a whole calendar, a calendar without events, or when no
+// event can be read.
+SourceRecords ReadICalendar(std::string_view text, std::optional<int> untilYear = std::nullopt);
+int DefaultUntilYear();
 
 } // namespace tavorin

@@ -268,7 +268,8 @@ std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source) 
     return std::nullopt;
 }
 
-SourceRecords ReadSource(std::string_view bytes, SourceFormat format, SourceEncoding encoding) {
+SourceRecords ReadSource(std::string_view bytes, SourceFormat format, SourceEncoding encoding,
+                         std::optional<int> untilYear) {
     std::string converted;
     if (encoding == SourceEncoding::Cp1251) {
         converted = Cp1251ToUtf8(bytes);
@@ -276,7 +277,7 @@ SourceRecords ReadSource(std::string_view bytes, SourceFormat format, SourceEnco
     }
     switch (format) {
     case SourceFormat::ICalendar:
-        return ReadICalendar(bytes);
+        return ReadICalendar(bytes, untilYear);
     case SourceFormat::Csv:
         return ReadCsv(bytes);
     case SourceFormat::Json:

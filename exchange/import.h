@@ -45,8 +45,10 @@ enum class SourceEncoding { Utf8, Cp1251 };
 // Reads a whole source in `format` (ReadICalendar, ReadCsv or ReadJson).
 // Throws SourceError; text that is not UTF-8 is refused unless it is read as
 // Windows-1251.
+// `untilYear`: see ReadICalendar.
 SourceRecords ReadSource(std::string_view bytes, SourceFormat format,
-                         SourceEncoding encoding = SourceEncoding::Utf8);
+                         SourceEncoding encoding = SourceEncoding::Utf8,
+                         std::optional<int> untilYear = std::nullopt);
 
 // A source file that failed to read, told in one sentence that names it
 // (`fileName`, UTF-8): «Файл «a.ics» не является календарём iCalendar: …» for

@@ -622,6 +622,36 @@ TEST_F(Cli, ImportFromACalendarNeedsOnlyTheCountry) {
     EXPECT_TRUE(dataUtf8().starts_with("RUS\r\n05 09 RUS 0 ")) << dataUtf8();
 }
 
+// A rule without an end goes as far as --until, and the report says so.
+TEST_F(Cli, ImportOfAWeekdayRuleWithoutAnEndStopsAtUntil) {
+    writeData("RUS\r\n");
+    const std::string source =
+        writeFile("teachers.ics", "BEGIN:VCALENDAR\r\n"
+                                  "VERSION:2.0\r\n"
+                                  "PRODID:-//test//EN\r\n"
+                                  "BEGIN:VEVENT\r\n"
+                                  "UID:1@test\r\n"
+                                  "DTSTAMP:20240101T000000Z\r\n"
+                                  "DTSTART;VALUE=DATE:20241006\r\n"
+                                  "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU\r\n"
+                                  "SUMMARY:День учителя\r\n"
+                                  "END:VEVENT\r\n"
+                                  "END:VCALENDAR\r\n");
+    const ChildResult result =
+        Run({"import", "-f", data(), source, "--country", "RUS", "--until", "2026"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Добавлено событий: 3\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  День учителя: 1SU/10, 2024-2026 (у правила нет конца: записи по "
+                              "2026 год)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(dataUtf8(), "RUS\r\n"
+                          "10 04 RUS 0 2026 2027 День учителя\r\n"
+                          "10 05 RUS 0 2025 2026 День учителя\r\n"
+                          "10 06 RUS 0 2024 2025 День учителя\r\n");
+    EXPECT_EQ(Run({"import", "-f", data(), source, "--until", "0"}).exitCode, 2);
+}
+
 // ---- round trip ----------------------------------------------------------------
 
 TEST_F(Cli, RecordsExportedAsCsvImportIntoAnEmptyFileUnchanged) {

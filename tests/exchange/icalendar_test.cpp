@@ -2,6 +2,7 @@
 #include "exchange/icalendar.h"
 #include "exchange/import.h"
 #include "model/cp1251.h"
+#include "model/moving_feasts.h"
 
 #include <algorithm>
 #include <ctime>
@@ -32,6 +33,7 @@ constexpr std::time_t kStamp = 1700000000; // 2023-11-14 22:13:20 UTC
 constexpr std::optional<int> kNone;
 constexpr const char* kMoves = "дата меняется от года к году";
 constexpr const char* kNotYearly = "повторяется не раз в год";
+const std::string kMovesByYear = "дата меняется от года к году, записи по годам";
 
 Event Make(int month, int day, bool dayOff, std::optional<int> introduced,
            std::optional<int> withdrawn, std::u16string_view name) {
@@ -576,7 +578,7 @@ TEST(ICalendarImport, SingleEventsGroupedByName) {
         const char* what;
         std::string body;
         std::vector<Record> records;
-        std::vector<Note> skipped;
+        std::vector<Note> notes;
     } cases[] = {
         {"the same date every year",
          Single("Новый год", "20190101") + Single("Новый год ", "20200101") +
@@ -598,16 +600,17 @@ TEST(ICalendarImport, SingleEventsGroupedByName) {
          {R(2, 28, true, kNone, kNone, "Конец февраля"),
           R(2, 29, true, kNone, kNone, "Конец февраля")},
          {}},
-        {"a date that moves: every event of the name skipped once",
+        {"a date that moves: a record a year, and the rule named",
          Single("Пасха", "20190428") + Single("Рождество", "20190107") +
              Single("Пасха", "20200419") + Single("Рождество", "20200107"),
-         {R(1, 7, true, kNone, kNone, "Рождество")},
-         {{"Пасха", kMoves}}},
-        {"a day added in the last year only: that day moves",
+         {R(4, 28, true, 2019, 2020, "Пасха"), R(4, 19, true, 2020, 2021, "Пасха"),
+          R(1, 7, true, kNone, kNone, "Рождество")},
+         {{"Пасха", "pascha, 2019-2020"}}},
+        {"a day added in the last year only: that year's record",
          Single("Новый год", "20190101") + Single("Новый год", "20200101") +
              Single("Новый год", "20200102"),
-         {R(1, 1, true, kNone, kNone, "Новый год")},
-         {{"Новый год", kMoves}}},
+         {R(1, 1, true, kNone, kNone, "Новый год"), R(1, 2, true, 2020, 2021, "Новый год")},
+         {{"Новый год", kMovesByYear + ", 2019-2020"}}},
         {"a day added: exactly the years the source holds it",
          Single("Новый год", "20190101") + Single("Новый год", "20200101") +
              Single("Новый год", "20200102") + Single("Новый год", "20210101") +
@@ -637,19 +640,101 @@ TEST(ICalendarImport, SingleEventsGroupedByName) {
          {R(5, 1, true, kNone, kNone, "A"), R(5, 2, true, 2015, 2017, "A"),
           R(5, 2, true, 2018, 2020, "A")},
          {}},
-        {"a day missing in a year between: it moves",
+        {"a day missing in a year between: the records of its years",
          Single("A", "20190501") + Single("A", "20190502") + Single("A", "20200501") +
              Single("A", "20210501") + Single("A", "20210502"),
-         {R(5, 1, true, kNone, kNone, "A")},
-         {{"A", kMoves}}},
+         {R(5, 1, true, kNone, kNone, "A"), R(5, 2, true, 2019, 2020, "A"),
+          R(5, 2, true, 2021, 2022, "A")},
+         {{"A", kMovesByYear + ", 2019-2021"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const SourceRecords source = ReadICalendar(Calendar(c.body));
         EXPECT_EQ(source.records, c.records);
-        EXPECT_EQ(source.skipped, c.skipped);
-        EXPECT_EQ(source.notes, std::vector<Note>{});
+        EXPECT_EQ(source.skipped, std::vector<Note>{});
+        EXPECT_EQ(source.notes, c.notes);
     }
+}
+
+// A yearly rule on the n-th weekday of a month: a record a year (the years
+// a run of one), from DTSTART to UNTIL or COUNT, else to the year given.
+TEST(ICalendarImport, WeekdayRulesBecomeARecordAYear) {
+    const auto weekday = [](const std::string& start, const std::string& rule,
+                            const std::string& more = "") {
+        return VEvent("DTSTART;VALUE=DATE:" + start + "\nRRULE:FREQ=YEARLY;" + rule +
+                      "\nSUMMARY:A\n" + more);
+    };
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<Record> records;
+        std::string note;
+    } cases[] = {
+        {"the first Sunday of October, COUNT",
+         weekday("20241006", "BYMONTH=10;BYDAY=1SU;COUNT=3"),
+         {R(10, 6, false, 2024, 2025, "A"), R(10, 5, false, 2025, 2026, "A"),
+          R(10, 4, false, 2026, 2027, "A")},
+         "1SU/10, 2024-2026"},
+        {"UNTIL",
+         weekday("20241006", "BYMONTH=10;BYDAY=1SU;UNTIL=20251231"),
+         {R(10, 6, false, 2024, 2025, "A"), R(10, 5, false, 2025, 2026, "A")},
+         "1SU/10, 2024-2025"},
+        {"UNTIL the day before the last date",
+         weekday("20241006", "BYMONTH=10;BYDAY=1SU;UNTIL=20251004"),
+         {R(10, 6, false, 2024, 2025, "A")},
+         "1SU/10, 2024-2024"},
+        {"no end: to the year given, said in the report",
+         weekday("20241006", "BYMONTH=10;BYDAY=1SU"),
+         {R(10, 6, false, 2024, 2025, "A"), R(10, 5, false, 2025, 2026, "A"),
+          R(10, 4, false, 2026, 2027, "A"), R(10, 3, false, 2027, 2028, "A")},
+         "1SU/10, 2024-2027 (у правила нет конца: записи по 2027 год)"},
+        {"the last Sunday of August",
+         weekday("20240825", "BYMONTH=8;BYDAY=-1SU;COUNT=2"),
+         {R(8, 25, false, 2024, 2025, "A"), R(8, 31, false, 2025, 2026, "A")},
+         "-1SU/08, 2024-2025"},
+        {"the second Sunday of May by BYSETPOS",
+         weekday("20240512", "BYMONTH=5;BYDAY=SU;BYSETPOS=2;COUNT=2"),
+         {R(5, 12, false, 2024, 2025, "A"), R(5, 11, false, 2025, 2026, "A")},
+         "2SU/05, 2024-2025"},
+        {"DTSTART off the rule counts as the first",
+         weekday("20240101", "BYMONTH=10;BYDAY=1SU;COUNT=2"),
+         {R(1, 1, false, 2024, 2025, "A"), R(10, 6, false, 2024, 2025, "A")},
+         "1SU/10, 2024-2024"},
+        {"a fifth Sunday of February: only the years that have one",
+         weekday("20200101", "BYMONTH=2;BYDAY=5SU;COUNT=3"),
+         {R(1, 1, false, 2020, 2021, "A"), R(2, 29, false, 2032, 2033, "A"),
+          R(2, 29, false, 2060, 2061, "A")},
+         "5SU/02, 2020-2060"},
+        {"two days a year, a day off",
+         weekday("20241006", "BYMONTH=10;BYDAY=1SU;COUNT=2",
+                 "DTEND;VALUE=DATE:20241008\nCATEGORIES:HOLIDAY\n"),
+         {R(10, 6, true, 2024, 2026, "A"), // 6 October in both years: one record
+          R(10, 7, true, 2024, 2025, "A"), R(10, 5, true, 2025, 2026, "A")},
+         "1SU/10, 2024-2025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body), 2027);
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, std::vector<Note>{});
+        EXPECT_EQ(source.notes, (std::vector<Note>{{"A", c.note}}));
+    }
+}
+
+// At most 1,000 years of records, told; every date the model's rule gives.
+TEST(ICalendarImport, AWeekdayRuleAsFarAsUntilGoesIsCut) {
+    const SourceRecords source = ReadICalendar(
+        Calendar(VEvent("DTSTART;VALUE=DATE:20241006\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU;"
+                        "UNTIL=99991231\nSUMMARY:A\n")));
+    const FeastExpansion expected = ExpandMovingRule(ParseMovingRule("1SU/10"), 2024, 3023);
+    ASSERT_EQ(source.records.size(), expected.records.size());
+    for (std::size_t i = 0; i < expected.records.size(); ++i) {
+        const FeastYears& years = expected.records[i];
+        EXPECT_EQ(source.records[i],
+                  R(years.month, years.day, false, years.introduced, years.withdrawn, "A"));
+    }
+    EXPECT_EQ(source.notes,
+              (std::vector<Note>{{"A", "1SU/10, 2024-3023 (записи не больше чем на 1000 лет)"}}));
 }
 
 TEST(ICalendarImport, EventsARecordCannotHold) {
@@ -661,10 +746,15 @@ TEST(ICalendarImport, EventsARecordCannotHold) {
         std::vector<Note> skipped;
         std::vector<Note> notes;
     } cases[] = {
-        {"a weekday rule",
-         VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=2SU\nSUMMARY:День матери\n"),
+        {"every Sunday of a month",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=SU\nSUMMARY:A\n"),
          {},
-         {{"День матери", kMoves}},
+         {{"A", kMoves}},
+         {}},
+        {"a weekday of every month",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;BYDAY=2SU\nSUMMARY:A\n"),
+         {},
+         {{"A", kMoves}},
          {}},
         {"a rule on another date",
          VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=6\nSUMMARY:A\n"),

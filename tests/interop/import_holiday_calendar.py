@@ -6,20 +6,22 @@ make_holiday_fixture.py), imported by tavorin-cli into a small list.
 
 For each calendar: the file afterwards is byte for byte the expected one
 (checked in beside the calendar and read by a person: fixed dates become one
-record each, moving feasts are skipped by name, long names are cut to 30), the
-report names what was skipped, and a second import adds nothing.
+record each, moving feasts a record a year, long names are cut to 30), the
+report names what was skipped and the rule each moving feast follows, and a
+second import adds nothing.
 """
 import pathlib
 import shutil
 import subprocess
 import sys
 
-# calendar, country, the list before, the expected list, names reported skipped
+# calendar, country, the list before, the expected list, lines of the report
 CASES = [
     ("ua-holidays-2019-2023.ics", "UKR", "ukr-before.txt", "ukr-after.txt",
-     ["Пасха (Великдень)", "Трійця", "Новий рік"]),
+     ["Пасха (Великдень): pascha, 2019-2023", "Трійця: pascha+49, 2019-2023",
+      "Новий рік: такое событие уже есть в списке"]),
     ("by-holidays-2019-2023.ics", "BLR", "blr-before.txt", "blr-after.txt",
-     ["Радуница", "День Победы"]),
+     ["Радуница: pascha+9, 2019-2023", "День Победы: такое событие уже есть в списке"]),
 ]
 
 
@@ -29,7 +31,7 @@ def run(cli, *args):
 
 
 def check(cli, fixtures, work, case):
-    calendar, country, before, after, skipped = case
+    calendar, country, before, after, told = case
     data = work / f"{country}.txt"
     shutil.copyfile(fixtures / before, data)
     failures = []
@@ -40,7 +42,8 @@ def check(cli, fixtures, work, case):
     if data.read_bytes() != (fixtures / after).read_bytes():
         failures.append(f"{calendar}: the list differs from {after}:\n"
                         + data.read_bytes().decode("cp1251"))
-    failures += [f"{calendar}: '{name}' not reported" for name in skipped if name not in report]
+    failures += [f"{calendar}: '{line}' not reported" for line in told
+                 if f"  {line}\n" not in report]
 
     imported = data.read_bytes()
     code, report, errors = run(cli, "import", "-f", data, fixtures / calendar, "--country", country)

@@ -3,8 +3,9 @@
 (one event per holiday per year, as holiday services publish them), imported
 by tavorin-cli into an empty list: for every year of the span, `list --year`
 gives exactly the calendar's dates and names of that year (names cut to 30
-and trimmed, as the list keeps them); only a name the import reports as
-skipped (a moving feast) may miss dates, and nothing is ever shown that the
+and trimmed, as the list keeps them): moving feasts too, kept as a record a
+year, with the rule their dates follow named in the report (Радуница is
+Orthodox Easter + 9 days, Трійця + 49). Nothing is ever shown that the
 calendar does not have in that year.
 
     per_year_span.py TAVORIN_CLI WORK_DIR
@@ -17,7 +18,10 @@ import sys
 
 from make_holiday_fixture import holiday_calendar
 
-COUNTRIES = [("UA", "UKR"), ("BY", "BLR"), ("RU", "RUS")]
+# country, its code, the report lines a moving feast must have
+COUNTRIES = [("UA", "UKR", ["Трійця: pascha+49, 2015-2030"]),
+             ("BY", "BLR", ["Радуница: pascha+9, 2015-2030"]),
+             ("RU", "RUS", [])]
 SPAN = (2015, 2030)
 
 
@@ -26,20 +30,7 @@ def run(cli, *args):
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
 
-def skipped_names(report):
-    """The names under "Пропущено" in the import's report."""
-    names, inside = set(), False
-    for line in report.splitlines():
-        if line.startswith("Пропущено"):
-            inside = True
-        elif not line.startswith("  "):
-            inside = False
-        elif inside:
-            names.add(line.strip().rsplit(": ", 1)[0])
-    return names
-
-
-def check(cli, work, country, code):
+def check(cli, work, country, code, rules):
     days, calendar = holiday_calendar(country, *SPAN)
     source = work / f"{country}.ics"
     source.write_bytes(calendar)
@@ -48,8 +39,8 @@ def check(cli, work, country, code):
     status, report, errors = run(cli, "import", "-f", data, source, "--country", code)
     if status != 0:
         return [f"{country}: import exited {status}: {errors}"]
-    moving = skipped_names(report)
-    failures = []
+    failures = [f"{country}: the report lacks '{rule}':\n{report}"
+                for rule in rules if f"  {rule}\n" not in report]
     for year in range(SPAN[0], SPAN[1] + 1):
         source_days = {(day.month, day.day, name[:30].strip(), name)
                        for day, name in days.items() if day.year == year}
@@ -59,11 +50,10 @@ def check(cli, work, country, code):
             continue
         shown = {(int(row["month"]), int(row["day"]), row["name"].strip())
                  for row in csv.DictReader(io.StringIO(listed))}
-        # Nothing shown that the source does not have in that year; nothing
-        # missing but the dates of a name reported as skipped.
+        # Nothing shown that the source does not have in that year, nothing
+        # missing.
         extra = shown - {entry[:3] for entry in source_days}
-        missing = [entry for entry in source_days
-                   if entry[:3] not in shown and entry[3] not in moving]
+        missing = [entry for entry in source_days if entry[:3] not in shown]
         if extra or missing:
             failures.append(f"{country} {year}: missing {sorted(missing)}, extra {sorted(extra)}")
     return failures
@@ -73,8 +63,8 @@ def main():
     cli, work = sys.argv[1], pathlib.Path(sys.argv[2])
     work.mkdir(parents=True, exist_ok=True)
     failures = []
-    for country, code in COUNTRIES:
-        failures += check(cli, work, country, code)
+    for country, code, rules in COUNTRIES:
+        failures += check(cli, work, country, code, rules)
     for failure in failures:
         print("FAIL:", failure)
     if failures:
