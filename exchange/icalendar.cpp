@@ -52,6 +52,10 @@ constexpr std::string_view kMoves = "дата меняется от года к 
 constexpr std::string_view kNotYearly = "повторяется не раз в год";
 constexpr std::string_view kMovesByYear = "дата меняется от года к году, записи по годам";
 constexpr int kMaxSeriesYears = 1000; // of a weekday rule's records, as the series command allows
+constexpr std::size_t kMaxRuleDays = 1'000'000; // from all weekday rules of one source, as many
+                                                // as the largest list has lines
+constexpr std::string_view kTooManyRuleDays =
+    "правила по дням недели дали бы больше миллиона записей";
 constexpr std::string_view kNoNameSubject = "(без названия)";
 constexpr std::string_view kNoName = "нет названия";
 constexpr std::string_view kTooLong = "длится больше 31 дня";
@@ -1127,6 +1131,12 @@ private:
             }
             occur(ymd);
         }
+        // A calendar of many long rules would otherwise grow without bound.
+        if (days.size() > kMaxRuleDays - ruleDays_) {
+            skip(subject, kTooManyRuleDays);
+            return;
+        }
+        ruleDays_ += days.size();
         noteDatesLeftOut(vevent, subject);
         Slot& slot = slots_.emplace_back();
         const std::string country = CountryWritten(vevent);
@@ -1179,6 +1189,7 @@ private:
     std::map<std::string, std::size_t> groupOf_;
     std::set<std::string> uids_;
     int untilYear_;
+    std::size_t ruleDays_ = 0; // the days all weekday rules have given
     int count_ = 0;
     int unreadable_ = 0;
     std::string firstError_;

@@ -737,6 +737,22 @@ TEST(ICalendarImport, AWeekdayRuleAsFarAsUntilGoesIsCut) {
               (std::vector<Note>{{"A", "1SU/10, 2024-3023 (записи не больше чем на 1000 лет)"}}));
 }
 
+// Rules of a month's days over 1,000 years each: past a million days from
+// rules, the next is skipped rather than the memory taken.
+TEST(ICalendarImport, WeekdayRulesGiveAtMostAMillionRecords) {
+    std::string events;
+    for (int i = 0; i < 33; ++i) {
+        events += VEvent("DTSTART;VALUE=DATE:20241006\nDTEND;VALUE=DATE:20241106\n"
+                         "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU;UNTIL=99991231\nSUMMARY:A" +
+                         std::to_string(i) + "\n");
+    }
+    const SourceRecords source = ReadICalendar(Calendar(events));
+    EXPECT_EQ(
+        source.skipped,
+        (std::vector<Note>{{"A32", "правила по дням недели дали бы больше миллиона записей"}}));
+    EXPECT_EQ(source.notes.size(), 32u);
+}
+
 TEST(ICalendarImport, EventsARecordCannotHold) {
     const std::string yearly = "DTSTART;VALUE=DATE:20200510\n";
     const struct {
