@@ -1,0 +1,439 @@
+#include "exchange/prodcal.h"
+
+#include "exchange/errors.h"
+#include "model/event.h"
+#include "model/event_line.h"
+#include "model/moving_feasts.h"
+#include "model/year_view.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <pugixml.hpp>
+
+namespace tavorin {
+namespace {
+
+constexpr std::string_view kRoot = "calendar";
+constexpr std::string_view kMovedDayOff = "Выходной (перенос с ";
+constexpr std::string_view kFreeDay = "Нерабочий день";
+constexpr std::string_view kWorkingSaturday = "Рабочая суббота";
+constexpr std::string_view kWorkingSunday = "Рабочее воскресенье";
+constexpr std::string_view kShortenedDay = "Сокращённый день";
+constexpr std::string_view kAlreadyOff = "в списке уже есть выходной в этот день";
+
+std::string TwoDigits(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+// "09.01.2026", as people write a date.
+std::string ShownDate(int year, int month, int day) {
+    std::string date = TwoDigits(day);
+    date.append(".").append(TwoDigits(month)).append(".").append(std::to_string(year));
+    return date;
+}
+
+// ---- reading ----
+
+std::size_t LineAt(std::string_view bytes, std::ptrdiff_t offset) {
+    const auto end = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(bytes.size())));
+    return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + end, '\n'));
+}
+
+std::string Attribute(const pugi::xml_node& node, const char* name) {
+    return std::string(Trim(node.attribute(name).value()));
+}
+
+std::optional<int> Digits(std::string_view text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// "MM.DD" of a date `year` has; `what` names the attribute in the message.
+std::pair<int, int> MonthDayOf(const std::string& text, int year, const std::string& what) {
+    const std::size_t dot = text.find('.');
+    const auto month = dot == std::string::npos ? std::nullopt : Digits(text.substr(0, dot));
+    const auto day = dot == std::string::npos ? std::nullopt : Digits(text.substr(dot + 1));
+    if (!month || !day || dot != 2 || text.size() != 5) {
+        throw SourceError(what + " «" + text + "»: дата должна быть в виде ММ.ДД");
+    }
+    if (*month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(year, *month)) {
+        throw SourceError(what + " «" + text + "»: такой даты в " + std::to_string(year) +
+                          " году нет");
+    }
+    return {*month, *day};
+}
+
+std::map<std::string, std::string> HolidaysOf(const pugi::xml_node& root) {
+    std::map<std::string, std::string> titles;
+    for (const pugi::xml_node& holiday : root.child("holidays").children("holiday")) {
+        titles[Attribute(holiday, "id")] = Attribute(holiday, "title");
+    }
+    return titles;
+}
+
+ProductionDay DayOf(const pugi::xml_node& node, int year,
+                    const std::map<std::string, std::string>& holidays) {
+    ProductionDay day;
+    const std::string date = Attribute(node, "d");
+    std::tie(day.month, day.day) = MonthDayOf(date, year, "день");
+    const std::string type = Attribute(node, "t");
+    if (type != "1" && type != "2" && type != "3") {
+        throw SourceError("день «" + date + "»: неизвестный тип t=\"" + type +
+                          "\" (1 — выходной, 2 — сокращённый, 3 — рабочий выходной)");
+    }
+    day.kind = static_cast<ProductionDay::Kind>(type[0] - '0');
+    if (const std::string id = Attribute(node, "h"); !id.empty()) {
+        const auto holiday = holidays.find(id);
+        if (holiday == holidays.end()) {
+            throw SourceError("день «" + date + "»: праздник h=\"" + id +
+                              "\" не описан в <holidays>");
+        }
+        day.holiday = holiday->second;
+    }
+    if (const std::string from = Attribute(node, "f"); !from.empty()) {
+        day.movedFrom = MonthDayOf(from, year, "день «" + date + "»: перенос с");
+    }
+    return day;
+}
+
+} // namespace
+
+bool IsProductionCalendar(std::string_view bytes) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    // Past the declaration, comments and a doctype to the first element.
+    for (;;) {
+        const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos) {
+            return false;
+        }
+        bytes.remove_prefix(start);
+        if (bytes.starts_with("<?") || bytes.starts_with("<!")) {
+            const std::string_view close = bytes.starts_with("<!--") ? "-->" : ">";
+            const std::size_t end = bytes.find(close);
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            bytes.remove_prefix(end + close.size());
+            continue;
+        }
+        if (!bytes.starts_with("<") || !bytes.substr(1).starts_with(kRoot)) {
+            return false;
+        }
+        const std::string_view after = bytes.substr(1 + kRoot.size());
+        return !after.empty() &&
+               std::string_view(" \t\r\n>/").find(after[0]) != std::string_view::npos;
+    }
+}
+
+ProductionCalendar ReadProductionCalendar(std::string_view bytes) {
+    if (bytes.size() > kMaxProductionCalendarBytes) {
+        throw SourceError("файл слишком велик для производственного календаря (" +
+                          std::to_string(bytes.size() / (1024 * 1024)) + " МБ, а не больше " +
+                          std::to_string(kMaxProductionCalendarBytes / (1024 * 1024)) + ")");
+    }
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+        throw SourceError("не XML: " + std::string(parsed.description()) + " (строка " +
+                          std::to_string(LineAt(bytes, parsed.offset)) + ")");
+    }
+    const pugi::xml_node root = document.document_element();
+    if (std::string_view(root.name()) != kRoot) {
+        throw SourceError("не производственный календарь: корневой элемент <" +
+                          std::string(root.name()) + ">, а не <calendar>");
+    }
+    ProductionCalendar calendar;
+    const std::string year = Attribute(root, "year");
+    const std::optional<int> number = Digits(year);
+    if (!number || *number < 1 || *number > 9999) {
+        throw SourceError("год календаря year=\"" + year + "\" не от 1 до 9999");
+    }
+    calendar.year = *number;
+    calendar.madeOn = Attribute(root, "date");
+    calendar.country = Attribute(root, "country");
+    const std::map<std::string, std::string> holidays = HolidaysOf(root);
+    std::set<std::pair<int, int>> listed;
+    for (const pugi::xml_node& node : root.child("days").children("day")) {
+        ProductionDay day = DayOf(node, calendar.year, holidays);
+        if (!listed.insert({day.month, day.day}).second) {
+            throw SourceError("день «" + Attribute(node, "d") + "» указан дважды");
+        }
+        calendar.days.push_back(std::move(day));
+    }
+    return calendar;
+}
+
+std::optional<std::string> CountryOfCalendar(std::string_view code) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kCodes = {
+        {{"ru", "RUS"}, {"by", "BLR"}, {"kz", "KAZ"}, {"ua", "UKR"}, {"uz", "UZB"}}};
+    for (const auto& [calendar, list] : kCodes) {
+        if (code == calendar) {
+            return std::string(list);
+        }
+    }
+    return std::nullopt;
+}
+
+DecreeDays DecreeDaysOf(const ProductionCalendar& calendar) {
+    DecreeDays days{calendar.year, {}};
+    std::set<std::pair<int, int>> listed;
+    for (const ProductionDay& day : calendar.days) {
+        listed.insert({day.month, day.day});
+        if (day.kind == ProductionDay::Kind::DayOff) {
+            days.daysOff.insert({day.month, day.day});
+        }
+    }
+    for (int month = 1; month <= kMonthsInYear; ++month) {
+        for (int day = 1; day <= DaysInMonth(calendar.year, month); ++day) {
+            if (IsWeekend(calendar.year, month, day) && !listed.contains({month, day})) {
+                days.daysOff.insert({month, day});
+            }
+        }
+    }
+    return days;
+}
+
+namespace {
+
+// The list's day-off records of one country and of ALL.
+class ListDaysOff {
+public:
+    ListDaysOff(const EventList& list, const std::string& country) {
+        const std::optional<std::string> code = Utf8ToCp1251(country);
+        for (LineRef ref = 0; ref < list.endRef(); ++ref) {
+            if (ref == list.first() || !list.contains(ref)) {
+                continue; // the default country's line is no record
+            }
+            try {
+                Event event = EventFromLine(list.line(ref));
+                if (event.dayOff && (event.country == kAllCountries || event.country == code)) {
+                    events_.push_back(std::move(event));
+                }
+            } catch (const ConversionError&) {
+                // a line the load stops at is not read as a day off
+            }
+        }
+    }
+
+    bool occurs(int year, int month, int day) const {
+        return std::ranges::any_of(events_, [&](const Event& event) {
+            return event.month == month && event.day == day && OccursIn(event, year);
+        });
+    }
+
+private:
+    std::vector<Event> events_;
+};
+
+using MonthDay = std::pair<int, int>;
+
+// The days off of one holiday over the calendars' years, by date.
+struct HolidayDates {
+    std::string country;
+    std::string title;
+    std::vector<MonthDay> order;                 // as first listed
+    std::map<MonthDay, std::set<int>> yearsHeld; // the years it holds each date
+};
+
+// Records of a holiday: a date held in every year of `years` that has it
+// (29 February: leap years) has blank years; else each run of consecutive
+// years gives a record of those years.
+void AddHolidayRecords(const HolidayDates& holiday, const std::set<int>& years,
+                       std::vector<Record>& records) {
+    for (const MonthDay& date : holiday.order) {
+        const std::set<int>& held = holiday.yearsHeld.at(date);
+        std::vector<int> span;
+        for (const int year : years) {
+            if (date.second <= DaysInMonth(year, date.first)) {
+                span.push_back(year);
+            }
+        }
+        const Record blank{date.first,   date.second,  holiday.country, true,
+                           std::nullopt, std::nullopt, holiday.title};
+        if (std::ranges::all_of(span, [&](int year) { return held.contains(year); })) {
+            records.push_back(blank);
+            continue;
+        }
+        for (std::size_t begin = 0; begin < span.size();) {
+            if (!held.contains(span[begin])) {
+                ++begin;
+                continue;
+            }
+            std::size_t end = begin + 1;
+            while (end < span.size() && held.contains(span[end]) &&
+                   span[end] == span[end - 1] + 1) {
+                ++end;
+            }
+            Record record = blank;
+            record.introduced = span[begin];
+            record.withdrawn = span[end - 1] + 1;
+            records.push_back(std::move(record));
+            begin = end;
+        }
+    }
+}
+
+// The days one year's decree alone decides, by country, name and flag.
+struct DecreeDates {
+    std::string country;
+    std::string name;
+    bool dayOff = false;
+    std::vector<CalendarDate> dates;
+};
+
+std::string MovedName(const std::pair<int, int>& from) {
+    std::string name(kMovedDayOff);
+    name.append(TwoDigits(from.second)).append(".").append(TwoDigits(from.first)).append(")");
+    return name;
+}
+
+class RecordsBuilder {
+public:
+    RecordsBuilder(const EventList& list, const ProductionImportOptions& options)
+        : list_(list), options_(options) {}
+
+    void add(const ProductionCalendar& calendar) {
+        const std::string country = countryOf(calendar);
+        years_[country].insert(calendar.year);
+        const ListDaysOff& listDaysOff = daysOff(country);
+        int shortened = 0;
+        for (const ProductionDay& day : calendar.days) {
+            const CalendarDate date{calendar.year, day.month, day.day};
+            switch (day.kind) {
+            case ProductionDay::Kind::DayOff:
+                if (day.movedFrom) {
+                    decree(country, MovedName(*day.movedFrom), true, date);
+                } else if (day.holiday.empty()) {
+                    decree(country, std::string(kFreeDay), true, date);
+                } else if (listDaysOff.occurs(date.year, date.month, date.day)) {
+                    source_.skipped.push_back(
+                        {day.holiday, ShownDate(date.year, date.month, date.day) + ": " +
+                                          std::string(kAlreadyOff)});
+                } else {
+                    holiday(country, day.holiday, date);
+                }
+                break;
+            case ProductionDay::Kind::WorkingWeekend:
+                if (!IsWeekend(date.year, date.month, date.day)) {
+                    source_.skipped.push_back(
+                        {"Рабочий выходной", ShownDate(date.year, date.month, date.day) +
+                                                 ": не суббота и не воскресенье"});
+                    break;
+                }
+                decree(country,
+                       std::string(WeekdayFromMonday(date.year, date.month, date.day) == 5
+                                       ? kWorkingSaturday
+                                       : kWorkingSunday),
+                       false, date);
+                break;
+            case ProductionDay::Kind::Shortened:
+                if (options_.shortened) {
+                    decree(country, std::string(kShortenedDay), false, date);
+                } else {
+                    ++shortened;
+                }
+                break;
+            }
+        }
+        if (shortened > 0) {
+            source_.notes.push_back({"Сокращённые дни", std::to_string(calendar.year) + ": " +
+                                                            std::to_string(shortened) +
+                                                            ", не добавлены (--shortened)"});
+        }
+    }
+
+    SourceRecords finish() {
+        for (const HolidayDates& holiday : holidays_) {
+            AddHolidayRecords(holiday, years_.at(holiday.country), source_.records);
+        }
+        for (const DecreeDates& decree : decrees_) {
+            for (const FeastYears& years : RecordsOfDates(decree.dates)) {
+                source_.records.push_back({years.month, years.day, decree.country, decree.dayOff,
+                                           years.introduced, years.withdrawn, decree.name});
+            }
+        }
+        return std::move(source_);
+    }
+
+private:
+    std::string countryOf(const ProductionCalendar& calendar) const {
+        if (options_.country) {
+            return *options_.country;
+        }
+        if (auto code = CountryOfCalendar(calendar.country)) {
+            return *code;
+        }
+        throw SourceError("страна календаря country=\"" + calendar.country +
+                          "\" неизвестна (ru, by, kz, ua, uz): укажите код страны");
+    }
+
+    const ListDaysOff& daysOff(const std::string& country) {
+        auto found = daysOff_.find(country);
+        if (found == daysOff_.end()) {
+            found = daysOff_.emplace(country, ListDaysOff(list_, country)).first;
+        }
+        return found->second;
+    }
+
+    void holiday(const std::string& country, const std::string& title, const CalendarDate& date) {
+        auto [place, added] = holidayIndex_.try_emplace({country, title}, holidays_.size());
+        if (added) {
+            holidays_.push_back({country, title, {}, {}});
+        }
+        HolidayDates& dates = holidays_[place->second];
+        const MonthDay monthDay{date.month, date.day};
+        if (!dates.yearsHeld.contains(monthDay)) {
+            dates.order.push_back(monthDay);
+        }
+        dates.yearsHeld[monthDay].insert(date.year);
+    }
+
+    void decree(const std::string& country, const std::string& name, bool dayOff,
+                const CalendarDate& date) {
+        auto [place, added] = decreeIndex_.try_emplace({country, name}, decrees_.size());
+        if (added) {
+            decrees_.push_back({country, name, dayOff, {}});
+        }
+        decrees_[place->second].dates.push_back(date);
+    }
+
+    const EventList& list_;
+    const ProductionImportOptions& options_;
+    SourceRecords source_;
+    std::map<std::string, std::set<int>> years_; // of the calendars, by country
+    std::map<std::string, ListDaysOff> daysOff_;
+    std::vector<HolidayDates> holidays_;
+    std::map<std::pair<std::string, std::string>, std::size_t> holidayIndex_;
+    std::vector<DecreeDates> decrees_;
+    std::map<std::pair<std::string, std::string>, std::size_t> decreeIndex_;
+};
+
+} // namespace
+
+SourceRecords ProductionCalendarRecords(const std::vector<ProductionCalendar>& calendars,
+                                        const EventList& list,
+                                        const ProductionImportOptions& options) {
+    RecordsBuilder builder(list, options);
+    for (const ProductionCalendar& calendar : calendars) {
+        builder.add(calendar);
+    }
+    return builder.finish();
+}
+
+} // namespace tavorin
