@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tavorin::cli {
 
@@ -45,12 +46,15 @@ struct ExportArguments {
 
 struct ImportArguments {
     std::string file;
-    std::string source; // "-": standard input
-    std::string format; // ics, csv or json; empty: from the source's extension
+    // "-": standard input. Several only of production calendars, which
+    // then are one source.
+    std::vector<std::string> sources;
+    std::string format; // ics, csv, json or prodcal; empty: from the source
     std::string country;
     std::string encoding = "utf-8"; // or cp1251
     // The last year of a weekday rule without an end; none: this year + 10.
     std::optional<int> until;
+    bool shortened = false; // a production calendar's shortened days as records
     bool dayOff = false;
     bool dryRun = false;
 };

@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "exchange/errors.h"
 #include "exchange/import.h"
+#include "exchange/prodcal.h"
 #include "exchange/series.h"
 #include "model/cp1251.h"
 #include "model/document.h"
@@ -11,11 +12,21 @@
 #include "model/moving_feasts.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tavorin::cli {
 namespace {
 
 constexpr std::size_t kCountryCharacters = 3;
+
+// A production calendar by --format, by its extension or by its root element.
+bool IsProductionCalendarSource(const ImportArguments& arguments, std::string_view bytes) {
+    if (!arguments.format.empty()) {
+        return arguments.format == "prodcal";
+    }
+    const std::string& path = arguments.sources.front();
+    return std::filesystem::path(path).extension() == ".xml" || IsProductionCalendar(bytes);
+}
 
 SourceFormat FormatOf(const ImportArguments& arguments) {
     if (arguments.format == "ics") {
@@ -27,10 +38,11 @@ SourceFormat FormatOf(const ImportArguments& arguments) {
     if (arguments.format == "json") {
         return SourceFormat::Json;
     }
-    if (const auto format = SourceFormatOf(arguments.source)) {
+    if (const auto format = SourceFormatOf(arguments.sources.front())) {
         return *format;
     }
-    throw UsageError("формат источника не понять по его имени: укажите --format ics, csv или json");
+    throw UsageError(
+        "формат источника не понять по его имени: укажите --format ics, csv, json или prodcal");
 }
 
 // The option's country, checked as the dialog checks a country.
@@ -48,9 +60,8 @@ void RequireImportCountry(const ImportArguments& arguments) {
 
 // The source read whole; a failure names the source, and one of encoding
 // says how to read a Windows-1251 file.
-SourceRecords ReadSourceFile(const std::string& path, SourceFormat format,
+SourceRecords ReadSourceFile(const std::string& path, const std::string& bytes, SourceFormat format,
                              const std::string& encoding, std::optional<int> untilYear) {
-    const std::string bytes = ReadInput(path); // "-": standard input
     const SourceEncoding read =
         encoding == "cp1251" ? SourceEncoding::Cp1251 : SourceEncoding::Utf8;
     try {
@@ -108,6 +119,23 @@ void OpenForAdding(Document& document, const std::string& file) {
     }
 }
 
+// Plans the source's records for the list, adds and saves them (unless a
+// dry run) and prints the report.
+int AddSource(Document& document, const SourceRecords& source, const ImportArguments& arguments,
+              std::ostream& out) {
+    ImportOptions options;
+    if (!arguments.country.empty()) {
+        options.country = arguments.country;
+    }
+    options.dayOff = arguments.dayOff;
+    const ImportPlan plan = PlanImport(document.list(), source, options);
+    if (!arguments.dryRun && !plan.added.empty()) {
+        AddAndSave(document, plan.added);
+    }
+    PrintReport(out, plan, arguments.dryRun);
+    return kExitDone;
+}
+
 } // namespace
 
 int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
@@ -141,11 +169,52 @@ int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
     return kExitDone;
 }
 
+// Production calendars, each read whole and named in a failure, made records
+// against the list they go into.
+SourceRecords ReadProductionCalendars(const ImportArguments& arguments, std::string firstBytes,
+                                      const EventList& list) {
+    std::vector<ProductionCalendar> calendars;
+    for (std::size_t i = 0; i < arguments.sources.size(); ++i) {
+        const std::string& path = arguments.sources[i];
+        const std::string bytes = i == 0 ? std::move(firstBytes) : ReadInput(path);
+        try {
+            calendars.push_back(ReadProductionCalendar(bytes));
+        } catch (const SourceError& error) {
+            throw SourceError(SourceName(path) + ": " + error.what());
+        }
+    }
+    ProductionImportOptions options;
+    if (!arguments.country.empty()) {
+        options.country = arguments.country;
+    }
+    options.shortened = arguments.shortened;
+    try {
+        return ProductionCalendarRecords(calendars, list, options);
+    } catch (const SourceError& error) {
+        throw UsageError(std::string(error.what()) + " (--country)");
+    }
+}
+
 int RunImport(const ImportArguments& arguments, std::ostream& out) {
-    const SourceFormat format = FormatOf(arguments);
     RequireImportCountry(arguments);
-    const SourceRecords source =
-        ReadSourceFile(arguments.source, format, arguments.encoding, arguments.until);
+    std::string bytes = ReadInput(arguments.sources.front()); // "-": standard input
+    if (IsProductionCalendarSource(arguments, bytes)) {
+        if (arguments.dayOff) {
+            throw UsageError("--day-off не для производственного календаря: он сам говорит, "
+                             "какой день выходной");
+        }
+        Document document(arguments.file);
+        OpenForAdding(document, arguments.file);
+        const SourceRecords source =
+            ReadProductionCalendars(arguments, std::move(bytes), document.list());
+        return AddSource(document, source, arguments, out);
+    }
+    if (arguments.sources.size() > 1) {
+        throw UsageError("несколько источников читаются только как производственные календари");
+    }
+    const SourceFormat format = FormatOf(arguments);
+    const SourceRecords source = ReadSourceFile(arguments.sources.front(), bytes, format,
+                                                arguments.encoding, arguments.until);
     // Our own export of every record names each one's country; other
     // calendars name none, and then the option must.
     const bool countryMissing = std::ranges::any_of(
@@ -156,17 +225,7 @@ int RunImport(const ImportArguments& arguments, std::ostream& out) {
 
     Document document(arguments.file);
     OpenForAdding(document, arguments.file);
-    ImportOptions options;
-    if (!arguments.country.empty()) {
-        options.country = arguments.country;
-    }
-    options.dayOff = arguments.dayOff;
-    const ImportPlan plan = PlanImport(document.list(), source, options);
-    if (!arguments.dryRun && !plan.added.empty()) {
-        AddAndSave(document, plan.added);
-    }
-    PrintReport(out, plan, arguments.dryRun);
-    return kExitDone;
+    return AddSource(document, source, arguments, out);
 }
 
 } // namespace tavorin::cli

@@ -135,13 +135,14 @@ private:
         CLI::App* command = importCommand_;
         addFileOption(*command, import_.file);
         command
-            ->add_option("SOURCE", import_.source,
-                         "источник: .ics, .csv или .json; «-» — стандартный ввод")
+            ->add_option("SOURCE", import_.sources,
+                         "источник: .ics, .csv, .json или производственный календарь .xml "
+                         "(их можно несколько); «-» — стандартный ввод")
             ->required();
         command
             ->add_option("--format", import_.format,
                          "формат источника (по умолчанию по его расширению)")
-            ->check(CLI::IsMember({"ics", "csv", "json"}));
+            ->check(CLI::IsMember({"ics", "csv", "json", "prodcal"}));
         command->add_option("--country", import_.country,
                             "код страны для всех событий (для iCalendar обязателен)");
         command
@@ -153,6 +154,8 @@ private:
                          "последний год для правил без конца (1SU/10 и т. п.; по умолчанию "
                          "текущий год + 10)")
             ->check(CLI::Range(1, 9999));
+        command->add_flag("--shortened", import_.shortened,
+                          "сокращённые дни производственного календаря — тоже записями");
         command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");
         command->add_flag("--dry-run", import_.dryRun, "только показать отчёт, файл не менять");
     }

@@ -89,7 +89,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {{"export", "-f", file, "--format", "txt"}, "txt"},
         {{"import", "-f", file}, "SOURCE"},
         {{"import", "-f", file, text},
-         "формат источника не понять по его имени: укажите --format ics, csv или json"},
+         "формат источника не понять по его имени: укажите --format ics, csv, json или prodcal"},
         {{"import", "-f", file, ics}, "в календаре нет кодов стран: укажите --country"},
         {{"import", "-f", file, icsAsText, "--format", "ics"},
          "в календаре нет кодов стран: укажите --country"},
@@ -1013,6 +1013,99 @@ TEST_F(Cli, ImportOfADashReadsStandardInput) {
     ExpectRun(RunInShell("exec \"$0\" \"$@\" < /dev/null",
                          {"import", "-f", data(), "-", "--format", "csv"}),
               1, "", "tavorin-cli: стандартный ввод: в CSV нет строки заголовка\n");
+}
+
+// ---- production calendars --------------------------------------------------------
+
+std::string Prodcal(const std::string& name) {
+    return std::string(TAVORIN_PRODCAL) + "/" + name;
+}
+
+// Into the sample: 1 to 9 January 2026 become days off in the year's list,
+// and a second import adds nothing.
+TEST_F(Cli, AProductionCalendarMakesItsDaysOffDaysOffOfTheList) {
+    WriteBytes(data(), ReadBytes(TAVORIN_SAMPLE_FILE));
+    const ChildResult imported = Run({"import", "-f", data(), Prodcal("ru2026.xml")});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.out.find("Добавлено событий: 9\n"), std::string::npos) << imported.out;
+    EXPECT_NE(imported.out.find("Сокращённые дни: 2026: 4, не добавлены (--shortened)"),
+              std::string::npos)
+        << imported.out;
+    const ChildResult january =
+        Run({"list", "-f", data(), "--country", "RUS", "--year", "2026", "--format", "csv"});
+    ASSERT_EQ(january.exitCode, 0);
+    for (int day = 1; day <= 9; ++day) {
+        const std::string prefix = "1," + std::to_string(day) + ",";
+        const auto row = january.out.find("\r\n" + prefix);
+        ASSERT_NE(row, std::string::npos) << day << "\n" << january.out;
+        const std::string line =
+            january.out.substr(row + 2, january.out.find('\r', row + 2) - row - 2);
+        EXPECT_NE(line.find(",1,"), std::string::npos) << line; // a day off
+    }
+    const std::string saved = dataBytes();
+    const ChildResult again = Run({"import", "-f", data(), Prodcal("ru2026.xml")});
+    EXPECT_NE(again.out.find("Добавлено событий: 0\n"), std::string::npos) << again.out;
+    EXPECT_EQ(dataBytes(), saved);
+}
+
+TEST_F(Cli, SeveralProductionCalendarsAreOneSource) {
+    writeData("RUS\r\n");
+    const ChildResult result =
+        Run({"import", "-f", data(), "--shortened", Prodcal("ru2025.xml"), Prodcal("ru2026.xml")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string list = dataUtf8();
+    for (const char* line :
+         {"01 08 RUS 1           Новогодние каникулы\r\n",
+          "11 01 RUS 0 2025 2026 Рабочая суббота\r\n", "04 30 RUS 0 2025 2027 Сокращённый день\r\n",
+          "12 31 RUS 1 2025 2026 Выходной (перенос с 05.01)\r\n"}) {
+        EXPECT_NE(list.find(line), std::string::npos) << line << list;
+    }
+    // The country comes from the file; --country gives another.
+    writeData("ALL\r\n");
+    ASSERT_EQ(Run({"import", "-f", data(), Prodcal("by2025.xml")}).exitCode, 0);
+    EXPECT_NE(dataUtf8().find("04 29 BLR 1           Радуница"), std::string::npos) << dataUtf8();
+}
+
+// Each bad source is told with its name, exit 1, and the file stays as it was.
+TEST_F(Cli, ABadProductionCalendarLeavesTheFileAsItWas) {
+    writeData(kList);
+    const std::string before = dataBytes();
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"notxml.xml", "just text", "notxml.xml: не XML"},
+        {"feed.xml", "<?xml version=\"1.0\"?><feed/>", "корневой элемент <feed>"},
+        {"type.xml", "<calendar year=\"2026\"><days><day d=\"01.09\" t=\"9\"/></days></calendar>",
+         "неизвестный тип t=\"9\""},
+        {"date.xml", "<calendar year=\"2026\"><days><day d=\"02.30\" t=\"1\"/></days></calendar>",
+         "такой даты в 2026 году нет"},
+        {"huge.xml", "<calendar year=\"2026\">" + std::string(5 * 1024 * 1024, ' ') + "</calendar>",
+         "слишком велик"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult result = Run({"import", "-f", data(), writeFile(c.name, c.text)});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(dataBytes(), before);
+    }
+    // Told by its root element, whatever the name; forced with --format.
+    const std::string calendar = ReadBytes(Prodcal("ru2026.xml"));
+    EXPECT_EQ(Run({"import", "-f", data(), "--dry-run", writeFile("days.txt", calendar)}).exitCode,
+              0);
+    EXPECT_EQ(Run({"import", "-f", data(), "--dry-run", "--format", "prodcal",
+                   writeFile("days.ics", calendar)})
+                  .exitCode,
+              0);
+    const std::string unknown = writeFile("xx.xml", "<calendar year=\"2026\" country=\"xx\"/>");
+    EXPECT_EQ(Run({"import", "-f", data(), unknown}).exitCode, 2);
+    EXPECT_EQ(Run({"import", "-f", data(), "--day-off", Prodcal("ru2026.xml")}).exitCode, 2);
+    EXPECT_EQ(
+        Run({"import", "-f", data(), writeFile("a.ics", "x"), writeFile("b.ics", "y")}).exitCode,
+        2);
+    EXPECT_EQ(dataBytes(), before);
 }
 
 } // namespace
