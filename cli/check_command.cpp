@@ -1,11 +1,89 @@
 #include "cli/commands.h"
 #include "cli/data_access.h"
+#include "cli/output.h"
+#include "exchange/days_off_check.h"
+#include "exchange/errors.h"
 #include "exchange/file_check.h"
+#include "exchange/import.h"
+#include "exchange/prodcal.h"
+#include "model/cp1251.h"
+#include "model/document.h"
+#include "model/event_line.h"
 #include "model/file_io.h"
+
+#include <filesystem>
+#include <optional>
 
 namespace tavorin::cli {
 
+namespace {
+
+std::string TwoDigits(int value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+// One reference source's years, and its warning when it has one.
+struct Reference {
+    std::vector<ReferenceYear> years;
+    std::optional<std::string> warning;
+};
+
+Reference ReadReference(const std::string& path) {
+    const std::string bytes = ReadInput(path); // "-": standard input
+    try {
+        if (std::filesystem::path(path).extension() == ".xml" || IsProductionCalendar(bytes)) {
+            const ProductionCalendar calendar = ReadProductionCalendar(bytes);
+            return {{ReferenceOf(calendar)}, PreliminaryWarning(calendar)};
+        }
+        const std::optional<SourceFormat> format = SourceFormatOf(path);
+        if (!format) {
+            throw UsageError(SourceName(path) +
+                             ": формат не понять по имени: .xml, .ics, .csv или .json");
+        }
+        std::vector<ReferenceYear> years = ReferenceOf(ReadSource(bytes, *format));
+        if (years.empty()) {
+            throw SourceError("в источнике нет годов: сравнивать не с чем");
+        }
+        return {std::move(years), std::nullopt};
+    } catch (const SourceError& error) {
+        throw SourceError(SourceName(path) + ": " + error.what());
+    }
+}
+
+// The list's days off against the references: each disagreement as
+// `SOURCE: DD.MM.YYYY: ...` (a day off the list lacks) or `FILE:LINE:
+// DD.MM.YYYY: ...` (a day off of the list on a working day); 1 when any.
+int CheckAgainst(const CheckArguments& arguments, std::ostream& out) {
+    Document document(arguments.file);
+    document.Read();
+    RequireLoads(arguments.file, document.list());
+    const EventList& list = document.list();
+    const std::string country =
+        arguments.country.empty() ? Cp1251ToUtf8(Trim(list.line(list.first()))) : arguments.country;
+    bool disagree = false;
+    for (const std::string& path : arguments.against) {
+        const Reference reference = ReadReference(path);
+        if (reference.warning) {
+            out << SourceName(path) << ": " << *reference.warning << '\n';
+        }
+        for (const DayOffDisagreement& found : CompareDaysOff(list, country, reference.years)) {
+            const std::string place = found.line == 0
+                                          ? SourceName(path)
+                                          : arguments.file + ':' + std::to_string(found.line);
+            out << place << ": " << TwoDigits(found.day) << '.' << TwoDigits(found.month) << '.'
+                << found.year << ": " << found.message << '\n';
+            disagree = true;
+        }
+    }
+    return disagree ? kExitDataProblem : kExitDone;
+}
+
+} // namespace
+
 int RunCheck(const CheckArguments& arguments, std::ostream& out) {
+    if (!arguments.against.empty()) {
+        return CheckAgainst(arguments, out);
+    }
     bool faulty = false;
     for (const Finding& finding : CheckFile(ReadWholeFile(arguments.file))) {
         out << arguments.file << ':' << finding.line << ": " << finding.message << '\n';

@@ -24,6 +24,10 @@ public:
 // Paths and codes as given on the command line (UTF-8).
 struct CheckArguments {
     std::string file;
+    // References the list's days off are held against (production calendars
+    // or any source `import` reads); empty: the file is checked line by line.
+    std::vector<std::string> against;
+    std::string country; // of --against; empty: the file's default country
 };
 
 struct ListArguments {

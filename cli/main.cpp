@@ -89,6 +89,12 @@ private:
             "check", "проверить весь файл: строки, которые редактор не загрузит, записи, которые "
                      "не пропустит окно события, повторы");
         addFileOption(*checkCommand_, check_.file);
+        checkCommand_->add_option(
+            "--against", check_.against,
+            "сравнить выходные списка с источником: производственным календарём (.xml) или "
+            "календарём праздников (.ics, .csv, .json); их можно несколько");
+        checkCommand_->add_option("--country", check_.country,
+                                  "страна для --against (по умолчанию из первой строки файла)");
     }
 
     void addList() {

@@ -1108,5 +1108,44 @@ TEST_F(Cli, ABadProductionCalendarLeavesTheFileAsItWas) {
     EXPECT_EQ(dataBytes(), before);
 }
 
+// The sample against Russia's 2026 calendar: it lacks days off before the
+// import (exit 1, each told), and agrees after it (exit 0).
+TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
+    WriteBytes(data(), ReadBytes(TAVORIN_SAMPLE_FILE));
+    const std::string calendar = Prodcal("ru2026.xml");
+    const ChildResult before = Run({"check", "-f", data(), "--against", calendar});
+    EXPECT_EQ(before.exitCode, 1) << before.err;
+    EXPECT_TRUE(before.out.starts_with(
+        calendar +
+        ": 03.01.2026: выходной по источнику (Новогодние каникулы), а в списке его нет\n"))
+        << before.out;
+    EXPECT_NE(before.out.find(calendar + ": 09.01.2026: выходной по источнику (выходной (перенос "
+                                         "с 03.01)), а в списке его нет\n"),
+              std::string::npos)
+        << before.out;
+    ASSERT_EQ(Run({"import", "-f", data(), calendar}).exitCode, 0);
+    ExpectRun(Run({"check", "-f", data(), "--against", calendar, "--country", "RUS"}), 0, "", "");
+    // Another country's days off are not Russia's.
+    EXPECT_EQ(Run({"check", "-f", data(), "--against", calendar, "--country", "BLR"}).exitCode, 1);
+
+    // A day off of the list on a working day names its line; a calendar made
+    // before the decree is told.
+    writeData("RUS\r\n11 01 RUS 1           Суббота\r\n");
+    std::string early = ReadBytes(Prodcal("ru2025.xml"));
+    early.replace(early.find("2024.09.20"), 10, "2024.03.01");
+    const std::string source = writeFile("ru2025.xml", early);
+    const ChildResult saturday = Run({"check", "-f", data(), "--against", source});
+    EXPECT_EQ(saturday.exitCode, 1);
+    EXPECT_TRUE(saturday.out.starts_with(source + ": warning: производственный календарь на 2025 "
+                                                  "год составлен 01.03.2024"))
+        << saturday.out;
+    EXPECT_NE(saturday.out.find(data() + ":2: 01.11.2025: выходной в списке («Суббота»), а по "
+                                         "источнику рабочий день\n"),
+              std::string::npos)
+        << saturday.out;
+    EXPECT_EQ(Run({"check", "-f", data(), "--against", writeFile("bad.xml", "<feed/>")}).exitCode,
+              1);
+}
+
 } // namespace
 } // namespace tavorin::test

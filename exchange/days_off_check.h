@@ -1,0 +1,67 @@
+#pragma once
+// The list's days off held against a reference: a production calendar (what
+// a decree made days off and working days) or any source the import reads
+// (the days off its records give). For each year the reference covers, a day
+// off of the reference that the list lacks, and a day off of the list on a
+// day the reference calls a working day, are disagreements.
+
+#include "exchange/import.h"
+#include "exchange/prodcal.h"
+#include "model/event_list.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavorin {
+
+using MonthAndDay = std::pair<int, int>; // month, day
+
+// One year of a reference.
+struct ReferenceYear {
+    int year = 0;
+    // The days off the list should have, with what each is (UTF-8): the
+    // listed days off of a production calendar, not its ordinary weekends.
+    std::map<MonthAndDay, std::string> daysOff;
+    // The days it calls working days.
+    std::set<MonthAndDay> workingDays;
+};
+
+// Every day listed as off; every other day that is not a weekend, or that
+// the decree made a working day.
+ReferenceYear ReferenceOf(const ProductionCalendar& calendar);
+
+// The years the records cover (from the first year any record has to the
+// last), with the day-off records occurring in each; working days are the
+// weekdays that are no such day off. None when no record has a year: such a
+// source tells no year to compare.
+std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source);
+
+// Why a production calendar may be a preliminary one: made (its `date`)
+// before 1 July of the year before its own, when no country has adopted the
+// next year's decree yet, or with no date to tell. None otherwise.
+std::optional<std::string> PreliminaryWarning(const ProductionCalendar& calendar);
+
+struct DayOffDisagreement {
+    // A day off of the reference the list lacks (line 0), or a record of the
+    // list (its line, from 1) that is a day off on the reference's working day.
+    std::size_t line = 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    std::string message; // UTF-8
+
+    bool operator==(const DayOffDisagreement&) const = default;
+};
+
+// The list's days off of `country` (UTF-8; records of it and of ALL with
+// the day-off flag that occur that year) against each reference year, in
+// year, then date order.
+std::vector<DayOffDisagreement> CompareDaysOff(const EventList& list, const std::string& country,
+                                               const std::vector<ReferenceYear>& reference);
+
+} // namespace tavorin
