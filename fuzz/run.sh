@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the fuzz preset: clang) and runs each for SECONDS.
 #   fuzz/run.sh SECONDS [TARGET...]    TARGET: parse str_to_int round_trip ics_import
-#                                      csv_import collation (default: all)
+#                                      csv_import prodcal_import collation (default: all)
 # Inputs it finds are kept in build-fuzz/corpus/TARGET (the seeds in fuzz/corpus
 # stay as they are); a crash is saved in build-fuzz/artifacts and fails the run.
 set -euo pipefail
@@ -9,12 +9,12 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${1:?usage: fuzz/run.sh SECONDS [TARGET...]}
 shift
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(parse str_to_int round_trip ics_import csv_import collation)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(parse str_to_int round_trip ics_import csv_import prodcal_import collation)
 BUILD=$ROOT/build-fuzz # the fuzz preset's tree
 
 (cd "$ROOT" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$(nproc)" >/dev/null)
 
-declare -A MAX_LEN=([parse]=128 [str_to_int]=48 [round_trip]=4096 [ics_import]=8192 [csv_import]=4096 [collation]=128)
+declare -A MAX_LEN=([parse]=128 [str_to_int]=48 [round_trip]=4096 [ics_import]=8192 [csv_import]=4096 [prodcal_import]=8192 [collation]=128)
 mkdir -p "$BUILD/artifacts"
 for target in "${TARGETS[@]}"; do
     corpus="$BUILD/corpus/$target"
