@@ -17,6 +17,7 @@
 #include "ui/import.h"
 #include "ui/label_fit.h"
 #include "ui/message_box.h"
+#include "ui/moving_feast.h"
 #include "ui/picture_button.h"
 #include "ui/undo_commands.h"
 #include "ui/year_calendar.h"
@@ -168,6 +169,7 @@ void Tfrm_hol::createControls() {
         {N7, "N7"},
         {N8, "N8"},
         {N9, "N9"},
+        {N10, "N10"},
     });
 }
 
@@ -260,6 +262,8 @@ void Tfrm_hol::createListMenu() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     N8 = windowCommand("edit-find", "Найти…", {QKeySequence(Qt::CTRL | Qt::Key_F)});
     N9 = windowCommand("view-calendar", "Календарь на год…", {QKeySequence(Qt::CTRL | Qt::Key_K)});
+    N10 = windowCommand("appointment-recurring", "Подвижный праздник…",
+                        {QKeySequence(Qt::CTRL | Qt::Key_M)});
     PopupMenu1->addSeparator();
     N4 = PopupMenu1->addAction(tavorin::ThemedIcon("document-import"),
                                QString::fromUtf8(kImportTitle) + QStringLiteral("…"));
@@ -293,6 +297,7 @@ void Tfrm_hol::connectSignals() {
     connect(N7, &QAction::triggered, this, &Tfrm_hol::N7Click);
     connect(N8, &QAction::triggered, this, &Tfrm_hol::N8Click);
     connect(N9, &QAction::triggered, this, &Tfrm_hol::N9Click);
+    connect(N10, &QAction::triggered, this, &Tfrm_hol::N10Click);
     connect(lst_Hol, &QTableView::doubleClicked, this, &Tfrm_hol::lst_HolDblClick);
     connect(lst_Hol, &QTableView::customContextMenuRequested, this, &Tfrm_hol::popupListMenu);
     connect(lst_Hol->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -407,6 +412,9 @@ void Tfrm_hol::N8Click() {
 }
 void Tfrm_hol::N9Click() {
     RunGuarded([this] { calendarCommand(); });
+}
+void Tfrm_hol::N10Click() {
+    RunGuarded([this] { movingFeastCommand(); });
 }
 
 void Tfrm_hol::lst_HolDblClick(const QModelIndex&) {
@@ -587,6 +595,15 @@ void Tfrm_hol::calendarCommand() {
     }
     calendar_->raise();
     calendar_->activateWindow();
+}
+
+// A moving feast's years join the list as one step, for the country in the box.
+void Tfrm_hol::movingFeastCommand() {
+    Tfrm_moving dialog(this);
+    std::vector<tavorin::EditRecord> edits =
+        dialog.ShowMovingFeastDialog(view_, cmb_Region->currentText());
+    lst_Hol->setFocus(Qt::OtherFocusReason); // however the dialog ended, the keys are the list's
+    recordStep(std::move(edits));
 }
 
 // What the window shows goes out, in the order shown; the calendar is named

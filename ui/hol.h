@@ -67,12 +67,13 @@ public:
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
     QAction* N3 = nullptr;
-    QAction* N4 = nullptr; // import from iCalendar
-    QAction* N5 = nullptr; // export to iCalendar
-    QAction* N6 = nullptr; // undo
-    QAction* N7 = nullptr; // redo
-    QAction* N8 = nullptr; // find
-    QAction* N9 = nullptr; // the year's calendar
+    QAction* N4 = nullptr;  // import from iCalendar
+    QAction* N5 = nullptr;  // export to iCalendar
+    QAction* N6 = nullptr;  // undo
+    QAction* N7 = nullptr;  // redo
+    QAction* N8 = nullptr;  // find
+    QAction* N9 = nullptr;  // the year's calendar
+    QAction* N10 = nullptr; // a moving feast
 
     // Handlers. Each runs guarded: an error shows the error box and the
     // window goes on.
@@ -95,6 +96,7 @@ public:
     void N7Click();
     void N8Click();
     void N9Click();
+    void N10Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,6 +122,7 @@ private:
     void findCommand();
     void findAgainCommand(tavorin::Direction direction); // F3, Shift+F3
     void calendarCommand();
+    void movingFeastCommand();
     void popupListMenu(const QPoint& at); // `at` in the list's viewport
     void popupListMenuAtSelection();
     Tfrm_edit& dialog();

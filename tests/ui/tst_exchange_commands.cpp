@@ -295,12 +295,12 @@ void ExchangeCommandsTest::menuItems() {
     Tfrm_hol& w = open();
     const QList<QAction*> actions = w.PopupMenu1->actions();
     // The list's commands, the window's commands, then the exchange last.
-    QCOMPARE(actions.size(), 11);
+    QCOMPARE(actions.size(), 12);
     QCOMPARE(actions.mid(0, 3), QList<QAction*>({w.N1, w.N2, w.N3}));
     QVERIFY(actions[3]->isSeparator());
-    QCOMPARE(actions.mid(4, 4), QList<QAction*>({w.N6, w.N7, w.N8, w.N9}));
-    QVERIFY(actions[8]->isSeparator());
-    QCOMPARE(actions.mid(9), QList<QAction*>({w.N4, w.N5}));
+    QCOMPARE(actions.mid(4, 5), QList<QAction*>({w.N6, w.N7, w.N8, w.N9, w.N10}));
+    QVERIFY(actions[9]->isSeparator());
+    QCOMPARE(actions.mid(10), QList<QAction*>({w.N4, w.N5}));
     QCOMPARE(w.N4->text(), QString::fromUtf8("Импорт из iCalendar…"));
     QCOMPARE(w.N5->text(), QString::fromUtf8("Экспорт в iCalendar…"));
     QVERIFY(w.N4->shortcut().isEmpty());
