@@ -6,7 +6,8 @@
 # Ctrl+S saves again: the file must hold the same bytes. Last, an event already
 # in the list is entered again and "Да" answers the duplicate question: the
 # keys must go straight back to the list, so Delete asks "Удаление" and takes
-# the copy out.
+# the copy out. Then Ctrl+M adds Радуница (Easter + 9 days) for 2024-2026 as
+# a moving feast, typed field by field, and Ctrl+S must save its three records.
 #
 # A small window manager runs on the display, as on a desktop: it decides
 # where the input focus goes when a window closes.
@@ -22,6 +23,7 @@ readonly DIALOG_TITLE='Событие [добавление]'
 readonly ERROR_TITLE='Ошибка'
 readonly QUESTION_TITLE='Подтверждение'
 readonly DELETE_TITLE='Удаление'
+readonly MOVING_TITLE='Подвижный праздник'
 readonly WAIT_SECONDS=10 # the longest any one step may take
 
 editor=${1:?usage: real_keys.sh PATH-OF-Tavorin}
@@ -267,11 +269,47 @@ wait_until "$WAIT_SECONDS" "the main window to take the keys back after Удал
     has_focus "$main"
 xdotool key ctrl+s
 wait_until "$WAIT_SECONDS" "Ctrl+S to save Tavorin.txt after the copy was deleted" file_replaced
+expect_saved "the list saved after deleting the copy is not the expected one"
+
+# --- Ctrl+M: a moving feast, one record a year. The dialog opens in the name
+# field with the window's country; Tab goes to the day-off box, the chosen
+# rule (Orthodox Easter), its offset, then the years, each field's text
+# selected as the Tab reaches it.
+saved_inode=$(stat -c %i "$data")
+xdotool key ctrl+m
+wait_until "$WAIT_SECONDS" "the dialog \"$MOVING_TITLE\" after Ctrl+M" window_shown "$MOVING_TITLE"
+moving=$(visible_window "$MOVING_TITLE")
+focus_window "$moving" "the moving feast dialog"
+xdotool type Radunitsa
+xdotool key Tab space # a day off
+xdotool key Tab Tab   # past the rule to its offset
+xdotool type 9
+xdotool key Tab
+xdotool type 2024
+xdotool key Tab
+xdotool type 2026
+xdotool key Return
+wait_until "$WAIT_SECONDS" "the moving feast dialog to close after Enter" window_gone "$MOVING_TITLE"
+wait_until "$WAIT_SECONDS" "the main window to take the keys back after the moving feast" \
+    has_focus "$main"
+xdotool key ctrl+s
+wait_until "$WAIT_SECONDS" "Ctrl+S to save Tavorin.txt after the moving feast" file_replaced
+# Easter 2024, 2025, 2026: 5 May, 20 April, 12 April; nine days on.
+cp1251_lines \
+    'BLR' \
+    '01 01 ALL 1           Новый год' \
+    '03 08 KAZ 1           Женский день' \
+    '04 21 BLR 1 2026 2027 Radunitsa' \
+    '04 29 BLR 1 2025 2026 Radunitsa' \
+    '05 09 rUS 0           Victory Day' \
+    '05 14 BLR 1 2024 2025 Radunitsa' \
+    '06 12 RUS 1 1992      День России' \
+    '07 03 BLR 1 1994      День Независимости' >"$scratch/expected.txt"
+expect_saved "the list saved after the moving feast is not the expected one"
 kill "$editor_pid"
 wait "$editor_pid" 2>/dev/null
 editor_pid=""
 
-expect_saved "the list saved after deleting the copy is not the expected one"
 if ((refused)); then
     fail "typing \"r\" in the country field did not complete it to \"rUS\": the dialog" \
         "refused the entry until \"US\" was typed by hand, and then saved exactly the" \
