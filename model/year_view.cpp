@@ -116,4 +116,20 @@ YearMarks ShownDates::marksOf(int year) const {
     return marks;
 }
 
+std::vector<YearEvent> EventsOfYear(const CountryView& view, const YearMarks& marks) {
+    const int year = marks.year();
+    std::vector<YearEvent> events;
+    for (int month = 1; month <= kMonthsInYear; ++month) {
+        for (int day = 1; day <= DaysInMonth(year, month); ++day) {
+            for (const std::size_t position : marks.on(month, day).positions) {
+                const EventRow& row = view.row(position);
+                events.push_back({month, day, WeekdayFromMonday(year, month, day),
+                                  std::string(Trim(row.field(Name))),
+                                  std::string(row.field(Country)), row.field(NonWorking) == "1"});
+            }
+        }
+    }
+    return events;
+}
+
 } // namespace tavorin

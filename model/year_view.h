@@ -8,12 +8,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavorin {
 
 inline constexpr int kMonthsInYear = 12;
 inline constexpr int kDaysInWeek = 7;
+
+// The calendar's Russian names (UTF-8): the months as a heading names them,
+// the weekdays from Monday in two letters.
+inline constexpr std::array<std::string_view, kMonthsInYear> kMonthNames = {
+    "Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+    "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+inline constexpr std::array<std::string_view, kDaysInWeek> kWeekdayNames = {"пн", "вт", "ср", "чт",
+                                                                            "пт", "сб", "вс"};
 
 // Gregorian dates, weeks from Monday. The year may be 1..9999. (DaysInMonth
 // is in model/event.h.)
@@ -70,5 +80,21 @@ private:
 inline YearMarks MarksOfYear(const CountryView& view, int year) {
     return ShownDates(view).marksOf(year);
 }
+
+// One event of a year as the year's list shows it.
+struct YearEvent {
+    int month = 0;
+    int day = 0;
+    int weekday = 0;     // 0 Monday .. 6 Sunday
+    std::string name;    // Windows-1251, as the main list shows it, trimmed
+    std::string country; // Windows-1251: the view's country or ALL
+    bool dayOff = false;
+
+    bool operator==(const YearEvent&) const = default;
+};
+
+// The events behind `marks` (made from `view` as it is now), in date order,
+// those of one day in list order: the same events the marks show, no other.
+std::vector<YearEvent> EventsOfYear(const CountryView& view, const YearMarks& marks);
 
 } // namespace tavorin

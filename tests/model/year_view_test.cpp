@@ -147,6 +147,45 @@ TEST_F(YearMarksTest, PositionsFollowTheListAfterAChange) {
     EXPECT_EQ(namesOn(marks, 5, 9), (Strings{"victory", "parade"}));
 }
 
+// The year's list: the marks' events, by date, those of a day in list order.
+TEST_F(YearMarksTest, EventsOfYearAreTheMarkedOnesInDateOrder) {
+    const struct {
+        int year;
+        std::vector<YearEvent> events;
+    } cases[] = {
+        {1944,
+         {{2, 29, 1, "leap", "RUS", false},
+          {3, 8, 2, "women", "ALL", false},
+          {5, 9, 1, "parade", "RUS", false}}},
+        {2004,
+         {{1, 7, 2, "christmas", "RUS", true},
+          {2, 29, 6, "leap", "RUS", false},
+          {3, 8, 0, "women", "ALL", false},
+          {5, 9, 6, "victory", "ALL", true},
+          {5, 9, 6, "parade", "RUS", false},
+          {12, 12, 6, "constitution", "RUS", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.year);
+        EXPECT_EQ(EventsOfYear(view_, MarksOfYear(view_, c.year)), c.events);
+    }
+}
+
+// A row added at the front moves every position on: the names still match.
+TEST_F(YearMarksTest, EventsOfYearFollowTheListAfterAChange) {
+    view_.addEvent("12 31 ALL 0           eve  ", "1231ALL",
+                   {"12", "31", "ALL", "0", "", "", "eve  "});
+    view_.addEvent("01 01 ALL 1           new year", "0101ALL",
+                   {"01", "01", "ALL", "1", "", "", "new year"});
+    const std::vector<YearEvent> events = EventsOfYear(view_, MarksOfYear(view_, 2005));
+    Strings names;
+    for (const YearEvent& event : events) {
+        names.push_back(event.name);
+    }
+    EXPECT_EQ(names,
+              (Strings{"new year", "christmas", "victory", "parade", "constitution", "eve"}));
+}
+
 // An added row of another country stays in the list until the next load;
 // the calendar still shows the view's country and ALL only. The view tells
 // codes apart by letter case, and so does the calendar.
