@@ -74,6 +74,14 @@ struct SeriesArguments {
     bool dryRun = false;
 };
 
+struct CalendarArguments {
+    std::string file;
+    std::string country;     // empty: the file's default country
+    std::optional<int> year; // none: this year
+    std::string format;      // text or pdf; empty: pdf for an output named .pdf, else text
+    std::string output;      // empty or "-": standard output
+};
+
 // Prints `FILE:LINE: message` for each finding; 1 when any is a fault.
 int RunCheck(const CheckArguments& arguments, std::ostream& out);
 // The rows of the main window for a country, in its order; rows left out
@@ -86,5 +94,8 @@ int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
 int RunImport(const ImportArguments& arguments, std::ostream& out);
 // Adds a moving feast's records for a span of years, as an import adds them.
 int RunSeries(const SeriesArguments& arguments, std::ostream& out);
+// A year's calendar of a country's events, as text or as the editor's
+// printed page in PDF; a country no record has is told on `err`.
+int RunCalendar(const CalendarArguments& arguments, std::ostream& out, std::ostream& err);
 
 } // namespace tavorin::cli

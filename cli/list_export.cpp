@@ -3,80 +3,20 @@
 #include "cli/commands.h"
 #include "cli/data_access.h"
 #include "cli/output.h"
+#include "cli/shown_rows.h"
 #include "exchange/icalendar.h"
 #include "exchange/listing.h"
 #include "exchange/table.h"
 #include "model/country_view.h"
 #include "model/cp1251.h"
-#include "model/document.h"
 #include "model/errors.h"
 #include "model/event_line.h"
 #include "model/file_io.h"
 
-#include <algorithm>
 #include <ctime>
-#include <exception>
 
 namespace tavorin::cli {
 namespace {
-
-// The rows of the main window for `country` (empty: the file's default), as
-// its load builds them. The file must exist: the model's read creates it; and
-// it must load, every line of it, whatever country is shown.
-class ShownRows {
-public:
-    ShownRows(const std::string& file, std::string_view country)
-        : document_(file), view_(document_) {
-        const std::string code = CountryArgument(country); // a usage error comes first
-        RequireDataFile(file);
-        std::exception_ptr stopped;
-        try {
-            view_.LoadEvents(code, 0);
-        } catch (const ConversionError&) {
-            stopped = std::current_exception(); // told with its line just below
-        }
-        RequireLoads(file, document_.list());
-        if (stopped) {
-            std::rethrow_exception(stopped);
-        }
-        view_.forEachRow([&](std::size_t, const EventRow& row) {
-            const std::string_view line = view_.list().line(row.line());
-            events_.push_back(EventFromLine(line));
-            unreadableYears_.push_back(UnreadableYears(line));
-        });
-    }
-
-    const CountryView& view() const { return view_; }
-    const std::vector<Event>& events() const { return events_; } // one per row, in order
-    // Why a row's years cannot be read, by position; none when they can.
-    const std::optional<std::string>& unreadableYears(std::size_t position) const {
-        return unreadableYears_[position];
-    }
-    // The country the rows are for, as the window's country box shows it.
-    std::string country() const { return view_.countries().front(); }
-
-    // A country asked for that no record has shows the ALL records only:
-    // most likely a typing error, so it is told, though not refused.
-    void warnOfUnknownCountry(const std::string& asked, std::ostream& err) const {
-        if (asked.empty() || country() == kAllCountries || HasCountry(view_.list(), country())) {
-            return;
-        }
-        err << "warning: ни у одной записи нет страны «" << asked
-            << "»; показаны только события ALL\n";
-    }
-
-private:
-    static bool HasCountry(const EventList& list, std::string_view code) {
-        const std::vector<std::string_view> lines = list.lines();
-        return std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
-                           [code](std::string_view line) { return CountryOf(Trim(line)) == code; });
-    }
-
-    Document document_;
-    CountryView view_;
-    std::vector<Event> events_;
-    std::vector<std::optional<std::string>> unreadableYears_;
-};
 
 void WarnOfLeftOut(const std::vector<Note>& leftOut, std::ostream& err) {
     for (const Note& note : leftOut) {

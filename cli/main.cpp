@@ -1,4 +1,4 @@
-// tavorin-cli: Tavorin.txt checked, listed, exported and imported from a shell.
+// tavorin-cli: Tavorin.txt checked, listed, exported, imported and printed from a shell.
 
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -23,12 +23,14 @@ public:
         // mistyped command is named as unexpected rather than as missing.
         app_.require_subcommand(0, 1);
         app_.set_version_flag("--version", "tavorin-cli " TAVORIN_VERSION);
-        check_.file = list_.file = export_.file = import_.file = series_.file = defaultFile;
+        check_.file = list_.file = export_.file = import_.file = series_.file = calendar_.file =
+            defaultFile;
         addCheck();
         addList();
         addExport();
         addImport();
         addSeries();
+        addCalendar();
     }
 
     // The exit code: 0 for --help, 2 for arguments CLI11 refuses, else the command's.
@@ -56,7 +58,14 @@ public:
         if (seriesCommand_->parsed()) {
             return RunSeries(series_, std::cout);
         }
-        throw UsageError("укажите команду: check, list, export, import или series (--help)");
+        if (calendarCommand_->parsed()) {
+            if (calendarYearOption_->count() > 0) {
+                calendar_.year = calendarYear_;
+            }
+            return RunCalendar(calendar_, std::cout, std::cerr);
+        }
+        throw UsageError(
+            "укажите команду: check, list, export, import, series или calendar (--help)");
     }
 
 private:
@@ -185,7 +194,29 @@ private:
         command->add_flag("--dry-run", series_.dryRun, "только показать отчёт, файл не менять");
     }
 
+    void addCalendar() {
+        calendarCommand_ = app_.add_subcommand(
+            "calendar", "календарь на год: месяцы с выходными днями и события года, текстом "
+                        "или страницей PDF, как её печатает редактор");
+        CLI::App* command = calendarCommand_;
+        addFileOption(*command, calendar_.file);
+        command->add_option("--country", calendar_.country, std::string(kCountryHelp));
+        calendarYearOption_ =
+            command->add_option("--year", calendarYear_, "год (по умолчанию текущий)")
+                ->check(YearValidator());
+        command
+            ->add_option("--format", calendar_.format,
+                         "вид: text или pdf (по умолчанию pdf для -o *.pdf, иначе text)")
+            ->check(CLI::IsMember({"text", "pdf"}));
+        command->add_option("-o,--output", calendar_.output,
+                            "файл для записи (по умолчанию и для «-» стандартный вывод)");
+    }
+
     CLI::App app_;
+    CalendarArguments calendar_;
+    CLI::App* calendarCommand_ = nullptr;
+    int calendarYear_ = 0;
+    CLI::Option* calendarYearOption_ = nullptr;
     SeriesArguments series_;
     CLI::App* seriesCommand_ = nullptr;
     CheckArguments check_;

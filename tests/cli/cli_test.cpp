@@ -8,9 +8,13 @@
 #include "tests/reliability/child_process.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tavorin::test {
 namespace {
@@ -76,7 +80,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         std::vector<std::string> arguments;
         std::string message; // what stderr holds after the prefix
     } cases[] = {
-        {{}, "укажите команду: check, list, export, import или series"},
+        {{}, "укажите команду: check, list, export, import, series или calendar"},
         {{"frobnicate"}, "not expected: frobnicate"},
         {{"check", "list"}, "not expected: list"},
         {{"check", "-f", file, "--bogus"}, "--bogus"},
@@ -98,6 +102,10 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing) {
         {{"import", "-f", file, csv, "--country", "日本国"},
          "код страны «日本国» не записать в Windows-1251"},
         {{"import", "-f", file, csv, "--format", "xml"}, "xml"},
+        {{"calendar", "-f", file, "--format", "html"}, "html"},
+        {{"calendar", "-f", file, "--year", "0"}, "--year: год 0 — не от 1 до 9999"},
+        {{"calendar", "-f", file, "--country", "日本"},
+         "код страны «日本» не записать в Windows-1251"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
@@ -120,6 +128,7 @@ TEST_F(Cli, HelpOnEveryCommandExitsZero) {
         {{"list", "-h"}, "--year"},
         {{"export", "--help"}, "--output"},
         {{"import", "--help"}, "--dry-run"},
+        {{"calendar", "--help"}, "--format"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -140,6 +149,7 @@ TEST_F(Cli, AMissingDataFileIsAnErrorAndIsNeverCreated) {
         {"list", "-f", file},
         {"export", "-f", file, "--format", "csv"},
         {"export", "-f", file, "--all", "--format", "csv"},
+        {"calendar", "-f", file, "--format", "pdf"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front() + " " + arguments.back());
@@ -291,6 +301,213 @@ TEST_F(Cli, ExportAsCalendarWarnsOfRecordsLeftOut) {
     EXPECT_NE(result.out.find("SUMMARY:День Победы"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Никогда"), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "warning: Никогда: не наступает ни в одном году\n");
+}
+
+// ---- calendar ------------------------------------------------------------------
+
+// Lines of `text`, without their ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The year as `cal -y` lays it out, weeks from Monday, days off marked "*";
+// then the year's events of the country and ALL in date order.
+TEST_F(Cli, CalendarTextShowsTheMonthsAndTheYearsEvents) {
+    writeData(kList);
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::pair<std::size_t, std::string>> lines; // by number, from 0
+        std::string events;                                     // the output's end
+    } cases[] = {
+        {{"--year", "2026"},
+         {{0, "                    Календарь на 2026 год — RUS"},
+          {1, ""},
+          {2, "       Январь                 Февраль                 Март"},
+          {3, "пн вт ср чт пт сб вс   пн вт ср чт пт сб вс   пн вт ср чт пт сб вс"},
+          {4, "          1* 2  3  4                      1                      1"},
+          {5, " 5  6  7  8  9 10 11    2  3  4  5  6  7  8    2  3  4  5  6  7  8"},
+          {9, "                                              30 31"},
+          {11, "       Апрель                   Май                   Июнь"},
+          {13, "       1  2  3  4  5                1  2  3    1  2  3  4  5  6  7"},
+          {14, " 6  7  8  9 10 11 12    4  5  6  7  8  9*10    8  9 10 11 12*13 14"}},
+         "\nСобытия 2026 года:\n"
+         "01.01 чт Новый год     выходной\n"
+         "08.03 вс Женский день\n"
+         "09.05 сб День Победы   выходной\n"
+         "12.06 пт День России   выходной\n"},
+        {{"--year", "2026", "--country", "BLR"},
+         {{0, "                    Календарь на 2026 год — BLR"},
+          {5, " 5  6  7* 8  9 10 11    2  3  4  5  6  7  8    2  3  4  5  6  7  8"},
+          {14, " 6  7  8  9 10 11 12    4  5  6  7  8  9 10    8  9 10 11 12 13 14"}},
+         "\nСобытия 2026 года:\n"
+         "01.01 чт Новый год     выходной\n"
+         "07.01 ср Рождество     выходной\n"
+         "08.03 вс Женский день\n"},
+        // Before the withdrawal of 2005; 1 January 2024 a Monday, 29 February there.
+        {{"--year", "2004"},
+         {{0, "                    Календарь на 2004 год — RUS"},
+          {4, "          1* 2  3  4                      1    1  2  3  4  5  6  7"},
+          {8, "26 27 28 29 30 31      23 24 25 26 27 28 29   29 30 31"}},
+         "\nСобытия 2004 года:\n"
+         "01.01 чт Новый год      выходной\n"
+         "08.03 пн Женский день\n"
+         "09.05 вс День Победы    выходной\n"
+         "12.06 сб День России    выходной\n"
+         "07.11 вс День согласия  выходной\n"},
+        {{"--year", "2024", "--country", "XYZ"},
+         {{0, "                    Календарь на 2024 год — XYZ"},
+          {4, " 1* 2  3  4  5  6  7             1  2  3  4                1  2  3"}},
+         "\nСобытия 2024 года:\n"
+         "01.01 пн Новый год     выходной\n"
+         "08.03 пт Женский день\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        std::vector<std::string> arguments{"calendar", "-f", data()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ChildResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        const std::vector<std::string> lines = LinesOf(result.out);
+        ASSERT_GT(lines.size(), 37u) << result.out;
+        for (const auto& [number, line] : c.lines) {
+            EXPECT_EQ(lines[number], line) << number;
+        }
+        EXPECT_TRUE(result.out.ends_with(c.events)) << result.out;
+        EXPECT_EQ(result.out.find('\x1b'), std::string::npos); // a pipe gets no colours
+        EXPECT_EQ(result.err, c.options.back() == "XYZ"
+                                  ? "warning: ни у одной записи нет страны «XYZ»; показаны "
+                                    "только события ALL\n"
+                                  : "");
+    }
+    EXPECT_EQ(dataUtf8(), kList);
+}
+
+// The program with its standard output and error on a terminal of its own,
+// as an interactive shell runs it, NO_COLOR set to `noColour` unless null.
+ChildResult RunOnTerminal(const std::vector<std::string>& arguments, const char* noColour) {
+    std::vector<std::string> strings{TAVORIN_CLI_PATH};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string_view(*variable).starts_with("NO_COLOR=")) {
+            environment.emplace_back(*variable);
+        }
+    }
+    if (noColour != nullptr) {
+        environment.push_back(std::string("NO_COLOR=") + noColour);
+    }
+    const auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (std::string& text : texts) {
+            result.push_back(text.data());
+        }
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> argv = pointers(strings);
+    std::vector<char*> envp = pointers(environment);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ChildResult result;
+    if (pid < 0) {
+        result.err = "forkpty failed";
+        return result;
+    }
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break; // EIO once the program has closed the terminal's last end
+        }
+        result.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Red days off on a terminal, unless NO_COLOR asks for none; never a PDF there.
+TEST_F(Cli, CalendarColoursOnATerminalOnlyAndSendsItNoPdf) {
+    writeData(kList);
+    const std::vector<std::string> text{"calendar", "-f", data(), "--year", "2026"};
+    const ChildResult coloured = RunOnTerminal(text, nullptr);
+    EXPECT_EQ(coloured.exitCode, 0) << coloured.err;
+    EXPECT_NE(coloured.out.find("         \x1b[31m 1*\x1b[0m 2  3  4"), std::string::npos)
+        << coloured.out;
+    EXPECT_NE(coloured.out.find("\x1b[31m 9*\x1b[0m10"), std::string::npos) << coloured.out;
+    EXPECT_NE(coloured.out.find("09.05 сб День Победы   выходной"), std::string::npos);
+    for (const char* noColour : {"1", ""}) {
+        const ChildResult plain = RunOnTerminal(text, noColour);
+        EXPECT_EQ(plain.exitCode, 0);
+        EXPECT_EQ(plain.out.find('\x1b') == std::string::npos, *noColour != '\0') << noColour;
+    }
+    for (const std::string output : {"", "-"}) {
+        std::vector<std::string> pdf{"calendar", "-f", data(), "--format", "pdf"};
+        if (!output.empty()) {
+            pdf.insert(pdf.end(), {"-o", output});
+        }
+        const ChildResult refused = RunOnTerminal(pdf, nullptr);
+        EXPECT_EQ(refused.exitCode, 2) << output;
+        EXPECT_NE(refused.out.find("tavorin-cli: PDF не выводится на терминал"), std::string::npos)
+            << refused.out;
+        EXPECT_EQ(refused.out.find("%PDF"), std::string::npos);
+    }
+}
+
+// A pipe takes the PDF as a file does; the format follows a .pdf output's name.
+TEST_F(Cli, CalendarPdfGoesToAPipeOrAFile) {
+    writeData(kList);
+    const ChildResult piped = Run({"calendar", "-f", data(), "--format", "pdf", "--year", "2026"});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_TRUE(piped.out.starts_with("%PDF-")) << piped.out.substr(0, 40);
+    EXPECT_TRUE(piped.out.ends_with("%%EOF\n"));
+    EXPECT_EQ(piped.err, ""); // Qt's own notes stay out of it
+
+    const std::string pdf = (folder_ / "Год.PDF").string();
+    WriteBytes(pdf, "an old file, longer than nothing");
+    ExpectRun(Run({"calendar", "-f", data(), "-o", pdf}), 0, "", "");
+    EXPECT_TRUE(ReadBytes(pdf).starts_with("%PDF-"));
+    EXPECT_TRUE(ReadBytes(pdf).ends_with("%%EOF\n"));
+
+    const std::string text = (folder_ / "year.txt").string();
+    ExpectRun(Run({"calendar", "-f", data(), "--year", "2026", "-o", text}), 0, "", "");
+    EXPECT_EQ(ReadBytes(text), Run({"calendar", "-f", data(), "--year", "2026"}).out);
+    const std::string forced = (folder_ / "forced.pdf").string();
+    ExpectRun(Run({"calendar", "-f", data(), "--format", "text", "-o", forced}), 0, "", "");
+    EXPECT_TRUE(ReadBytes(forced).find("Календарь на") != std::string::npos);
+}
+
+// A file that cannot be written is an error, and nothing is left behind.
+TEST_F(Cli, CalendarThatCannotBeWrittenLeavesNothing) {
+    writeData(kList);
+    for (const std::string format : {"text", "pdf"}) {
+        SCOPED_TRACE(format);
+        const std::string missing = (folder_ / "missing" / ("out." + format)).string();
+        const ChildResult result =
+            Run({"calendar", "-f", data(), "--format", format, "-o", missing});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with("tavorin-cli: Cannot create file \"" + missing + "\"."))
+            << result.err;
+        EXPECT_FALSE(fs::exists(folder_ / "missing"));
+    }
+    EXPECT_EQ(folder_.entries(), std::vector<std::string>{"Tavorin.txt"});
 }
 
 // ---- import --------------------------------------------------------------------
@@ -914,6 +1131,8 @@ TEST_F(Cli, AFileThatDoesNotLoadIsAnErrorForEveryCommand) {
         {"export", "-f", data(), "--all", "--format", "csv"},
         {"import", "-f", data(), source},
         {"import", "-f", data(), source, "--dry-run"},
+        {"calendar", "-f", data()},
+        {"calendar", "-f", data(), "--format", "pdf"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front() + " " + arguments.back());
