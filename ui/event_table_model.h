@@ -4,6 +4,7 @@
 // also carries the row colours and fonts.
 
 #include "model/country_view.h"
+#include "print/day_look.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -27,9 +28,10 @@ public:
         ColumnCount
     };
 
-    static inline const QColor kNonWorkingBackground{255, 245, 190};
+    // The year calendar marks a day off in the same colours, on paper too.
+    static inline const QColor kNonWorkingBackground = tavorin::print::kDayOffBackground;
     static inline const QColor kWorkingBackground{255, 255, 255};
-    static inline const QColor kNonWorkingFlagText{255, 0, 0};
+    static inline const QColor kNonWorkingFlagText = tavorin::print::kDayOffNumber;
 
     explicit EventTableModel(CountryView& view, QObject* parent = nullptr);
     ~EventTableModel() override;

@@ -1,11 +1,15 @@
 #include "ui/year_calendar.h"
 
+#include "model/file_io.h"
+#include "print/year_page.h"
+#include "ui/calendar_exchange.h"
 #include "ui/control_names.h"
 #include "ui/cp1251_text.h"
 #include "ui/escape_key.h"
-#include "ui/event_table_model.h"
+#include "ui/file_dialogs.h"
 #include "ui/message_box.h"
 
+#include <QAction>
 #include <QDate>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -14,12 +18,16 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 using tavorin::ui::DayLook;
+using tavorin::ui::FileDialogs;
 using tavorin::ui::FromCp1251;
 using tavorin::ui::MonthGrid;
 using tavorin::ui::RunGuarded;
@@ -31,11 +39,8 @@ constexpr int kFirstYear = 1;  // the years a record's year fields can hold
 constexpr int kLastYear = 9999;
 constexpr int kMonthColumns = 4;
 constexpr std::size_t kToolTipNames = 30; // a tooltip taller than a screen helps no one
-
-const char* const kMonthNames[tavorin::kMonthsInYear] = {
-    "Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
-    "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char* const kDayNames[tavorin::kDaysInWeek] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+constexpr const char* kPdfTitle = "Сохранить в PDF";
+constexpr const char* kPdfFilter = "PDF (*.pdf)";
 
 bool IsWeekendColumn(int weekday) {
     return weekday >= 5;
@@ -48,7 +53,7 @@ namespace tavorin::ui {
 MonthGrid::MonthGrid(Tfrm_year& calendar, int month, QWidget* parent)
     : QWidget(parent), calendar_(calendar), month_(month) {
     setObjectName(QStringLiteral("Month%1").arg(month));
-    setAccessibleName(QString::fromUtf8(kMonthNames[month - 1]));
+    setAccessibleName(tavorin::print::MonthName(month));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -149,13 +154,13 @@ void MonthGrid::paintHeader(QPainter& painter) const {
     painter.setFont(bold);
     painter.setPen(Tfrm_year::kPlainNumber);
     painter.drawText(QRect(0, 0, width(), rowHeight()), Qt::AlignCenter,
-                     QString::fromUtf8(kMonthNames[month_ - 1]));
+                     tavorin::print::MonthName(month_));
     painter.setFont(font());
     for (int weekday = 0; weekday < kDaysInWeek; ++weekday) {
         painter.setPen(IsWeekendColumn(weekday) ? Tfrm_year::kWeekendNumber
                                                 : Tfrm_year::kPlainNumber);
         painter.drawText(weekdayRect(weekday), Qt::AlignCenter,
-                         QString::fromUtf8(kDayNames[weekday]));
+                         tavorin::print::WeekdayHeading(weekday));
     }
     painter.setPen(palette().color(QPalette::Mid));
     const int line = 2 * rowHeight() - 1;
@@ -211,11 +216,32 @@ void Tfrm_year::createControls() {
     txt_Year->setValue(marks_.year());
     Label1->setBuddy(txt_Year);
     Label2 = new QLabel(this);
+    cmd_print = new QPushButton(QStringLiteral("Печать…"), this);
+    cmd_pdf = new QPushButton(QString::fromUtf8(kPdfTitle) + QStringLiteral("…"), this);
+    // Neither takes the keys from the year field.
+    cmd_print->setFocusPolicy(Qt::NoFocus);
+    cmd_pdf->setFocusPolicy(Qt::NoFocus);
     auto* top = new QHBoxLayout;
     top->addWidget(Label1);
     top->addWidget(txt_Year);
+    top->addSpacing(12);
+    top->addWidget(cmd_print);
+    top->addWidget(cmd_pdf);
     top->addStretch();
     top->addWidget(Label2);
+    // The keys work wherever the window's focus is.
+    const auto addKey = [this](QPushButton* button, const QKeySequence& key) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        button->setToolTip(key.toString(QKeySequence::NativeText));
+    };
+    addKey(cmd_print, QKeySequence(Qt::CTRL | Qt::Key_P));
+    addKey(cmd_pdf, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(cmd_print, &QPushButton::clicked, this, &Tfrm_year::cmd_printClick);
+    connect(cmd_pdf, &QPushButton::clicked, this, &Tfrm_year::cmd_pdfClick);
     auto* months = new QGridLayout;
     months->setSpacing(12);
     for (int month = 1; month <= tavorin::kMonthsInYear; ++month) {
@@ -230,6 +256,8 @@ void Tfrm_year::createControls() {
         {Label1, "Label1"},
         {txt_Year, "txt_Year", "Год"},
         {Label2, "Label2"},
+        {cmd_print, "cmd_print"},
+        {cmd_pdf, "cmd_pdf"},
     });
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -247,20 +275,9 @@ QRect Tfrm_year::dayRect(int month, int day) const {
     return cell.isEmpty() ? cell : cell.translated(grid->mapTo(this, QPoint(0, 0)));
 }
 
-// Events as the main list colours them: a day off on the list's pale yellow
-// with a red number, a working-day event in bold. A weekend's number keeps
-// its own tint, a day off's included, so both still show.
+// Events as the main list colours them, as on paper.
 DayLook Tfrm_year::dayLook(int month, int day) const {
-    const tavorin::DayMarks& marks = marks_.on(month, day);
-    DayLook look{kPlainBackground, kPlainNumber, marks.marked()};
-    if (marks.dayOff) {
-        look.background = tavorin::ui::EventTableModel::kNonWorkingBackground;
-        look.number = tavorin::ui::EventTableModel::kNonWorkingFlagText;
-    }
-    if (tavorin::IsWeekend(year(), month, day)) {
-        look.number = kWeekendNumber;
-    }
-    return look;
+    return tavorin::print::LookOfDay(marks_, month, day);
 }
 
 bool Tfrm_year::isToday(int month, int day) const {
@@ -303,6 +320,42 @@ void Tfrm_year::txt_YearChange(int year) {
     } else {
         listChanged();
     }
+}
+
+// The page is the list as it is now; the preview draws it again for each
+// change of its settings, and its print button prints it.
+void Tfrm_year::cmd_printClick() {
+    RunGuarded([this] {
+        const tavorin::print::YearPage page = tavorin::print::YearPageOf(view_, year());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(tavorin::print::YearPageLayout());
+        printer.setDocName(tavorin::print::YearPageTitle(page));
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setWindowTitle(QStringLiteral("Печать: ") + tavorin::print::YearPageTitle(page));
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&page](QPrinter* target) {
+            RunGuarded([&] { tavorin::print::PrintYearPage(page, *target); });
+        });
+        preview.exec();
+    });
+}
+
+// Drawn whole in memory first, then written as a save writes the list: a
+// failure leaves no half file, and an old one whole.
+void Tfrm_year::cmd_pdfClick() {
+    RunGuarded([this] {
+        const tavorin::print::YearPage page = tavorin::print::YearPageOf(view_, year());
+        QString suggested = QStringLiteral("Календарь %1 %2.pdf").arg(page.year).arg(page.country);
+        suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
+        const QString path = FileDialogs::saveFile(this, QString::fromUtf8(kPdfTitle),
+                                                   QString::fromUtf8(kPdfFilter), suggested);
+        if (path.isEmpty()) {
+            return;
+        }
+        const QByteArray pdf = tavorin::print::YearPagePdf(page);
+        tavorin::WriteFileAtomically(
+            tavorin::ui::PathOf(path),
+            std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
+    });
 }
 
 void Tfrm_year::FormKeyDown(int key) {

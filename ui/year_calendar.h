@@ -2,10 +2,12 @@
 // The year at a glance: a non-modal window with the twelve months of a year,
 // the days on which the main list's events fall marked as the list marks
 // them. It follows the list as it changes; a double-click on a marked day
-// selects that day's first event in the list.
+// selects that day's first event in the list. The year prints, and saves as
+// PDF, as the page of print/year_page.h.
 
 #include "model/country_view.h"
 #include "model/year_view.h"
+#include "print/day_look.h"
 
 #include <QColor>
 #include <QTimer>
@@ -14,19 +16,14 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class Tfrm_year;
 
 namespace tavorin::ui {
 
-// How a day's cell is drawn.
-struct DayLook {
-    QColor background;
-    QColor number;
-    bool bold = false;
-
-    bool operator==(const DayLook&) const = default;
-};
+// How a day's cell is drawn: as on paper.
+using DayLook = tavorin::print::DayLook;
 
 // One month: its name, the day names, and six weeks from Monday.
 class MonthGrid : public QWidget {
@@ -70,10 +67,10 @@ public:
     static constexpr int kStartWidth = 760; // room for two-digit days in every cell
     static constexpr int kStartHeight = 560;
 
-    static inline const QColor kPlainBackground{255, 255, 255};
-    static inline const QColor kPlainNumber{0, 0, 0};
-    static inline const QColor kWeekendNumber{170, 90, 90}; // muted: not a day off's red
-    static inline const QColor kTodayFrame{0, 90, 200};
+    static constexpr QColor kPlainBackground = tavorin::print::kPlainBackground;
+    static constexpr QColor kPlainNumber = tavorin::print::kPlainNumber;
+    static constexpr QColor kWeekendNumber = tavorin::print::kWeekendNumber;
+    static constexpr QColor kTodayFrame{0, 90, 200}; // the screen's own: paper has no today
 
     // Shows the events of `view`, which outlives the window; the current year first.
     explicit Tfrm_year(tavorin::CountryView& view, QWidget* parent = nullptr);
@@ -92,10 +89,16 @@ public:
 
     QLabel* Label1 = nullptr; // "Год:"
     QSpinBox* txt_Year = nullptr;
-    QLabel* Label2 = nullptr; // the country shown
+    QLabel* Label2 = nullptr;         // the country shown
+    QPushButton* cmd_print = nullptr; // "Печать…", Ctrl+P
+    QPushButton* cmd_pdf = nullptr;   // "Сохранить в PDF…", Ctrl+Shift+S
     std::array<tavorin::ui::MonthGrid*, tavorin::kMonthsInYear> Months{};
 
     void txt_YearChange(int year);
+    // The year's page in the print preview, printed from there.
+    void cmd_printClick();
+    // The year's page as a PDF file, picked in the save dialog.
+    void cmd_pdfClick();
     void FormKeyDown(int key); // sees Esc before any control does
 
 signals:
