@@ -16,19 +16,34 @@
 
 namespace tavorin::ui {
 
-inline constexpr const char* kICalendarFilter = "iCalendar (*.ics)";
+// One filter per format; the first of the import's offers every one.
+inline constexpr const char* kImportFilter =
+    "Календари и таблицы (*.ics *.ical *.ifb *.csv *.json *.xml);;iCalendar (*.ics *.ical "
+    "*.ifb);;CSV (*.csv);;JSON (*.json);;Производственный календарь (*.xml);;Все файлы (*)";
+inline constexpr const char* kExportFilter = "iCalendar (*.ics);;CSV (*.csv);;JSON (*.json)";
 
 // A path from a file dialog, in the file system's own encoding.
 std::filesystem::path PathOf(const QString& path);
 
-// The records of the calendar file at `path` (as a file dialog gives it).
-// Throws SourceError with a sentence naming the file (SourceFailure) when it
-// is no calendar or a faulty one, and what ReadWholeFile throws.
-SourceRecords ReadCalendarFile(const QString& path);
+// What a file to import gave, and the country its records are for: the
+// production calendar's own, else `windowCountry`.
+struct ImportFile {
+    SourceRecords source;
+    QString country;
+};
 
-// Writes the view's rows, in their order, as one calendar named
-// `calendarName` (UTF-8); a failure leaves any old file at `path` whole.
-// Returns the records left out of it, and why.
+// The records of the file at `path` (as a file dialog gives it), read by
+// its kind: a production calendar by its root element or its .xml name
+// (its days off checked against `list`), CSV and JSON by their extension,
+// anything else as iCalendar. Throws SourceError with a sentence naming the
+// file (SourceFailure) when it is none or a faulty one, and what
+// ReadWholeFile throws.
+ImportFile ReadImportFile(const QString& path, const EventList& list, const QString& windowCountry);
+
+// Writes the view's rows, in their order, as CSV or JSON for a path that
+// ends so, else as one calendar named `calendarName` (UTF-8); a failure
+// leaves any old file at `path` whole. Returns the records left out of it,
+// and why.
 std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesystem::path& path,
                                     std::string_view calendarName, std::time_t stamp);
 

@@ -45,8 +45,13 @@ QString runDialog(QWidget* parent, const FileDialogs::Shown& shown) {
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        // Lets the dialog ask about the name the file will really have.
+        // Lets the dialog ask about the name the file will really have: the
+        // extension of the format picked.
         dialog.setDefaultSuffix(FirstExtensionOf(shown.filter));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             dialog.setDefaultSuffix(FirstExtensionOf(filter));
+                         });
         dialog.selectFile(shown.suggestedName);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -58,8 +58,8 @@ const QColor kChangedCaption(255, 0, 0);
 const QColor kSavedCaption(0, 0, 0);
 const char* const kCredit = "Tavorin";
 const char* const kRecordCountDesign = "Количество записей:";
-const char* const kImportTitle = "Импорт из iCalendar";
-const char* const kExportTitle = "Экспорт в iCalendar";
+const char* const kImportTitle = "Импорт";
+const char* const kExportTitle = "Экспорт";
 constexpr std::size_t kLeftOutShown = 20; // the box lists no more than this
 
 // The command buttons: a picture, a caption in Arial.
@@ -509,14 +509,14 @@ void Tfrm_hol::deleteCommand() {
 
 void Tfrm_hol::importCommand() {
     const QString path = FileDialogs::openFile(this, QString::fromUtf8(kImportTitle),
-                                               QString::fromUtf8(tavorin::ui::kICalendarFilter) +
-                                                   QStringLiteral(";;Все файлы (*)"));
+                                               QString::fromUtf8(tavorin::ui::kImportFilter));
     if (path.isEmpty()) {
         return;
     }
-    tavorin::SourceRecords source = tavorin::ui::ReadCalendarFile(path);
+    tavorin::ui::ImportFile file =
+        tavorin::ui::ReadImportFile(path, document().list(), cmb_Region->currentText());
     Tfrm_import dialog(this);
-    recordStep(dialog.ShowImportDialog(view_, std::move(source), cmb_Region->currentText()));
+    recordStep(dialog.ShowImportDialog(view_, std::move(file.source), file.country));
 }
 
 void Tfrm_hol::undoCommand() {
@@ -614,7 +614,7 @@ void Tfrm_hol::exportCommand() {
     suggested.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QString path =
         FileDialogs::saveFile(this, QString::fromUtf8(kExportTitle),
-                              QString::fromUtf8(tavorin::ui::kICalendarFilter), suggested);
+                              QString::fromUtf8(tavorin::ui::kExportFilter), suggested);
     if (path.isEmpty()) {
         return;
     }

@@ -65,7 +65,7 @@ QLabel* MakeCaption(QWidget* parent, QRect geometry) {
 } // namespace
 
 Tfrm_import::Tfrm_import(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Импорт из iCalendar"));
+    setWindowTitle(QStringLiteral("Импорт"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));

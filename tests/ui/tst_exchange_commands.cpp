@@ -3,6 +3,8 @@
 // country, adding, leaving, the errors, and the calendar the export writes.
 
 #include "exchange/icalendar.h"
+#include "exchange/table.h"
+#include "model/year_view.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/calendar_exchange.h"
 #include "ui/event_table_model.h"
@@ -78,6 +80,9 @@ private slots:
     void importErrors();
     void exportWritesTheShownRows_data();
     void exportWritesTheShownRows();
+    void importProductionCalendar();
+    void exportByFormat_data();
+    void exportByFormat();
     void exportNamesTheRecordsLeftOut_data();
     void exportNamesTheRecordsLeftOut();
     void exportLeavesOutYearsThatCannotBeRead();
@@ -129,18 +134,18 @@ const std::string kSource = "BEGIN:VCALENDAR\r\n"
                             "CATEGORIES:HOLIDAY\r\n"
                             "END:VEVENT\r\n"
                             "BEGIN:VEVENT\r\n"
-                            "UID:mother@test\r\n"
+                            "UID:payday@test\r\n"
                             "DTSTAMP:20240101T000000Z\r\n"
-                            "DTSTART;VALUE=DATE:20001126\r\n"
-                            "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=-1SU\r\n"
-                            "SUMMARY:День матери\r\n"
+                            "DTSTART;VALUE=DATE:20000105\r\n"
+                            "RRULE:FREQ=MONTHLY\r\n"
+                            "SUMMARY:Зарплата\r\n"
                             "END:VEVENT\r\n"
                             "END:VCALENDAR\r\n";
 
 const QString kChildrensDay = QString::fromUtf8("01.06|0|1950||Международный день защиты дете");
 const QString kRussiaDay = QString::fromUtf8("12.06|1|1992||День России");
 const QString kChristmas = QString::fromUtf8("07.01|1|1991||Рождество");
-const QString kMovesNote = QString::fromUtf8("День матери: дата меняется от года к году");
+const QString kMonthlyNote = QString::fromUtf8("Зарплата: повторяется не раз в год");
 const QString kInListNote = QString::fromUtf8("Рождество: такое событие уже есть в списке");
 const QString kCutNote =
     QString::fromUtf8("Международный день защиты детей: название сокращено до 30 символов");
@@ -301,8 +306,8 @@ void ExchangeCommandsTest::menuItems() {
     QCOMPARE(actions.mid(4, 5), QList<QAction*>({w.N6, w.N7, w.N8, w.N9, w.N10}));
     QVERIFY(actions[9]->isSeparator());
     QCOMPARE(actions.mid(10), QList<QAction*>({w.N4, w.N5}));
-    QCOMPARE(w.N4->text(), QString::fromUtf8("Импорт из iCalendar…"));
-    QCOMPARE(w.N5->text(), QString::fromUtf8("Экспорт в iCalendar…"));
+    QCOMPARE(w.N4->text(), QString::fromUtf8("Импорт…"));
+    QCOMPARE(w.N5->text(), QString::fromUtf8("Экспорт…"));
     QVERIFY(w.N4->shortcut().isEmpty());
     QVERIFY(w.N5->shortcut().isEmpty());
     QCOMPARE(w.N4->objectName(), "N4");
@@ -336,12 +341,18 @@ void ExchangeCommandsTest::menuReachesTheCommands() {
     const FileDialogs::Shown& shown = FileDialogs::shown().front();
     if (item == "N4") {
         QCOMPARE(shown.kind, FileDialogs::Kind::Open);
-        QCOMPARE(shown.title, QString::fromUtf8("Импорт из iCalendar"));
-        QVERIFY(shown.filter.startsWith("iCalendar (*.ics)"));
+        QCOMPARE(shown.title, QString::fromUtf8("Импорт"));
+        // One filter per format, the first of them all.
+        QCOMPARE(shown.filter.split(";;"),
+                 QStringList({QString::fromUtf8(
+                                  "Календари и таблицы (*.ics *.ical *.ifb *.csv *.json *.xml)"),
+                              "iCalendar (*.ics *.ical *.ifb)", "CSV (*.csv)", "JSON (*.json)",
+                              QString::fromUtf8("Производственный календарь (*.xml)"),
+                              QString::fromUtf8("Все файлы (*)")}));
     } else {
         QCOMPARE(shown.kind, FileDialogs::Kind::Save);
-        QCOMPARE(shown.title, QString::fromUtf8("Экспорт в iCalendar"));
-        QCOMPARE(shown.filter, "iCalendar (*.ics)");
+        QCOMPARE(shown.title, QString::fromUtf8("Экспорт"));
+        QCOMPARE(shown.filter, "iCalendar (*.ics);;CSV (*.csv);;JSON (*.json)");
         QCOMPARE(shown.suggestedName, "RUS.ics");
     }
     QVERIFY(!w.PopupMenu1->isVisible());
@@ -360,20 +371,20 @@ void ExchangeCommandsTest::importPreview_data() {
     QTest::addColumn<QString>("message"); // beside the country box
     QTest::newRow("the window's country: one already listed")
         << QString() << QString("RUS") << QStringList{kChildrensDay, kRussiaDay}
-        << QStringList{kMovesNote, kInListNote} << QStringList{kCutNote} << QString();
+        << QStringList{kMonthlyNote, kInListNote} << QStringList{kCutNote} << QString();
     QTest::newRow("another country: every yearly one")
         << QString("BLR") << QString("BLR") << QStringList{kChildrensDay, kRussiaDay, kChristmas}
-        << QStringList{kMovesNote} << QStringList{kCutNote} << QString();
+        << QStringList{kMonthlyNote} << QStringList{kCutNote} << QString();
     QTest::newRow("completed from the known codes")
         << QString("b") << QString("bLR") << QStringList{kChildrensDay, kRussiaDay, kChristmas}
-        << QStringList{kMovesNote} << QStringList{kCutNote} << QString();
+        << QStringList{kMonthlyNote} << QStringList{kCutNote} << QString();
     // Said once, at the box; the list keeps only what the calendar itself skipped.
     const QString wrongLength = QString::fromUtf8("Название страны должно состоять из 3 символов");
     QTest::newRow("one character: nothing to add")
-        << QString("X") << QString("X") << QStringList() << QStringList{kMovesNote} << QStringList()
-        << wrongLength;
+        << QString("X") << QString("X") << QStringList() << QStringList{kMonthlyNote}
+        << QStringList() << wrongLength;
     QTest::newRow("a blank ahead: trimmed to two")
-        << QString(" XY") << QString(" XY") << QStringList() << QStringList{kMovesNote}
+        << QString(" XY") << QString(" XY") << QStringList() << QStringList{kMonthlyNote}
         << QStringList() << wrongLength;
 }
 
@@ -409,7 +420,7 @@ void ExchangeCommandsTest::importPreview() {
     choose(w.N4, "menu key");
     QCOMPARE(driver.openings(), 1);
 
-    QCOMPARE(first.title, QString::fromUtf8("Импорт из iCalendar"));
+    QCOMPARE(first.title, QString::fromUtf8("Импорт"));
     QVERIFY(first.countryFocused);
     QCOMPARE(first.country, "RUS");
     QCOMPARE(first.offered, QStringList({"RUS", "ALL", "BLR"}));
@@ -710,6 +721,77 @@ void ExchangeCommandsTest::exportWritesTheShownRows() {
     QVERIFY(!w.countryView().dirty());
 }
 
+// A production calendar, whatever country the window shows, is planned for
+// its own: the preview starts with it, and once added, 1 to 9 January are
+// days off of that country's year.
+void ExchangeCommandsTest::importProductionCalendar() {
+    const std::string calendar =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<calendar year=\"2026\" lang=\"ru\" date=\"2025.09.30\" country=\"ru\">\n"
+        "<holidays><holiday id=\"1\" title=\"Новогодние каникулы\"/>"
+        "<holiday id=\"2\" title=\"Рождество Христово\"/>"
+        "<holiday id=\"3\" title=\"День Конституции\"/></holidays>\n<days>\n"
+        "<day d=\"01.01\" t=\"1\" h=\"1\"/><day d=\"01.02\" t=\"1\" h=\"1\"/>"
+        "<day d=\"01.03\" t=\"1\" h=\"1\"/><day d=\"01.04\" t=\"1\" h=\"1\"/>"
+        "<day d=\"01.05\" t=\"1\" h=\"1\"/><day d=\"01.06\" t=\"1\" h=\"1\"/>"
+        "<day d=\"01.07\" t=\"1\" h=\"2\"/><day d=\"01.08\" t=\"1\" h=\"1\"/>"
+        "<day d=\"01.09\" t=\"1\" f=\"01.03\"/><day d=\"04.30\" t=\"2\"/>"
+        "<day d=\"12.12\" t=\"1\" h=\"3\"/>\n</days>\n</calendar>\n";
+    Tfrm_hol& w = open();
+    FocusField(w.cmb_Region);
+    Type(&w, "B");
+    FocusField(w.lst_Hol);
+    QCOMPARE(w.cmb_Region->currentText(), "BLR");
+    FileDialogs::queuePath(writeSource("days.txt", calendar)); // told by its root element
+    Preview shown;
+    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+        QTRY_COMPARE(Read(dialog).counts, Counts(8, 2, 1));
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Return);
+    });
+    choose(w.N4, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(shown.country, "RUS");
+    QCOMPARE(shown.skipped,
+             QStringList({QString::fromUtf8("Рождество Христово: 07.01.2026: в "
+                                            "списке уже есть выходной в этот день"),
+                          QString::fromUtf8("День Конституции: 12.12.2026: в "
+                                            "списке уже есть выходной в этот день")}));
+    QVERIFY(SwitchTo(w)); // the preview closed
+    MessageBox::setNextAnswer(true); // the switch saves the change first
+    FocusField(w.cmb_Region);
+    QTest::qWait(QApplication::keyboardInputInterval() + 100); // a new search, not "BR"
+    Type(&w, "R");
+    FocusField(w.lst_Hol);
+    QCOMPARE(w.cmb_Region->currentText(), "RUS");
+    const tavorin::YearMarks marks = tavorin::ShownDates(w.countryView()).marksOf(2026);
+    for (int day = 1; day <= 9; ++day) {
+        QVERIFY2(marks.on(1, day).dayOff, qPrintable(QString::number(day)));
+    }
+    QVERIFY(!marks.on(1, 10).marked());
+    QVERIFY(!tavorin::ShownDates(w.countryView()).marksOf(2027).on(1, 9).marked());
+}
+
+void ExchangeCommandsTest::exportByFormat_data() {
+    QTest::addColumn<QString>("picked");
+    QTest::newRow("CSV") << "rows.csv";
+    QTest::newRow("JSON") << "rows.JSON";
+}
+
+// The shown rows in the format the name asks for, read back by its reader.
+void ExchangeCommandsTest::exportByFormat() {
+    QFETCH(QString, picked);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath(picked));
+    choose(w.N5, "menu key");
+    QVERIFY(MessageBox::shown().empty());
+    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath(picked)));
+    const tavorin::SourceRecords read =
+        picked.endsWith(".csv") ? tavorin::ReadCsv(text) : tavorin::ReadJson(text);
+    QCOMPARE(read.records.size(), std::size_t(kRusKeys.size()));
+    QCOMPARE(read.records.front(), Yearly(1, 7, "RUS", true, 1991, "Рождество"));
+}
+
 void ExchangeCommandsTest::exportNamesTheRecordsLeftOut_data() {
     QTest::addColumn<int>("never"); // records that never occur
     QTest::addColumn<int>("listed");
@@ -736,7 +818,7 @@ void ExchangeCommandsTest::exportNamesTheRecordsLeftOut() {
     QCOMPARE(MessageBox::shown().size(), 1u);
     const MessageBox::Shown& box = MessageBox::shown().front();
     QCOMPARE(box.kind, MessageBox::Kind::Plain);
-    QCOMPARE(box.title, QString::fromUtf8("Экспорт в iCalendar"));
+    QCOMPARE(box.title, QString::fromUtf8("Экспорт"));
     QStringList lines = box.text.split('\n');
     QCOMPARE(lines.takeFirst(), QString::fromUtf8("Календарь сохранён без этих записей:"));
     if (never > listed) {
