@@ -27,7 +27,6 @@ constexpr std::string_view kNameLong =
     "название длиннее 30 символов; в окне события такое не набрать";
 constexpr std::string_view kYearOutside = "год вне 1..9999";
 constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
-constexpr std::string_view kInList = "такое событие уже есть в списке";
 constexpr std::string_view kRepeatsSource = "повторяет событие источника";
 // How ReadICalendar begins the error of a text that is no calendar at all.
 constexpr std::string_view kNotCalendar = "не календарь iCalendar: ";
@@ -175,10 +174,10 @@ public:
     // not, and then it counts as seen from now on.
     std::string_view admit(const Event& event) {
         if (listNever_.contains(NeverKey(event))) {
-            return kInList;
+            return kAlreadyInList;
         }
         if (const auto earlier = seen_.find(event); earlier && earlier->sameYears) {
-            return earlier->tag == kFromList ? kInList : kRepeatsSource;
+            return earlier->tag == kFromList ? kAlreadyInList : kRepeatsSource;
         }
         // The country's view shows the list's ALL records too.
         if (event.country != kAllCountries) {
@@ -186,7 +185,7 @@ public:
             forAll.country = kAllCountries;
             if (const auto all = seen_.find(forAll);
                 all && all->sameYears && all->tag == kFromList) {
-                return kInList;
+                return kAlreadyInList;
             }
         }
         seen_.add(event, kFromSource);

@@ -61,6 +61,9 @@ struct ImportOptions {
     bool dayOff = false;                // every record a day off
 };
 
+// Why PlanImport skips a record the list already has.
+inline constexpr std::string_view kAlreadyInList = "такое событие уже есть в списке";
+
 // The records ready for the list (Windows-1251) and the report.
 struct ImportPlan {
     std::vector<Event> added;

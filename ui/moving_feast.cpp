@@ -36,10 +36,6 @@ using tavorin::ui::ToCp1251;
 
 namespace {
 
-// PlanImport's reason for a record whose event the list already holds in
-// that year: the preview says it shorter.
-constexpr std::string_view kInListReason = "такое событие уже есть в списке";
-
 constexpr int kMaxOffset = 400; // the model's limit on days before or after Easter
 constexpr int kYearsShownAtFirst = 10;
 
@@ -378,7 +374,7 @@ bool Tfrm_moving::plan() {
             ++record;
         }
         if (record < outcomes.size() && outcomes[record]) {
-            if (*outcomes[record] == kInListReason) {
+            if (*outcomes[record] == tavorin::kAlreadyInList) {
                 ++listedYears_;
                 line += QStringLiteral(" — уже есть");
             } else {
