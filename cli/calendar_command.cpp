@@ -81,7 +81,8 @@ std::string MonthLine(const YearMarks& marks, int month, int line, bool colour) 
             days += std::string(kDayWidth, ' ');
             continue;
         }
-        std::string number = (day < 10 ? " " : "") + std::to_string(day);
+        std::string number = day < 10 ? " " : ""; // appended: g++ 12 at -O3 misreads " " + ...
+        number += std::to_string(day);
         if (marks.on(month, day).dayOff) {
             number += '*';
             days += colour ? std::string(kRed) + number + std::string(kNormal) : number;
@@ -100,8 +101,11 @@ std::string CalendarText(const std::string& title, const YearMarks& marks,
         for (int line = 0; line < 2 + kWeeksShown; ++line) {
             std::string row;
             for (int month = first; month < first + kMonthsAcross; ++month) {
-                row += (month == first ? "" : std::string(kMonthGap)) +
-                       MonthLine(marks, month, line, colour);
+                // Appended piece by piece: g++ 12 at -O3 misreads a sum of two temporaries.
+                if (month != first) {
+                    row += kMonthGap;
+                }
+                row += MonthLine(marks, month, line, colour);
             }
             text += TrimmedRight(row) + '\n';
         }

@@ -18,8 +18,11 @@ namespace tavorin::cli {
 
 namespace {
 
+// Built by appending: g++ 12 at -O3 misreads "0" + std::to_string(...).
 std::string TwoDigits(int value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text = value < 10 ? "0" : "";
+    text += std::to_string(value);
+    return text;
 }
 
 // One reference source's years, and its warning when it has one.
