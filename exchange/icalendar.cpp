@@ -37,7 +37,7 @@ constexpr std::int64_t kDaySeconds = 86400;
 constexpr std::int64_t kMaxSpanDays = 31; // longer is a season, not a feast
 // UNTIL in UTC is read as if written in the zone furthest ahead (UTC+14): some
 // servers write the evening before the last date in UTC.
-constexpr std::int64_t kUntilSlackSeconds = 14 * 3600;
+constexpr std::int64_t kUntilSlackSeconds = std::int64_t{14} * 3600;
 
 constexpr std::string_view kUidDomain = "@tavorin";
 constexpr std::string_view kIntroducedProperty = "X-TAVORIN-INTRODUCED";
@@ -1402,7 +1402,7 @@ std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_v
                              [](const Event& e) { return SeriesStartYear(e).has_value(); })) {
         throw std::runtime_error(std::string(kNoEventToWrite));
     }
-    constexpr std::size_t kFlushAt = 64 * 1024;
+    constexpr std::size_t kFlushAt = std::size_t{64} << 10;
     const std::string stampText = UtcStampText(stamp);
     std::vector<Note> leftOut;
     std::string chunk;

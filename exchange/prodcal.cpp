@@ -143,8 +143,8 @@ bool IsProductionCalendar(std::string_view bytes) {
 ProductionCalendar ReadProductionCalendar(std::string_view bytes) {
     if (bytes.size() > kMaxProductionCalendarBytes) {
         throw SourceError("файл слишком велик для производственного календаря (" +
-                          std::to_string(bytes.size() / (1024 * 1024)) + " МБ, а не больше " +
-                          std::to_string(kMaxProductionCalendarBytes / (1024 * 1024)) + ")");
+                          std::to_string(bytes.size() >> 20) + " МБ, а не больше " +
+                          std::to_string(kMaxProductionCalendarBytes >> 20) + ")");
     }
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =

@@ -42,7 +42,7 @@ struct ProductionCalendar {
 };
 
 // A larger file is no production calendar (one is a few kilobytes).
-inline constexpr std::size_t kMaxProductionCalendarBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxProductionCalendarBytes = std::size_t{4} << 20;
 
 // Whether the text's root element is <calendar>: how a production calendar
 // is told from other sources whatever its file is called.

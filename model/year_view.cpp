@@ -94,8 +94,8 @@ ShownDates::ShownDates(const CountryView& view) {
         if (!AnyYearHas(month, day)) {
             return;
         }
-        rows_.push_back({static_cast<std::uint32_t>(position), static_cast<std::int8_t>(month),
-                         static_cast<std::int8_t>(day), row.field(NonWorking) == "1",
+        rows_.push_back({static_cast<std::uint32_t>(position), static_cast<std::uint8_t>(month),
+                         static_cast<std::uint8_t>(day), row.field(NonWorking) == "1",
                          YearOfField(row.field(YearIntroduced)),
                          YearOfField(row.field(YearWithdrawn))});
     });

@@ -68,8 +68,8 @@ public:
 private:
     struct Dated {
         std::uint32_t position;
-        std::int8_t month;
-        std::int8_t day;
+        std::uint8_t month;
+        std::uint8_t day;
         bool dayOff;
         std::int16_t yearIntroduced; // 0: none
         std::int16_t yearWithdrawn;  // 0: none
