@@ -14,8 +14,9 @@ BUILD_PACKAGES=(g++ make cmake pkg-config libicu-dev qt6-base-dev qt6-translatio
 TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool openbox
     python3 python3-icalendar python3-recurring-ical-events python3-holidays python3-dateutil
     poppler-utils)
-# The sanitizer build uses g++; the fuzz targets need clang and its libFuzzer.
-FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# The sanitizer builds use g++; the fuzz targets need clang and its libFuzzer;
+# clang-tidy analyses the Qt-free layers.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy-14)
 
 build_tree() { # build_tree DIR [cmake args...]
     local dir=$1

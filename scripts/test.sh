@@ -18,6 +18,8 @@ preset() {
 
 # build/: the editor and every test, RelWithDebInfo.
 time preset dev
+# clang-tidy over model/, exchange/ and cli/ with build/'s compile commands.
+time bash "$ROOT/scripts/tidy.sh" "$ROOT/build"
 # build-release/: the editor and tavorin-cli as users get them (-O3), with the
 # model and exchange tests.
 time preset release
@@ -25,6 +27,9 @@ time preset release
 # UndefinedBehaviorSanitizer with leak detection. Qt need not be built with
 # them: its own memory is simply not checked.
 time preset asan
+# build-tsan/: the Qt-free layers and their tests again under ThreadSanitizer:
+# the model splits its largest loads and sorts over two threads.
+time preset tsan
 
 # A short run of each fuzz target; fuzz/run.sh SECONDS runs them longer.
 time bash "$ROOT/fuzz/run.sh" "${FUZZ_SECONDS:-15}"
