@@ -5,18 +5,17 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/shown_rows.h"
+#include "model/check.h"
 #include "model/cp1251.h"
 #include "model/year_view.h"
 #include "print/year_page.h"
 
 #include <QGuiApplication>
 #include <algorithm>
-#include <cstdlib>
+#include <array>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <memory>
-#include <unistd.h>
 
 namespace tavorin::cli {
 namespace {
@@ -81,7 +80,7 @@ std::string MonthLine(const YearMarks& marks, int month, int line, bool colour) 
             days += std::string(kDayWidth, ' ');
             continue;
         }
-        std::string number = day < 10 ? " " : ""; // appended: g++ 12 at -O3 misreads " " + ...
+        std::string number = day < 10 ? " " : ""; // appended, see below
         number += std::to_string(day);
         if (marks.on(month, day).dayOff) {
             number += '*';
@@ -101,7 +100,8 @@ std::string CalendarText(const std::string& title, const YearMarks& marks,
         for (int line = 0; line < 2 + kWeeksShown; ++line) {
             std::string row;
             for (int month = first; month < first + kMonthsAcross; ++month) {
-                // Appended piece by piece: g++ 12 at -O3 misreads a sum of two temporaries.
+                // Appended piece by piece: g++ 12 at -O3 warns falsely of overlapping copies
+                // (-Wrestrict, GCC bug 105329) on a sum of two temporaries.
                 if (month != first) {
                     row += kMonthGap;
                 }
@@ -158,29 +158,63 @@ std::string CalendarFormat(const CalendarArguments& arguments) {
     return extension == ".pdf" ? "pdf" : "text";
 }
 
-// Qt draws the page; no window is shown, so no display is needed.
-std::unique_ptr<QGuiApplication> StartDrawing() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+// Qt set up to draw one run's page: an application unless the caller has
+// one (no window is shown, so no display is needed), and Qt's messages on
+// the run's error stream. All is put back as it was when the page is done,
+// so that a next run in the same process starts as this one did.
+class Drawing {
+public:
+    explicit Drawing(std::ostream& err) : previousMessages_(messages_) {
+        messages_ = &err;
+        previousHandler_ = qInstallMessageHandler(&Drawing::tell);
+        if (QCoreApplication::instance() != nullptr) {
+            TAVORIN_CHECK(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr,
+                          "the caller's application draws with Qt GUI");
+            return;
+        }
+        // An option rather than QT_QPA_PLATFORM: the environment stays the caller's.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            argv_[argc_++] = platformOption_.data();
+            argv_[argc_++] = platform_.data();
+        }
+        application_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
     }
+    ~Drawing() {
+        application_.reset();
+        qInstallMessageHandler(previousHandler_);
+        messages_ = previousMessages_;
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+private:
     // Qt's notes on its own set-up (no XDG_RUNTIME_DIR, say) are no concern
     // of the command's user; its errors still are.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) {
-            std::cerr << "tavorin-cli: " << message.toStdString() << '\n';
+    static void tell(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if ((type == QtCriticalMsg || type == QtFatalMsg) && messages_ != nullptr) {
+            *messages_ << "tavorin-cli: " << message.toStdString() << '\n';
         }
-    });
-    static int argc = 1;
-    static char name[] = "tavorin-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
+    }
+
+    static inline std::ostream* messages_ = nullptr; // a handler is a plain function
+    std::ostream* previousMessages_;
+    QtMessageHandler previousHandler_ = nullptr;
+    // The application keeps argc and argv and may take options out of argv:
+    // its own, for each run.
+    std::string name_ = "tavorin-cli";
+    std::string platformOption_ = "-platform";
+    std::string platform_ = "offscreen";
+    int argc_ = 1;
+    std::array<char*, 4> argv_{name_.data(), nullptr, nullptr, nullptr};
+    std::unique_ptr<QGuiApplication> application_;
+};
 
 } // namespace
 
-int RunCalendar(const CalendarArguments& arguments, std::ostream& out, std::ostream& err) {
+int RunCalendar(const CalendarArguments& arguments, const StandardOutputKind& output,
+                std::ostream& out, std::ostream& err) {
     const std::string format = CalendarFormat(arguments);
-    const bool toTerminal = ToStandardOutput(arguments.output) && ::isatty(STDOUT_FILENO) == 1;
+    const bool toTerminal = ToStandardOutput(arguments.output) && output.terminal;
     if (format == "pdf" && toTerminal) {
         throw UsageError("PDF не выводится на терминал: укажите -o ФАЙЛ или перенаправьте вывод");
     }
@@ -188,7 +222,7 @@ int RunCalendar(const CalendarArguments& arguments, std::ostream& out, std::ostr
     rows.warnOfUnknownCountry(arguments.country, err);
     const int year = arguments.year.value_or(ThisYear());
     if (format == "pdf") {
-        const std::unique_ptr<QGuiApplication> application = StartDrawing();
+        const Drawing drawing(err);
         const QByteArray pdf = print::YearPagePdf(print::YearPageOf(rows.view(), year));
         WriteOutput(arguments.output,
                     std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), out);
@@ -198,8 +232,7 @@ int RunCalendar(const CalendarArguments& arguments, std::ostream& out, std::ostr
     const std::string title =
         "Календарь на " + std::to_string(year) + " год — " + Cp1251ToUtf8(rows.country());
     // Red for days off on a terminal only: a file or a pipe gets the text plain.
-    const char* noColour = std::getenv("NO_COLOR");
-    const bool colour = toTerminal && (noColour == nullptr || *noColour == '\0');
+    const bool colour = toTerminal && output.colour;
     WriteOutput(arguments.output,
                 CalendarText(title, marks, EventsOfYear(rows.view(), marks), colour), out);
     return kExitDone;

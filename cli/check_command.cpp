@@ -18,7 +18,8 @@ namespace tavorin::cli {
 
 namespace {
 
-// Built by appending: g++ 12 at -O3 misreads "0" + std::to_string(...).
+// Built by appending: g++ 12 at -O3 warns falsely of overlapping copies (-Wrestrict, GCC bug
+// 105329) on "0" + std::to_string(...).
 std::string TwoDigits(int value) {
     std::string text = value < 10 ? "0" : "";
     text += std::to_string(value);
@@ -31,8 +32,8 @@ struct Reference {
     std::optional<std::string> warning;
 };
 
-Reference ReadReference(const std::string& path) {
-    const std::string bytes = ReadInput(path); // "-": standard input
+Reference ReadReference(const std::string& path, std::istream& in) {
+    const std::string bytes = ReadInput(path, in); // "-": standard input
     try {
         if (std::filesystem::path(path).extension() == ".xml" || IsProductionCalendar(bytes)) {
             const ProductionCalendar calendar = ReadProductionCalendar(bytes);
@@ -56,7 +57,7 @@ Reference ReadReference(const std::string& path) {
 // The list's days off against the references: each disagreement as
 // `SOURCE: DD.MM.YYYY: ...` (a day off the list lacks) or `FILE:LINE:
 // DD.MM.YYYY: ...` (a day off of the list on a working day); 1 when any.
-int CheckAgainst(const CheckArguments& arguments, std::ostream& out) {
+int CheckAgainst(const CheckArguments& arguments, std::istream& in, std::ostream& out) {
     Document document(arguments.file);
     document.Read();
     RequireLoads(arguments.file, document.list());
@@ -65,7 +66,7 @@ int CheckAgainst(const CheckArguments& arguments, std::ostream& out) {
         arguments.country.empty() ? Cp1251ToUtf8(Trim(list.line(list.first()))) : arguments.country;
     bool disagree = false;
     for (const std::string& path : arguments.against) {
-        const Reference reference = ReadReference(path);
+        const Reference reference = ReadReference(path, in);
         if (reference.warning) {
             out << SourceName(path) << ": " << *reference.warning << '\n';
         }
@@ -83,9 +84,9 @@ int CheckAgainst(const CheckArguments& arguments, std::ostream& out) {
 
 } // namespace
 
-int RunCheck(const CheckArguments& arguments, std::ostream& out) {
+int RunCheck(const CheckArguments& arguments, std::istream& in, std::ostream& out) {
     if (!arguments.against.empty()) {
-        return CheckAgainst(arguments, out);
+        return CheckAgainst(arguments, in, out);
     }
     bool faulty = false;
     for (const Finding& finding : CheckFile(ReadWholeFile(arguments.file))) {

@@ -1,8 +1,10 @@
 #pragma once
-// The commands of tavorin-cli, each run with its parsed arguments. Each
-// returns its exit code; failures are thrown and main reports them: a
-// UsageError exits 2, any other failure (a bad file, a bad source) exits 1.
+// The commands of tavorin-cli, each run with its parsed arguments over the
+// streams it is given. Each returns its exit code; failures are thrown and
+// RunCli reports them: a UsageError exits 2, any other failure (a bad file,
+// a bad source) exits 1.
 
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -82,20 +84,31 @@ struct CalendarArguments {
     std::string output;      // empty or "-": standard output
 };
 
-// Prints `FILE:LINE: message` for each finding; 1 when any is a fault.
-int RunCheck(const CheckArguments& arguments, std::ostream& out);
+// What the process's standard output is: a terminal gets the calendar's
+// days off in colour, unless NO_COLOR asks for none, and never a PDF.
+struct StandardOutputKind {
+    bool terminal = false;
+    bool colour = true; // NO_COLOR unset or empty
+};
+
+// Prints `FILE:LINE: message` for each finding; 1 when any is a fault. A
+// reference named "-" is read from `in`.
+int RunCheck(const CheckArguments& arguments, std::istream& in, std::ostream& out);
 // The rows of the main window for a country, in its order; rows left out
 // are told on `err` as warnings.
 int RunList(const ListArguments& arguments, std::ostream& out, std::ostream& err);
 // A country's view or every record as iCalendar, CSV or JSON; records left
 // out are told on `err` as warnings.
 int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err);
-// Adds a source's records to the file and prints what was added and skipped.
-int RunImport(const ImportArguments& arguments, std::ostream& out);
+// Adds a source's records to the file and prints what was added and skipped;
+// a source named "-" is read from `in`.
+int RunImport(const ImportArguments& arguments, std::istream& in, std::ostream& out);
 // Adds a moving feast's records for a span of years, as an import adds them.
 int RunSeries(const SeriesArguments& arguments, std::ostream& out);
 // A year's calendar of a country's events, as text or as the editor's
-// printed page in PDF; a country no record has is told on `err`.
-int RunCalendar(const CalendarArguments& arguments, std::ostream& out, std::ostream& err);
+// printed page in PDF; a country no record has is told on `err`, and so are
+// Qt's errors while it draws.
+int RunCalendar(const CalendarArguments& arguments, const StandardOutputKind& output,
+                std::ostream& out, std::ostream& err);
 
 } // namespace tavorin::cli

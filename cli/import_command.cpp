@@ -172,11 +172,11 @@ int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
 // Production calendars, each read whole and named in a failure, made records
 // against the list they go into.
 SourceRecords ReadProductionCalendars(const ImportArguments& arguments, std::string firstBytes,
-                                      const EventList& list) {
+                                      std::istream& in, const EventList& list) {
     std::vector<ProductionCalendar> calendars;
     for (std::size_t i = 0; i < arguments.sources.size(); ++i) {
         const std::string& path = arguments.sources[i];
-        const std::string bytes = i == 0 ? std::move(firstBytes) : ReadInput(path);
+        const std::string bytes = i == 0 ? std::move(firstBytes) : ReadInput(path, in);
         try {
             calendars.push_back(ReadProductionCalendar(bytes));
         } catch (const SourceError& error) {
@@ -195,9 +195,9 @@ SourceRecords ReadProductionCalendars(const ImportArguments& arguments, std::str
     }
 }
 
-int RunImport(const ImportArguments& arguments, std::ostream& out) {
+int RunImport(const ImportArguments& arguments, std::istream& in, std::ostream& out) {
     RequireImportCountry(arguments);
-    std::string bytes = ReadInput(arguments.sources.front()); // "-": standard input
+    std::string bytes = ReadInput(arguments.sources.front(), in); // "-": standard input
     if (IsProductionCalendarSource(arguments, bytes)) {
         if (arguments.dayOff) {
             throw UsageError("--day-off не для производственного календаря: он сам говорит, "
@@ -206,7 +206,7 @@ int RunImport(const ImportArguments& arguments, std::ostream& out) {
         Document document(arguments.file);
         OpenForAdding(document, arguments.file);
         const SourceRecords source =
-            ReadProductionCalendars(arguments, std::move(bytes), document.list());
+            ReadProductionCalendars(arguments, std::move(bytes), in, document.list());
         return AddSource(document, source, arguments, out);
     }
     if (arguments.sources.size() > 1) {

@@ -49,21 +49,21 @@ void WriteInPlace(const std::string& path, const std::function<void(const TextWr
     }
 }
 
-std::string ReadStandardInput() {
+std::string ReadAll(std::istream& in) {
     std::string bytes;
-    char buffer[1 << 16];
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr) {
+        return bytes;
+    }
+    std::array<char, 1 << 16> chunk{};
     while (true) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw FileError(std::string(kStandardInput) + ": " + std::strerror(errno));
-        }
-        if (got == 0) {
+        // The buffer itself, not the stream: the stream would swallow the
+        // buffer's exception and its reason with it.
+        const std::streamsize got = buffer->sgetn(chunk.data(), chunk.size());
+        if (got <= 0) {
             return bytes;
         }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
 }
 
@@ -102,12 +102,29 @@ std::string ReportName(std::string_view name) {
     return shown;
 }
 
-std::string ReadInput(const std::string& path) {
-    return path == kStandardStream ? ReadStandardInput() : ReadWholeFile(path);
+std::string ReadInput(const std::string& path, std::istream& in) {
+    return path == kStandardStream ? ReadAll(in) : ReadWholeFile(path);
 }
 
 std::string SourceName(const std::string& path) {
     return path == kStandardStream ? std::string(kStandardInput) : path;
+}
+
+StandardInput::int_type StandardInput::underflow() {
+    while (true) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw FileError(std::string(kStandardInput) + ": " + std::strerror(errno));
+        }
+        if (got == 0) {
+            return traits_type::eof();
+        }
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+        return traits_type::to_int_type(buffer_[0]);
+    }
 }
 
 CheckedStandardOutput::CheckedStandardOutput() : previous_(std::cout.rdbuf()) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -28,10 +29,22 @@ void WriteOutput(const std::string& path, const std::function<void(const TextWri
 // characters as blanks, and no more than its first 100 characters, then "…".
 std::string ReportName(std::string_view name);
 
-// The bytes of a source: standard input for "-", else the regular file whole.
-std::string ReadInput(const std::string& path);
+// The bytes of a source: all of `in` for "-", else the regular file whole.
+// A read error of `in` reaches the caller as its buffer throws it.
+std::string ReadInput(const std::string& path, std::istream& in);
 // How messages name a source: its path, or standard input.
 std::string SourceName(const std::string& path);
+
+// The process's standard input read straight from its descriptor: a failed
+// read is thrown as a FileError with its reason, where std::cin would only
+// set its state.
+class StandardInput : public std::streambuf {
+protected:
+    int_type underflow() override;
+
+private:
+    std::array<char, 1 << 16> buffer_{};
+};
 
 // std::cout through a buffer of its own while this lives, so that a failed
 // write is kept with its reason instead of being lost in the stream's state.
