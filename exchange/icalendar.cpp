@@ -549,7 +549,8 @@ void CheckNoDateLost(icalcomponent* vevent, const std::string& label) {
         }
         const std::string_view what = message.substr(0, removed);
         for (const std::string_view name : kDateProperties) {
-            // Built by appending: g++ 12 at -O3 misreads " " + std::string(...).
+            // Built by appending: g++ 12 at -O3 warns falsely of overlapping copies (-Wrestrict,
+            // GCC bug 105329) on " " + std::string(...).
             std::string property(" ");
             property.append(name).append(" property");
             if (what.find(property) != std::string_view::npos) {

@@ -172,7 +172,8 @@ CalendarDate OrthodoxEaster(int year) {
     return AddDays({year, month, day}, behind);
 }
 
-// Built by appending: g++ 12 at -O3 misreads "x" + std::string(...).
+// Built by appending: g++ 12 at -O3 warns falsely of overlapping copies (-Wrestrict, GCC bug
+// 105329) on "x" + std::string(...).
 std::string MovingRule::text() const {
     std::string rule;
     if (kind == Kind::Weekday) {
