@@ -44,7 +44,8 @@ const QByteArray& ActivationMessage();
 
 // Sends the activation message on `channel`, waiting at most `timeout` for the
 // connection and the write. True when the whole message went out.
-bool WakeRunningCopy(const std::filesystem::path& channel, std::chrono::milliseconds timeout);
+[[nodiscard]] bool WakeRunningCopy(const std::filesystem::path& channel,
+                                   std::chrono::milliseconds timeout);
 
 // The claim of being the first copy, held until destruction. When the folder is
 // unusable or the lock cannot be taken for any reason but another holder, this

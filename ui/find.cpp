@@ -205,7 +205,8 @@ void Tfrm_find::keyPressEvent(QKeyEvent* event) {
         const Direction direction = event->modifiers().testFlag(Qt::ShiftModifier)
                                         ? Direction::Backward
                                         : Direction::Forward;
-        RunGuarded([this, direction] { FindAgain(direction); });
+        // A miss shows "Не найдено" here, in the window itself.
+        RunGuarded([this, direction] { static_cast<void>(FindAgain(direction)); });
         return;
     }
     default:

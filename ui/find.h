@@ -32,7 +32,7 @@ public:
     void ShowFindWindow();
     // Selects the next row the field's text finds; "Не найдено" when none.
     // Without text there is nothing to search for. True when a row was found.
-    bool FindAgain(tavorin::Direction direction);
+    [[nodiscard]] bool FindAgain(tavorin::Direction direction);
     bool hasText() const;
 
     QLabel* Label1 = nullptr;
