@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     const InstancePaths paths = InstancePathsFor(RuntimeFolder(), instanceName);
     const InstanceLock lock(paths.lockFile);
     if (lock.anotherCopyRuns()) {
-        WakeRunningCopy(paths.channel, WakeTimeout);
-        return 0;
+        // Either way this copy ends: the running one holds the file. A copy
+        // that did not answer says so to whoever started this one.
+        return WakeRunningCopy(paths.channel, WakeTimeout) ? 0 : 1;
     }
 
     // The document outlives every window that shows it. Its file is read on
