@@ -1,7 +1,9 @@
 #include "model/event_list.h"
 
+#include "model/check.h"
 #include "model/collation.h"
 #include "model/errors.h"
+#include "model/fast_paths.h"
 #include "model/file_io.h"
 #include "model/huge_pages.h"
 #include "model/parallel.h"
@@ -106,8 +108,12 @@ std::pair<LargeBuffer, std::size_t> ReadAll(int fd, std::size_t expected,
     std::size_t capacity = expected + 1; // one more byte tells the end at once
     auto buffer = AllocateLargeBuffer(capacity);
     std::size_t size = 0;
-    if (expected >= kReadInHalves && ReadHalvesAtOnce(fd, buffer.get(), expected)) {
-        size = expected;
+    if (expected > 0 && CurrentFastPaths().runs(Trick::ReadHalves, expected, kReadInHalves)) {
+        if (ReadHalvesAtOnce(fd, buffer.get(), expected)) {
+            size = expected;
+        } else {
+            NoteFastPathFallback();
+        }
     }
     while (true) {
         if (size == capacity) {
@@ -211,14 +217,31 @@ EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size,
     // Each core takes a part of the lines: the first from the start, the
     // other from just after a line feed (a line always ends there) a little
     // past the middle, for it also runs `aside`.
-    const char* feed = size < kSplitOnTwoCores
-                           ? nullptr
-                           : static_cast<const char*>(
-                                 std::memchr(data + size * 11 / 20, '\n', size - size * 11 / 20));
+    const char* feed =
+        size == 0 || !CurrentFastPaths().runs(Trick::SplitThreads, size, kSplitOnTwoCores)
+            ? nullptr
+            : static_cast<const char*>(
+                  std::memchr(data + size * 11 / 20, '\n', size - size * 11 / 20));
     const std::size_t middle = feed == nullptr ? size : static_cast<std::size_t>(feed - data) + 1;
-    const auto fill = [data, size](std::size_t from, std::size_t to, Slot* into) {
-        ForEachLine(data, from, to, size, [data, &into](const char* line, std::size_t length) {
-            *into++ = Slot::Read(static_cast<std::size_t>(line - data), length);
+    // Fills at most `room` slots; returns the lines met, which must be `room`.
+    const auto fill = [data, size](std::size_t from, std::size_t to, Slot* into, std::size_t room) {
+        std::size_t met = 0;
+        ForEachLine(data, from, to, size, [&](const char* line, std::size_t length) {
+            if (met < room) {
+                into[met] = Slot::Read(static_cast<std::size_t>(line - data), length);
+            }
+            ++met;
+        });
+        return met;
+    };
+    // One pass that needs no count: for lines too long for a slot, stored
+    // apart, and for a count that went wrong.
+    const auto fillInOnePass = [&] {
+        list.slots_.clear();
+        ForEachLine(data, 0, size, size, [&](const char* line, std::size_t length) {
+            list.slots_.push_back(length < Slot::kLongLine
+                                      ? Slot::Read(static_cast<std::size_t>(line - data), length)
+                                      : list.own(std::string(line, length)));
         });
     };
     LineCount first, second;
@@ -229,33 +252,36 @@ EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size,
                       [&] { first = CountLines(data, 0, middle, size); });
     }
     if (std::max(first.longest, second.longest) >= Slot::kLongLine) {
-        // A line too long for a slot is stored apart: one core does it all.
         list.slots_.reserve(first.lines + second.lines);
-        ForEachLine(data, 0, size, size, [&](const char* line, std::size_t length) {
-            list.slots_.push_back(length < Slot::kLongLine
-                                      ? Slot::Read(static_cast<std::size_t>(line - data), length)
-                                      : list.own(std::string(line, length)));
-        });
-        if (aside) {
-            aside();
-        }
-    } else if (middle == size) {
-        list.slots_.resize(first.lines);
-        fill(0, size, list.slots_.data());
+        fillInOnePass();
         if (aside) {
             aside();
         }
     } else {
         list.slots_.resize(first.lines + second.lines);
         Slot* const slots = list.slots_.data();
-        RunSideBySide(
-            [&] {
-                fill(middle, size, slots + first.lines);
-                if (aside) {
-                    aside();
-                }
-            },
-            [&] { fill(0, middle, slots); });
+        std::size_t firstMet = 0, secondMet = 0;
+        if (middle == size) {
+            firstMet = fill(0, size, slots, first.lines);
+            if (aside) {
+                aside();
+            }
+        } else {
+            RunSideBySide(
+                [&] {
+                    secondMet = fill(middle, size, slots + first.lines, second.lines);
+                    if (aside) {
+                        aside();
+                    }
+                },
+                [&] { firstMet = fill(0, middle, slots, first.lines); });
+        }
+        const bool asCounted = firstMet == first.lines && secondMet == second.lines;
+        TAVORIN_CHECK(asCounted, "lines counted equal lines filled");
+        if (!asCounted) {
+            NoteFastPathFallback();
+            fillInOnePass();
+        }
     }
     list.removed_.assign(list.slots_.size(), false);
     list.live_ = list.slots_.size();
@@ -297,6 +323,7 @@ LineRef EventList::append(std::string text) {
     if (!order_.empty()) {
         order_.push_back(ref);
         ordered_.push_back(true);
+        TAVORIN_CHECK(ordered_.size() == slots_.size(), "a flag in order for every line");
     }
     ++live_;
     return ref;
@@ -316,10 +343,34 @@ void EventList::restore(LineRef ref) {
     }
     removed_[ref] = false;
     ++live_;
+    TAVORIN_CHECK(order_.empty() || ref < ordered_.size(), "a flag in order for every line");
     if (!order_.empty() && !ordered_[ref]) { // a save dropped it: it comes back at the end
         order_.push_back(ref);
         ordered_[ref] = true;
     }
+}
+
+bool EventList::orderAgreesWithFlags() const {
+    if (order_.empty()) {
+        return ordered_.empty();
+    }
+    if (ordered_.size() != slots_.size()) {
+        return false;
+    }
+    // Each flagged handle once in the order, and every present line among them.
+    std::vector<bool> seen(slots_.size(), false);
+    for (const LineRef ref : order_) {
+        if (ref >= slots_.size() || !ordered_[ref] || seen[ref]) {
+            return false;
+        }
+        seen[ref] = true;
+    }
+    for (LineRef ref = 0; ref < slots_.size(); ++ref) {
+        if (seen[ref] != ordered_[ref] || (!removed_[ref] && !seen[ref])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 template <typename Visit> void EventList::forEachInOrder(const Visit& visit) const {
@@ -470,6 +521,7 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
         }
     }
     list.order_ = std::move(savedOrder);
+    TAVORIN_CHECK(list.orderAgreesWithFlags(), "the file order and its flags agree");
     return written;
 }
 

@@ -112,6 +112,9 @@ private:
     // it until the next save); until then, empty: the handles' own order.
     std::vector<LineRef, LargeAllocator<LineRef>> order_;
     std::vector<bool> ordered_; // by handle: in order_ (when it is not empty)
+    // Each handle in order_ once and flagged, every present line among them:
+    // O(lines), for development checks after a save.
+    bool orderAgreesWithFlags() const;
     template <typename Visit> void forEachInOrder(const Visit& visit) const;
     std::size_t live_ = 0;
     bool readFailed_ = false;

@@ -1,6 +1,8 @@
 #include "model/fast_collation.h"
 
+#include "model/check.h"
 #include "model/cp1251.h"
+#include "model/fast_paths.h"
 #include "model/huge_pages.h"
 #include "model/key_packer.h"
 #include "model/parallel.h"
@@ -341,7 +343,10 @@ struct KeyPrefixEntry {
     bool cut; // the key is longer than the prefix
 
     bool samePrefix(const KeyPrefixEntry& other) const { return words == other.words; }
-    bool operator<(const KeyPrefixEntry& other) const { return words < other.words; }
+    // Equal prefixes by position, so that equal texts keep their order.
+    bool operator<(const KeyPrefixEntry& other) const {
+        return words != other.words ? words < other.words : index < other.index;
+    }
 };
 
 KeyPrefixEntry MakeKeyPrefixEntry(std::string_view key, std::uint32_t index) {
@@ -368,8 +373,8 @@ void SortRunByWholeKeys(const TextAt& textAt, std::vector<KeyPrefixEntry>::itera
         keys.add(textAt(first[i].index));
         local[i] = static_cast<std::uint32_t>(i);
     }
-    std::sort(local.begin(), local.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return keys.key(a) < keys.key(b); });
+    std::stable_sort(local.begin(), local.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return keys.key(a) < keys.key(b); });
     std::vector<KeyPrefixEntry> sorted(count);
     for (std::size_t i = 0; i < count; ++i) {
         sorted[i] = first[local[i]];
@@ -763,7 +768,7 @@ const std::string& FastCollation::contextBytes() const {
 }
 
 int FastCollation::compare(std::string_view a, std::string_view b) const {
-    const Tables* tables = builtTables();
+    const Tables* tables = TrickOn(Trick::Tables) ? builtTables() : nullptr;
     return tables != nullptr ? tables->compare(collator_.get(), a, b)
                              : CompareWithIcu(collator_.get(), a, b);
 }
@@ -782,6 +787,7 @@ public:
     EntryOrder(const FastCollation& collation, const TextAt& textAt, bool complete)
         : collation_(collation), textAt_(textAt), complete_(complete) {}
 
+    // Equal texts by their positions: one order, however the work was split.
     bool operator()(const Entry& x, const Entry& y) const {
         const std::uint32_t both = x.flags | y.flags;
         if ((both & kHard) == 0) {
@@ -791,10 +797,11 @@ public:
                 }
             }
             if (complete_ && (both & (kCut | kNotPlain)) == 0) {
-                return false; // the same primaries and nothing else beyond them
+                return x.index < y.index; // the same primaries and nothing beyond them
             }
         }
-        return collation_.compare(textAt_(x.index), textAt_(y.index)) < 0;
+        const int order = collation_.compare(textAt_(x.index), textAt_(y.index));
+        return order != 0 ? order < 0 : x.index < y.index;
     }
 
 private:
@@ -946,7 +953,9 @@ constexpr std::size_t kTwoThreadsFrom = 1 << 16;
 
 SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
                                         const TextAt& textAt) const {
-    const bool twoThreads = count >= kTwoThreadsFrom && std::thread::hardware_concurrency() >= 2;
+    const FastPaths paths = CurrentFastPaths();
+    const bool twoThreads = paths.runs(Trick::SortThreads, count, kTwoThreadsFrom) &&
+                            (paths.forced || std::thread::hardware_concurrency() >= 2);
     const auto n = static_cast<std::uint32_t>(count);
     const std::uint32_t half = twoThreads ? n / 2 : n;
     const auto sideBySide = [&](const auto& first, const auto& second) {
@@ -996,7 +1005,9 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
             entry.flags = p.flags;
             entry.index = i;
             std::size_t& slot = next[entry.key[0] >> (64 - KeyPacker::kLeadBits)];
-            if (slot == ends[entry.key[0] >> (64 - KeyPacker::kLeadBits)]) {
+            const bool fits = slot != ends[entry.key[0] >> (64 - KeyPacker::kLeadBits)];
+            TAVORIN_CHECK(fits, "a sort group never overflows its count");
+            if (!fits) {
                 return std::nullopt;
             }
             entryBegin[slot++] = entry;
@@ -1047,6 +1058,9 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
 
     // Each hard text costs ICU comparisons: with many of them, one ICU sort
     // key each is cheaper. A fill that went wrong leaves the sort to ICU too.
+    if (!hardCount) {
+        NoteFastPathFallback();
+    }
     if (!hardCount || (*hardCount > 16 && *hardCount > count / 32)) {
         LargeArray<SortEntry>().swap(entries); // its memory back first
         return sortByIcuKeys(count, textAt);
@@ -1142,7 +1156,10 @@ SortOrder FastCollation::sort(std::size_t count, const TextAt& textAt) const {
     // Building the tables costs about as much as ICU sort keys for this many
     // texts; loading a file sorts only its few distinct row keys.
     constexpr std::size_t kTablesFrom = 10000;
-    const Tables* tables = count >= kTablesFrom ? buildTables() : builtTables();
+    const FastPaths paths = CurrentFastPaths();
+    const Tables* tables = !paths.on(Trick::Tables)                        ? nullptr
+                           : paths.runs(Trick::Tables, count, kTablesFrom) ? buildTables()
+                                                                           : builtTables();
     const auto general = [&](std::size_t n, const TextAt& at) {
         return tables != nullptr ? sortByPrefixes(*tables, n, at) : sortByIcuKeys(n, at);
     };

@@ -40,7 +40,8 @@ public:
     // <0, 0 or >0 as ucol_strcoll of the texts. Safe from any thread.
     int compare(std::string_view a, std::string_view b) const;
 
-    // Positions 0..count-1 in ascending order, equal texts in any order. A list
+    // Positions 0..count-1 in ascending order, equal texts in one order that
+    // does not depend on the fast paths (model/fast_paths.h) taken. A list
     // already in order but for a few lines costs one comparison per line.
     // From 65,536 texts on, `textAt` is called from two threads at once.
     SortOrder sort(std::size_t count, const TextAt& textAt) const;

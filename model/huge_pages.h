@@ -5,8 +5,11 @@
 // each fault is dear. Where the system has no huge pages, nothing changes but
 // speed.
 
+#include "model/fast_paths.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -17,8 +20,10 @@ inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Memory of its own for a large buffer: mapped apart, aligned to and rounded
 // up to whole 2 MB pages and advised onto them, so that none of it is faulted
-// in 4 KB at a time. Below kLargeFrom bytes, the ordinary heap. Throws
-// std::bad_alloc.
+// in 4 KB at a time. Below kLargeFrom bytes, or with the huge-pages trick
+// plain (model/fast_paths.h), the ordinary heap. Throws std::bad_alloc.
+// FreeLarge tells the two apart by the address, so the trick may change while
+// buffers live.
 inline constexpr std::size_t kLargeFrom = std::size_t{512} << 10;
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* data, std::size_t bytes) noexcept;
@@ -41,8 +46,17 @@ template <typename T> struct LargeAllocator {
 
 // The same, but a vector's new elements made as plain declarations make them:
 // left unset, for an index that is sized at once and then filled in parts.
+// With the unset trick plain the memory is zeroed when taken, as a value
+// would be constructed.
 template <typename T> struct UnsetLargeAllocator : LargeAllocator<T> {
     template <typename U> struct rebind { using other = UnsetLargeAllocator<U>; };
+    T* allocate(std::size_t count) {
+        T* data = LargeAllocator<T>::allocate(count);
+        if (!TrickOn(Trick::Unset)) {
+            std::memset(static_cast<void*>(data), 0, count * sizeof(T));
+        }
+        return data;
+    }
     template <typename U> void construct(U* at) { ::new (static_cast<void*>(at)) U; }
     template <typename U, typename... Args> void construct(U* at, Args&&... args) {
         ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);

@@ -1,5 +1,7 @@
 #include "model/key_packer.h"
 
+#include "model/fast_paths.h"
+
 #include <bit>
 
 #if defined(__x86_64__)
@@ -10,13 +12,20 @@ namespace tavorin {
 namespace {
 
 #if defined(__x86_64__)
+bool HasBmi2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2") != 0;
+    }();
+    return has;
+}
+
 // BMI2's bit extraction takes a cycle on Intel and on AMD from Zen 3; the
 // older AMD families run it in microcode, slower than shifting runs of bits.
 bool HasFastPext() {
     static const bool fast = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("bmi2") &&
-               !(__builtin_cpu_is("amdfam15h") || __builtin_cpu_is("amdfam17h"));
+        return HasBmi2() && !(__builtin_cpu_is("amdfam15h") || __builtin_cpu_is("amdfam17h"));
     }();
     return fast;
 }
@@ -35,7 +44,8 @@ KeyPacker::KeyPacker(const PrefixWords& varying, [[maybe_unused]] bool portableO
         keptTotal_ += keptCounts_[w];
     }
 #if defined(__x86_64__)
-    usePext_ = !portableOnly && HasFastPext();
+    const FastPaths paths = CurrentFastPaths();
+    usePext_ = !portableOnly && paths.on(Trick::Pext) && (paths.forced ? HasBmi2() : HasFastPext());
 #endif
 }
 

@@ -1,5 +1,6 @@
 #include "model/errors.h"
 #include "model/event_list.h"
+#include "model/fast_paths.h"
 #include "tests/model/test_files.h"
 
 #include <csignal>
@@ -120,6 +121,7 @@ std::vector<std::string> LinesByTheRule(std::string_view bytes) {
 // just after a line feed past the middle: any mix of breaks there comes out
 // as one pass would give it, and so does a file with no line feed past it.
 TEST(EventListLines, SplitOnTwoCoresAsInOnePass) {
+    const FastPathsScope twoCores(FastPaths{});
     std::mt19937 random(11);
     const std::string alphabet = "ab \r\n";
     for (const bool feedsPastTheMiddle : {true, false}) {
@@ -173,6 +175,7 @@ TEST_F(ReadFileTest, ReadsLinesUnchanged) {
 // A large file is read in two halves at once: a line and a CR LF that
 // straddle the halves still come out whole.
 TEST_F(ReadFileTest, LargeFileComesOutWholeAcrossItsHalves) {
+    const FastPathsScope twoHalves(FastPaths{});
     const std::size_t half = std::size_t{5} << 20;
     const std::string record = "01 07 RUS 1 1991      Rozhdestvo";
     // Where the CR of the CR LF near the middle falls, from the first half's end.

@@ -1,6 +1,7 @@
 // Large buffers on memory of their own: aligned to whole 2 MB pages, every
 // byte usable, and handed back the way each was taken.
 
+#include "model/fast_paths.h"
 #include "model/huge_pages.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@ namespace tavorin {
 namespace {
 
 TEST(LargeAllocation, EveryByteUsableAndLargeOnesAligned) {
+    const FastPathsScope hugePages(FastPaths{});
     const std::size_t sizes[] = {
         0, 1, kLargeFrom - 1, kLargeFrom, 3 * kHugePage, 5 * kHugePage + 1};
     for (const std::size_t size : sizes) {

@@ -1,0 +1,100 @@
+#include "model/fast_paths.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavorin {
+namespace {
+
+constexpr std::array<std::string_view, kTrickCount> kNames{
+    "tables", "pext", "huge-pages", "unset", "sort-threads", "split-threads", "read-halves",
+};
+
+std::string_view Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Plain bits in the low word, the forced flag above them: one atomic word.
+constexpr std::uint64_t kForcedBit = std::uint64_t{1} << 32;
+
+std::uint64_t Packed(FastPaths paths) {
+    return paths.plain | (paths.forced ? kForcedBit : 0);
+}
+
+FastPaths FromEnvironment() {
+    const char* value = std::getenv("TAVORIN_PLAIN");
+    if (value == nullptr) {
+        return {};
+    }
+    if (const auto plain = ParsePlainTricks(value)) {
+        return {*plain, false};
+    }
+    std::fprintf(stderr, "TAVORIN_PLAIN=%s names an unknown trick: every trick is plain\n", value);
+    return FastPaths::AllPlain();
+}
+
+std::atomic<std::uint64_t>& State() {
+    static std::atomic<std::uint64_t> state{Packed(FromEnvironment())};
+    return state;
+}
+
+std::atomic<std::uint64_t> fallbacks{0};
+
+} // namespace
+
+std::string_view TrickName(Trick trick) {
+    return kNames[static_cast<std::size_t>(trick)];
+}
+
+std::optional<std::uint32_t> ParsePlainTricks(std::string_view value) {
+    value = Trimmed(value);
+    if (value.empty() || value == "0") {
+        return 0;
+    }
+    if (value == "1" || value == "all") {
+        return FastPaths::AllPlain().plain;
+    }
+    std::uint32_t plain = 0;
+    while (!value.empty()) {
+        const auto comma = value.find(',');
+        const std::string_view name = Trimmed(value.substr(0, comma));
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+        if (name.empty()) {
+            continue; // "pext,,unset" and a trailing comma are harmless
+        }
+        std::size_t found = 0;
+        while (found < kNames.size() && kNames[found] != name) {
+            ++found;
+        }
+        if (found == kNames.size()) {
+            return std::nullopt;
+        }
+        plain |= std::uint32_t{1} << found;
+    }
+    return plain;
+}
+
+FastPaths CurrentFastPaths() {
+    const std::uint64_t packed = State().load(std::memory_order_relaxed);
+    return {static_cast<std::uint32_t>(packed), (packed & kForcedBit) != 0};
+}
+
+void SetFastPaths(FastPaths paths) {
+    State().store(Packed(paths), std::memory_order_relaxed);
+}
+
+std::uint64_t FastPathFallbacks() {
+    return fallbacks.load(std::memory_order_relaxed);
+}
+
+void NoteFastPathFallback() {
+    fallbacks.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace tavorin

@@ -1,0 +1,88 @@
+#pragma once
+// The one place that says which of the model's speed tricks run. Each trick
+// has a plain form that gives the same result; the tricks only start at some
+// input size, so a normal file mostly takes the plain forms already.
+//
+// The environment variable TAVORIN_PLAIN, read once at the first use, turns
+// tricks into their plain forms: "1" (or "all") every trick, "" or "0" none,
+// or a comma list of these names:
+//
+//   tables        collation from per-byte tables read from ICU, and the radix
+//                 sort over their ranks (plain: ICU sort keys, ICU compares)
+//   pext          sort keys packed with BMI2 pext (plain: shifts and masks)
+//   huge-pages    large buffers on 2 MB pages of their own (plain: the heap)
+//   unset         large indexes left unset until filled (plain: zeroed)
+//   sort-threads  the sort split over two cores (plain: one)
+//   split-threads the line split over two cores (plain: one)
+//   read-halves   a large file read in two halves at once (plain: one read)
+//
+// An unknown name makes every trick plain, said once on stderr, so that a
+// typo never measures the wrong thing.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tavorin {
+
+enum class Trick : std::uint32_t {
+    Tables,
+    Pext,
+    HugePages,
+    Unset,
+    SortThreads,
+    SplitThreads,
+    ReadHalves,
+};
+inline constexpr std::size_t kTrickCount = 7;
+
+// The name TAVORIN_PLAIN knows the trick by.
+std::string_view TrickName(Trick trick);
+
+struct FastPaths {
+    std::uint32_t plain = 0; // bit 1 << Trick: that trick takes its plain form
+    bool forced = false;     // the tricks left on run from the smallest input
+
+    static FastPaths AllPlain() { return {(std::uint32_t{1} << kTrickCount) - 1, false}; }
+    static FastPaths AllForced() { return {0, true}; }
+
+    bool on(Trick trick) const { return (plain >> static_cast<std::uint32_t>(trick) & 1) == 0; }
+    // Whether `trick`, worth it from `from` on, runs for an input of `size`.
+    bool runs(Trick trick, std::size_t size, std::size_t from) const {
+        return on(trick) && (forced || size >= from);
+    }
+    bool operator==(const FastPaths&) const = default;
+};
+
+// The plain bits of a TAVORIN_PLAIN value; nullopt when it names an unknown trick.
+std::optional<std::uint32_t> ParsePlainTricks(std::string_view value);
+
+// What this process runs: TAVORIN_PLAIN as read at the first call, unless
+// SetFastPaths said otherwise since. Cheap: one relaxed atomic load.
+FastPaths CurrentFastPaths();
+inline bool TrickOn(Trick trick) {
+    return CurrentFastPaths().on(trick);
+}
+// For tests and fuzzers, to hold each trick to its plain form: call it only
+// while no other thread is inside the model.
+void SetFastPaths(FastPaths paths);
+// SetFastPaths for a scope, the paths before it put back at its end.
+class FastPathsScope {
+public:
+    explicit FastPathsScope(FastPaths paths) : saved_(CurrentFastPaths()) { SetFastPaths(paths); }
+    ~FastPathsScope() { SetFastPaths(saved_); }
+    FastPathsScope(const FastPathsScope&) = delete;
+    FastPathsScope& operator=(const FastPathsScope&) = delete;
+
+private:
+    FastPaths saved_;
+};
+
+// How often a fast path found its own work inconsistent (a development build
+// stops at a failed check instead) or could not finish, and the plain path
+// did the work again. Zero in a healthy process.
+std::uint64_t FastPathFallbacks();
+void NoteFastPathFallback();
+
+} // namespace tavorin
