@@ -7,6 +7,7 @@
 #include "model/editing.h"
 #include "model/errors.h"
 #include "model/event_line.h"
+#include "model/fast_paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,13 +32,15 @@ constexpr const char* kUsage =
     "      writes N records after a country line, P percent blank lines (0-99)\n"
     "      prints records=N blank=B bytes=Z ms=T\n"
     "  tavorin-bench load FILE [COUNTRY] [--month M]\n"
-    "      prints rows=R countries=C dirty=0|1 selected=K ms=T (T: the load)\n"
+    "      prints rows=R countries=C dirty=0|1 selected=K fallbacks=F ms=T (T: the load)\n"
     "  tavorin-bench save FILE [COUNTRY]\n"
     "      loads, then saves in place with the shown country as selection\n"
-    "      prints lines=L ms=T (T: load and save)\n"
+    "      prints lines=L fallbacks=F ms=T (T: load and save)\n"
     "  tavorin-bench edit FILE K [COUNTRY]\n"
     "      loads, deletes K rows spread over the view, edits K rows, saves\n"
-    "      prints deleted=D edited=E lines=L ms=T (T: all of it)\n";
+    "      prints deleted=D edited=E lines=L fallbacks=F ms=T (T: all of it)\n"
+    "  F: how often a fast path gave up and the plain one redid its work (0 when\n"
+    "  healthy); TAVORIN_PLAIN turns fast paths plain (model/fast_paths.h)\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -104,6 +107,10 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
+unsigned long long Fallbacks() {
+    return static_cast<unsigned long long>(tavorin::FastPathFallbacks());
+}
+
 // The country the window would hand to a save: the selected entry of the list.
 std::string ShownCountry(const CountryView& view, const std::string& asked) {
     const auto selected = view.selectedCountry();
@@ -145,9 +152,9 @@ int Load(const Arguments& args) {
     view.LoadEvents(OptionalPositional(args, 1), month);
     const double ms = watch.milliseconds();
     const auto selected = view.selectedRow();
-    std::printf("rows=%zu countries=%zu dirty=%d selected=%lld ms=%.1f\n", view.rowCount(),
-                view.countries().size(), view.dirty() ? 1 : 0,
-                selected ? static_cast<long long>(*selected) : -1LL, ms);
+    std::printf("rows=%zu countries=%zu dirty=%d selected=%lld fallbacks=%llu ms=%.1f\n",
+                view.rowCount(), view.countries().size(), view.dirty() ? 1 : 0,
+                selected ? static_cast<long long>(*selected) : -1LL, Fallbacks(), ms);
     return 0;
 }
 
@@ -159,7 +166,8 @@ int Save(const Arguments& args) {
     CountryView view(document);
     view.LoadEvents(country, 0);
     view.SaveEvents(ShownCountry(view, country));
-    std::printf("lines=%zu ms=%.1f\n", view.list().size(), watch.milliseconds());
+    const double ms = watch.milliseconds();
+    std::printf("lines=%zu fallbacks=%llu ms=%.1f\n", view.list().size(), Fallbacks(), ms);
     return 0;
 }
 
@@ -224,8 +232,9 @@ int Edit(const Arguments& args) {
     const std::size_t deleted = DeleteSpread(view, count);
     const std::size_t edited = EditSpread(view, count);
     view.SaveEvents(ShownCountry(view, country));
-    std::printf("deleted=%zu edited=%zu lines=%zu ms=%.1f\n", deleted, edited, view.list().size(),
-                watch.milliseconds());
+    const double ms = watch.milliseconds();
+    std::printf("deleted=%zu edited=%zu lines=%zu fallbacks=%llu ms=%.1f\n", deleted, edited,
+                view.list().size(), Fallbacks(), ms);
     return 0;
 }
 

@@ -35,7 +35,8 @@ std::vector<std::pair<std::string, std::string>> Words(const std::string& output
     return words;
 }
 
-// The printed words except the timing, which must be there and be a number.
+// The printed words except the timing, which must be there and be a number;
+// no fast path may have fallen back.
 std::map<std::string, std::string> Counts(const ChildResult& result,
                                           const std::vector<std::string>& expectedKeys) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -47,6 +48,8 @@ std::map<std::string, std::string> Counts(const ChildResult& result,
         keys.push_back(key);
         if (key == "ms") {
             EXPECT_NO_THROW((void)std::stod(value)) << result.out;
+        } else if (key == "fallbacks") {
+            EXPECT_EQ(value, "0") << result.out;
         } else {
             counts[key] = value;
         }
@@ -171,8 +174,8 @@ TEST_F(BenchSmoke, LoadReportsTheDefaultCountrysView) {
         countries.insert(country);
     }
     ASSERT_GT(file.blankLines, 0u);
-    const auto counts =
-        Counts(RunBench({"load", path}), {"rows", "countries", "dirty", "selected", "ms"});
+    const auto counts = Counts(RunBench({"load", path}),
+                               {"rows", "countries", "dirty", "selected", "fallbacks", "ms"});
     EXPECT_EQ(counts.at("rows"), std::to_string(rows));
     EXPECT_EQ(counts.at("countries"), std::to_string(countries.size()));
     EXPECT_EQ(counts.at("dirty"), "1");
@@ -199,7 +202,7 @@ TEST_F(BenchSmoke, LoadWithAStartMonthSelectsTheFirstRecordOfThatMonth) {
     const auto equal = std::count(keys.begin(), keys.end(), firstMay);
 
     const auto counts = Counts(RunBench({"load", path, "ALL", "--month", "5"}),
-                               {"rows", "countries", "dirty", "selected", "ms"});
+                               {"rows", "countries", "dirty", "selected", "fallbacks", "ms"});
     EXPECT_EQ(counts.at("rows"), std::to_string(keys.size()));
     EXPECT_EQ(counts.at("dirty"), "0");
     const long selected = std::stol(counts.at("selected"));
@@ -209,7 +212,7 @@ TEST_F(BenchSmoke, LoadWithAStartMonthSelectsTheFirstRecordOfThatMonth) {
 
 TEST_F(BenchSmoke, SaveWritesEveryRecordSortedWithTheCountryFirst) {
     const GeneratedFile generated = Generate(500, 20);
-    const auto counts = Counts(RunBench({"save", path, "UKR"}), {"lines", "ms"});
+    const auto counts = Counts(RunBench({"save", path, "UKR"}), {"lines", "fallbacks", "ms"});
     EXPECT_EQ(counts.at("lines"), std::to_string(generated.records.size() + 1));
 
     const std::string bytes = ReadBytes(path);
@@ -223,7 +226,8 @@ TEST_F(BenchSmoke, SaveWritesEveryRecordSortedWithTheCountryFirst) {
         EXPECT_LE(CompareIgnoreCase(saved.records[i - 1], saved.records[i]), 0)
             << "line " << i + 1 << " is out of order";
     }
-    EXPECT_EQ(Counts(RunBench({"load", path}), {"rows", "countries", "dirty", "selected", "ms"})
+    EXPECT_EQ(Counts(RunBench({"load", path}),
+                     {"rows", "countries", "dirty", "selected", "fallbacks", "ms"})
                   .at("dirty"),
               "0");
 }
@@ -231,9 +235,9 @@ TEST_F(BenchSmoke, SaveWritesEveryRecordSortedWithTheCountryFirst) {
 TEST_F(BenchSmoke, EditTouchesOnlyTheViewsOwnRecords) {
     const GeneratedFile generated = Generate(600, 10);
     const auto viewRows = [&] {
-        return std::stoul(
-            Counts(RunBench({"load", path}), {"rows", "countries", "dirty", "selected", "ms"})
-                .at("rows"));
+        return std::stoul(Counts(RunBench({"load", path}),
+                                 {"rows", "countries", "dirty", "selected", "fallbacks", "ms"})
+                              .at("rows"));
     };
     const auto others = [](const GeneratedFile& file) {
         std::vector<std::string> lines;
@@ -247,7 +251,7 @@ TEST_F(BenchSmoke, EditTouchesOnlyTheViewsOwnRecords) {
     const std::size_t rowsBefore = viewRows();
 
     const auto counts =
-        Counts(RunBench({"edit", path, "20"}), {"deleted", "edited", "lines", "ms"});
+        Counts(RunBench({"edit", path, "20"}), {"deleted", "edited", "lines", "fallbacks", "ms"});
     EXPECT_EQ(counts.at("deleted"), "20");
     EXPECT_EQ(counts.at("edited"), "20");
     EXPECT_EQ(counts.at("lines"), std::to_string(generated.records.size() + 1 - 20));
