@@ -1,8 +1,12 @@
 // tavorin-cli as a user runs it: each command over files in a scratch folder,
-// with what it prints, how it exits and what it leaves in the data file.
+// with what it prints, how it exits and what it leaves in the data file. Most
+// run through RunCli inside this process; those that need a process of their
+// own come last.
 
+#include "cli/command_line.h"
 #include "model/country_view.h"
 #include "model/cp1251.h"
+#include "model/data_file.h"
 #include "tests/exchange/exchange_support.h"
 #include "tests/model/test_files.h"
 #include "tests/reliability/child_process.h"
@@ -11,6 +15,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -45,7 +50,34 @@ protected:
         return (folder_ / name).string();
     }
 
-    static ChildResult Run(std::vector<std::string> arguments) {
+    // What the program would know of its process: the scratch folder's
+    // Tavorin.txt beside it, and a standard output that is no terminal.
+    cli::ProcessContext context() const {
+        cli::ProcessContext context;
+        context.dataFile = data();
+        return context;
+    }
+
+    // A run in this process, standard input holding `input`.
+    ChildResult Run(const std::vector<std::string>& arguments,
+                    const std::string& input = {}) const {
+        return RunIn(context(), arguments, input);
+    }
+    static ChildResult RunIn(const cli::ProcessContext& context,
+                             const std::vector<std::string>& arguments,
+                             const std::string& input = {}) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream err;
+        ChildResult result;
+        result.exitCode = cli::RunCli(arguments, context, in, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    // The program itself, run as a process.
+    static ChildResult RunProcess(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), TAVORIN_CLI_PATH);
         return tavorin::testing::RunProgram(arguments);
     }
@@ -191,14 +223,10 @@ TEST_F(Cli, CheckExitsZeroWhenNothingOrOnlyWarningsAreFound) {
               data() + ":8: warning: пустая строка; редактор удалит её при загрузке\n", "");
 }
 
-TEST_F(Cli, WithoutFileTheDataFileBesideTheProgramIsUsed) {
-    const fs::path bin = folder_.path() / "bin";
-    fs::create_directory(bin);
-    fs::copy_file(TAVORIN_CLI_PATH, bin / "tavorin-cli");
-    WriteBytes(bin / "Tavorin.txt", Cp1251("ALL\r\n13 01 ALL 0           x\r\n"));
-    const ChildResult result =
-        tavorin::testing::RunProgram({(bin / "tavorin-cli").string(), "check"});
-    ExpectRun(result, 1, (bin / "Tavorin.txt").string() + ":2: Укажите месяц\n", "");
+// Without -f, the data file is the one the caller names as beside the program.
+TEST_F(Cli, WithoutFileTheContextsDataFileIsUsed) {
+    writeData("ALL\r\n13 01 ALL 0           x\r\n");
+    ExpectRun(Run({"check"}), 1, data() + ":2: Укажите месяц\n", "");
 }
 
 // ---- list ----------------------------------------------------------------------
@@ -389,96 +417,9 @@ TEST_F(Cli, CalendarTextShowsTheMonthsAndTheYearsEvents) {
     EXPECT_EQ(dataUtf8(), kList);
 }
 
-// The program with its standard output and error on a terminal of its own,
-// as an interactive shell runs it, NO_COLOR set to `noColour` unless null.
-ChildResult RunOnTerminal(const std::vector<std::string>& arguments, const char* noColour) {
-    std::vector<std::string> strings{TAVORIN_CLI_PATH};
-    strings.insert(strings.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (!std::string_view(*variable).starts_with("NO_COLOR=")) {
-            environment.emplace_back(*variable);
-        }
-    }
-    if (noColour != nullptr) {
-        environment.push_back(std::string("NO_COLOR=") + noColour);
-    }
-    const auto pointers = [](std::vector<std::string>& texts) {
-        std::vector<char*> result;
-        for (std::string& text : texts) {
-            result.push_back(text.data());
-        }
-        result.push_back(nullptr);
-        return result;
-    };
-    std::vector<char*> argv = pointers(strings);
-    std::vector<char*> envp = pointers(environment);
-    int terminal = -1;
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ChildResult result;
-    if (pid < 0) {
-        result.err = "forkpty failed";
-        return result;
-    }
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break; // EIO once the program has closed the terminal's last end
-        }
-        result.out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(terminal);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-// Red days off on a terminal, unless NO_COLOR asks for none; never a PDF there.
-TEST_F(Cli, CalendarColoursOnATerminalOnlyAndSendsItNoPdf) {
+// The format follows a .pdf output's name, and a file takes the PDF whole.
+TEST_F(Cli, CalendarPdfGoesToAFile) {
     writeData(kList);
-    const std::vector<std::string> text{"calendar", "-f", data(), "--year", "2026"};
-    const ChildResult coloured = RunOnTerminal(text, nullptr);
-    EXPECT_EQ(coloured.exitCode, 0) << coloured.err;
-    EXPECT_NE(coloured.out.find("         \x1b[31m 1*\x1b[0m 2  3  4"), std::string::npos)
-        << coloured.out;
-    EXPECT_NE(coloured.out.find("\x1b[31m 9*\x1b[0m10"), std::string::npos) << coloured.out;
-    EXPECT_NE(coloured.out.find("09.05 сб День Победы   выходной"), std::string::npos);
-    for (const char* noColour : {"1", ""}) {
-        const ChildResult plain = RunOnTerminal(text, noColour);
-        EXPECT_EQ(plain.exitCode, 0);
-        EXPECT_EQ(plain.out.find('\x1b') == std::string::npos, *noColour != '\0') << noColour;
-    }
-    for (const std::string output : {"", "-"}) {
-        std::vector<std::string> pdf{"calendar", "-f", data(), "--format", "pdf"};
-        if (!output.empty()) {
-            pdf.insert(pdf.end(), {"-o", output});
-        }
-        const ChildResult refused = RunOnTerminal(pdf, nullptr);
-        EXPECT_EQ(refused.exitCode, 2) << output;
-        EXPECT_NE(refused.out.find("tavorin-cli: PDF не выводится на терминал"), std::string::npos)
-            << refused.out;
-        EXPECT_EQ(refused.out.find("%PDF"), std::string::npos);
-    }
-}
-
-// A pipe takes the PDF as a file does; the format follows a .pdf output's name.
-TEST_F(Cli, CalendarPdfGoesToAPipeOrAFile) {
-    writeData(kList);
-    const ChildResult piped = Run({"calendar", "-f", data(), "--format", "pdf", "--year", "2026"});
-    EXPECT_EQ(piped.exitCode, 0);
-    EXPECT_TRUE(piped.out.starts_with("%PDF-")) << piped.out.substr(0, 40);
-    EXPECT_TRUE(piped.out.ends_with("%%EOF\n"));
-    EXPECT_EQ(piped.err, ""); // Qt's own notes stay out of it
-
     const std::string pdf = (folder_ / "Год.PDF").string();
     WriteBytes(pdf, "an old file, longer than nothing");
     ExpectRun(Run({"calendar", "-f", data(), "-o", pdf}), 0, "", "");
@@ -491,6 +432,35 @@ TEST_F(Cli, CalendarPdfGoesToAPipeOrAFile) {
     const std::string forced = (folder_ / "forced.pdf").string();
     ExpectRun(Run({"calendar", "-f", data(), "--format", "text", "-o", forced}), 0, "", "");
     EXPECT_TRUE(ReadBytes(forced).find("Календарь на") != std::string::npos);
+}
+
+// A standard output the caller calls a terminal gets the days off in red,
+// unless it asks for no colour, and never a PDF; a file named there still does.
+TEST_F(Cli, CalendarColoursAndRefusesAPdfWhereTheContextSaysTerminal) {
+    writeData(kList);
+    const std::vector<std::string> text{"calendar", "-f", data(), "--year", "2026"};
+    cli::ProcessContext terminal = context();
+    terminal.output.terminal = true;
+    const ChildResult coloured = RunIn(terminal, text);
+    EXPECT_EQ(coloured.exitCode, 0);
+    EXPECT_NE(coloured.out.find("\x1b[31m 9*\x1b[0m10"), std::string::npos) << coloured.out;
+    const std::string file = (folder_ / "year.txt").string();
+    std::vector<std::string> toFile = text;
+    toFile.insert(toFile.end(), {"-o", file});
+    ExpectRun(RunIn(terminal, toFile), 0, "", "");
+    EXPECT_EQ(ReadBytes(file), Run(text).out);
+    const std::string pdf = (folder_ / "year.pdf").string();
+    ExpectRun(RunIn(terminal, {"calendar", "-f", data(), "-o", pdf}), 0, "", "");
+    EXPECT_TRUE(ReadBytes(pdf).starts_with("%PDF-"));
+    ExpectRun(RunIn(terminal, {"calendar", "-f", data(), "--format", "pdf"}), 2, "",
+              "tavorin-cli: PDF не выводится на терминал: укажите -o ФАЙЛ или перенаправьте "
+              "вывод\n");
+
+    terminal.output.colour = false;
+    const ChildResult plain = RunIn(terminal, text);
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.out, Run(text).out);
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
 }
 
 // A file that cannot be written is an error, and nothing is left behind.
@@ -1027,15 +997,7 @@ TEST_F(CliTables, ASemicolonSeparatedTableImportsAndSkipsByRow) {
                           "06 12 RUS 1           День России, праздник\r\n");
 }
 
-// ---- Streams, devices and files that do not load -------------------------------
-
-// tavorin-cli run by a shell, for what only a shell sets up (redirections, a
-// reader on a pipe): the script's "$0" is the program, "$1"... the arguments.
-ChildResult RunInShell(const std::string& script, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"/bin/sh", "-c", script, TAVORIN_CLI_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return tavorin::testing::RunProgram(argv);
-}
+// ---- The version, countries and files that do not load -------------------------
 
 TEST_F(Cli, VersionIsPrinted) {
     const ChildResult result = Run({"--version"});
@@ -1152,86 +1114,6 @@ TEST_F(Cli, ImportNeverReplacesAReadOnlyFile) {
               "tavorin-cli: Cannot create file \"" + data() + "\". Permission denied\n");
     EXPECT_EQ(fs::status(data()).permissions(), fs::perms(0444));
     EXPECT_EQ(dataUtf8(), kList);
-}
-
-// An output that cannot be written (a full disk) is an error, never a quiet
-// exit 0 with part of the text.
-TEST_F(Cli, StandardOutputThatCannotBeWrittenIsAnError) {
-    writeData(kList);
-    std::string many = "RUS\r\n";
-    for (int i = 0; i < 5000; ++i) {
-        many += Cp1251("05 09 RUS 1 1945      День Победы\r\n");
-    }
-    const std::string large = writeFile("large.txt", many); // far more than one buffer
-    const std::string source = writeFile("days.csv", kCsvHeader + "6,13,RUS,1,,,Новое\r\n");
-    const std::vector<std::string> cases[] = {
-        {"list", "-f", data()},
-        {"list", "-f", data(), "--format", "json"},
-        {"export", "-f", data()},
-        {"export", "-f", data(), "--format", "json"},
-        {"export", "-f", large, "--all", "--format", "csv", "-o", "-"},
-        {"import", "-f", data(), source, "--dry-run"},
-        {"check", "-f", large},
-        {"--version"},
-    };
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments.front() + " " + arguments.back());
-        ExpectRun(RunInShell("exec \"$0\" \"$@\" > /dev/full", arguments), 1, "",
-                  "tavorin-cli: стандартный вывод: No space left on device\n");
-    }
-    EXPECT_EQ(dataUtf8(), kList);
-}
-
-// A device or a pipe is written into: renaming a file over it would destroy
-// it (as root, /dev/null itself). "-" is standard output.
-TEST_F(Cli, ExportOntoAPipeOrADeviceWritesIntoIt) {
-    writeData(kList);
-    const std::string csv = kCsvHeader + "1,1,ALL,1,,,Новый год\r\n1,7,BLR,1,,,Рождество\r\n"
-                                         "3,8,ALL,0,,,Женский день\r\n";
-    const std::vector<std::string> arguments = {"export", "-f",       data(), "--country",
-                                                "BLR",    "--format", "csv"};
-
-    const fs::path pipe = folder_ / "pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const std::string copy = (folder_ / "copy.csv").string();
-    // A reader on the pipe, given up after a while should nothing come.
-    std::vector<std::string> piped = {pipe.string(), copy};
-    piped.insert(piped.end(), arguments.begin(), arguments.end());
-    ExpectRun(RunInShell("timeout 20 cat \"$1\" > \"$2\" & pipe=$1; shift 2; "
-                         "\"$0\" \"$@\" -o \"$pipe\"; status=$?; wait; exit $status",
-                         piped),
-              0, "", "");
-    EXPECT_TRUE(fs::is_fifo(pipe));
-    EXPECT_EQ(ReadBytes(copy), csv);
-
-    const fs::path device = folder_ / "null";
-    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
-        std::vector<std::string> toDevice = arguments;
-        toDevice.insert(toDevice.end(), {"-o", device.string()});
-        ExpectRun(Run(toDevice), 0, "", "");
-        EXPECT_TRUE(fs::is_character_file(device));
-    }
-
-    // Run in the scratch folder, where a file named "-" would appear.
-    std::vector<std::string> toStandardOutput = {folder_.path().string()};
-    toStandardOutput.insert(toStandardOutput.end(), arguments.begin(), arguments.end());
-    toStandardOutput.insert(toStandardOutput.end(), {"-o", "-"});
-    ExpectRun(RunInShell("cd \"$1\" && shift && exec \"$0\" \"$@\"", toStandardOutput), 0, csv, "");
-    EXPECT_FALSE(fs::exists(folder_ / "-"));
-}
-
-TEST_F(Cli, ImportOfADashReadsStandardInput) {
-    writeData("RUS\r\n");
-    const std::string source = writeFile("days.csv", kCsvHeader + "6,12,RUS,1,1992,,Россия\r\n");
-    ExpectRun(RunInShell("SOURCE=\"$1\"; shift; exec \"$0\" \"$@\" < \"$SOURCE\"",
-                         {source, "import", "-f", data(), "-", "--format", "csv"}),
-              0,
-              "Добавлено событий: 1\n  06 12 RUS 1 1992      Россия\nПропущено: 0\nЗамечания: 0\n",
-              "");
-    EXPECT_EQ(dataUtf8(), "RUS\r\n06 12 RUS 1 1992      Россия\r\n");
-    ExpectRun(RunInShell("exec \"$0\" \"$@\" < /dev/null",
-                         {"import", "-f", data(), "-", "--format", "csv"}),
-              1, "", "tavorin-cli: стандартный ввод: в CSV нет строки заголовка\n");
 }
 
 // ---- production calendars --------------------------------------------------------
@@ -1364,6 +1246,258 @@ TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
         << saturday.out;
     EXPECT_EQ(Run({"check", "-f", data(), "--against", writeFile("bad.xml", "<feed/>")}).exitCode,
               1);
+}
+
+// "-" reads the stream the caller gives, never the process's own standard input.
+TEST_F(Cli, ADashReadsTheInputItIsGiven) {
+    writeData("RUS\r\n");
+    ExpectRun(Run({"import", "-f", data(), "-", "--format", "csv"},
+                  kCsvHeader + "6,12,RUS,1,1992,,Россия\r\n"),
+              0,
+              "Добавлено событий: 1\n  06 12 RUS 1 1992      Россия\nПропущено: 0\nЗамечания: 0\n",
+              "");
+    EXPECT_EQ(dataUtf8(), "RUS\r\n06 12 RUS 1 1992      Россия\r\n");
+    const ChildResult against =
+        Run({"check", "-f", data(), "--against", "-"}, ReadBytes(Prodcal("ru2026.xml")));
+    EXPECT_EQ(against.exitCode, 1) << against.err;
+    EXPECT_TRUE(against.out.starts_with("стандартный ввод: 01.01.2026: выходной по источнику"))
+        << against.out;
+    EXPECT_EQ(against.out.find("12.06.2026"), std::string::npos) << against.out;
+}
+
+// ---- As a process --------------------------------------------------------------
+
+// What only a process shows: its exit status and its own standard streams
+// (a terminal, a pipe, a full disk, redirected input), and the data file
+// found beside the program.
+class CliProcess : public Cli {};
+
+// The program exits and prints exactly as RunCli returns and prints, its
+// standard output and standard error each apart.
+TEST_F(CliProcess, ExitsAndPrintsAsRunCliDoes) {
+    writeData(kList);
+    const std::string faulty =
+        writeFile("faulty.txt", Cp1251("RUS\r\n13 01 RUS 0           x\r\n"));
+    const std::string missing = (folder_ / "missing.txt").string();
+    // The program's own data file, as a command's help shows it.
+    cli::ProcessContext beside = context();
+    beside.dataFile = DataFileFor(fs::canonical(TAVORIN_CLI_PATH)).string();
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool out; // whether each stream has something
+        bool err;
+    } cases[] = {
+        {{}, 2, false, true},
+        {{"frobnicate"}, 2, false, true},
+        {{"--help"}, 0, true, false},
+        {{"import", "--help"}, 0, true, false},
+        {{"--version"}, 0, true, false},
+        {{"check", "-f", faulty}, 1, true, false},
+        {{"list", "-f", missing}, 1, false, true},
+        {{"list", "-f", data(), "--country", "XYZ"}, 0, true, true},
+        {{"export", "-f", data(), "--delimiter", ";"}, 2, false, true},
+        {{"calendar", "-f", data(), "--year", "2026"}, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)"
+                                         : c.arguments.front() + " " + c.arguments.back());
+        const ChildResult process = RunProcess(c.arguments);
+        EXPECT_EQ(process.exitCode, c.exitCode);
+        EXPECT_EQ(process.out.empty(), !c.out) << process.out;
+        EXPECT_EQ(process.err.empty(), !c.err) << process.err;
+        ExpectRun(RunIn(beside, c.arguments), process.exitCode, process.out, process.err);
+    }
+}
+
+TEST_F(CliProcess, WithoutFileTheDataFileBesideTheProgramIsUsed) {
+    const fs::path bin = folder_.path() / "bin";
+    fs::create_directory(bin);
+    fs::copy_file(TAVORIN_CLI_PATH, bin / "tavorin-cli");
+    WriteBytes(bin / "Tavorin.txt", Cp1251("ALL\r\n13 01 ALL 0           x\r\n"));
+    const ChildResult result =
+        tavorin::testing::RunProgram({(bin / "tavorin-cli").string(), "check"});
+    ExpectRun(result, 1, (bin / "Tavorin.txt").string() + ":2: Укажите месяц\n", "");
+}
+
+// The program with its standard output and error on a terminal of its own,
+// as an interactive shell runs it, NO_COLOR set to `noColour` unless null.
+ChildResult RunOnTerminal(const std::vector<std::string>& arguments, const char* noColour) {
+    std::vector<std::string> strings{TAVORIN_CLI_PATH};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string_view(*variable).starts_with("NO_COLOR=")) {
+            environment.emplace_back(*variable);
+        }
+    }
+    if (noColour != nullptr) {
+        environment.push_back(std::string("NO_COLOR=") + noColour);
+    }
+    const auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (std::string& text : texts) {
+            result.push_back(text.data());
+        }
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> argv = pointers(strings);
+    std::vector<char*> envp = pointers(environment);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ChildResult result;
+    if (pid < 0) {
+        result.err = "forkpty failed";
+        return result;
+    }
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break; // EIO once the program has closed the terminal's last end
+        }
+        result.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Red days off on a terminal, unless NO_COLOR asks for none; never a PDF there.
+TEST_F(CliProcess, CalendarColoursOnATerminalOnlyAndSendsItNoPdf) {
+    writeData(kList);
+    const std::vector<std::string> text{"calendar", "-f", data(), "--year", "2026"};
+    const ChildResult coloured = RunOnTerminal(text, nullptr);
+    EXPECT_EQ(coloured.exitCode, 0) << coloured.err;
+    EXPECT_NE(coloured.out.find("         \x1b[31m 1*\x1b[0m 2  3  4"), std::string::npos)
+        << coloured.out;
+    EXPECT_NE(coloured.out.find("\x1b[31m 9*\x1b[0m10"), std::string::npos) << coloured.out;
+    EXPECT_NE(coloured.out.find("09.05 сб День Победы   выходной"), std::string::npos);
+    for (const char* noColour : {"1", ""}) {
+        const ChildResult plain = RunOnTerminal(text, noColour);
+        EXPECT_EQ(plain.exitCode, 0);
+        EXPECT_EQ(plain.out.find('\x1b') == std::string::npos, *noColour != '\0') << noColour;
+    }
+    for (const std::string output : {"", "-"}) {
+        std::vector<std::string> pdf{"calendar", "-f", data(), "--format", "pdf"};
+        if (!output.empty()) {
+            pdf.insert(pdf.end(), {"-o", output});
+        }
+        const ChildResult refused = RunOnTerminal(pdf, nullptr);
+        EXPECT_EQ(refused.exitCode, 2) << output;
+        EXPECT_NE(refused.out.find("tavorin-cli: PDF не выводится на терминал"), std::string::npos)
+            << refused.out;
+        EXPECT_EQ(refused.out.find("%PDF"), std::string::npos);
+    }
+}
+
+// A pipe takes the PDF as a file does.
+TEST_F(CliProcess, CalendarPdfGoesToAPipe) {
+    writeData(kList);
+    const ChildResult piped =
+        RunProcess({"calendar", "-f", data(), "--format", "pdf", "--year", "2026"});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_TRUE(piped.out.starts_with("%PDF-")) << piped.out.substr(0, 40);
+    EXPECT_TRUE(piped.out.ends_with("%%EOF\n"));
+    EXPECT_EQ(piped.err, ""); // Qt's own notes stay out of it
+}
+
+// tavorin-cli run by a shell, for what only a shell sets up (redirections, a
+// reader on a pipe): the script's "$0" is the program, "$1"... the arguments.
+ChildResult RunInShell(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", script, TAVORIN_CLI_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return tavorin::testing::RunProgram(argv);
+}
+
+// An output that cannot be written (a full disk) is an error, never a quiet
+// exit 0 with part of the text.
+TEST_F(CliProcess, StandardOutputThatCannotBeWrittenIsAnError) {
+    writeData(kList);
+    std::string many = "RUS\r\n";
+    for (int i = 0; i < 5000; ++i) {
+        many += Cp1251("05 09 RUS 1 1945      День Победы\r\n");
+    }
+    const std::string large = writeFile("large.txt", many); // far more than one buffer
+    const std::string source = writeFile("days.csv", kCsvHeader + "6,13,RUS,1,,,Новое\r\n");
+    const std::vector<std::string> cases[] = {
+        {"list", "-f", data()},
+        {"list", "-f", data(), "--format", "json"},
+        {"export", "-f", data()},
+        {"export", "-f", data(), "--format", "json"},
+        {"export", "-f", large, "--all", "--format", "csv", "-o", "-"},
+        {"import", "-f", data(), source, "--dry-run"},
+        {"check", "-f", large},
+        {"--version"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        ExpectRun(RunInShell("exec \"$0\" \"$@\" > /dev/full", arguments), 1, "",
+                  "tavorin-cli: стандартный вывод: No space left on device\n");
+    }
+    EXPECT_EQ(dataUtf8(), kList);
+}
+
+// A device or a pipe is written into: renaming a file over it would destroy
+// it (as root, /dev/null itself). "-" is standard output.
+TEST_F(CliProcess, ExportOntoAPipeOrADeviceWritesIntoIt) {
+    writeData(kList);
+    const std::string csv = kCsvHeader + "1,1,ALL,1,,,Новый год\r\n1,7,BLR,1,,,Рождество\r\n"
+                                         "3,8,ALL,0,,,Женский день\r\n";
+    const std::vector<std::string> arguments = {"export", "-f",       data(), "--country",
+                                                "BLR",    "--format", "csv"};
+
+    const fs::path pipe = folder_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string copy = (folder_ / "copy.csv").string();
+    // A reader on the pipe, given up after a while should nothing come.
+    std::vector<std::string> piped = {pipe.string(), copy};
+    piped.insert(piped.end(), arguments.begin(), arguments.end());
+    ExpectRun(RunInShell("timeout 20 cat \"$1\" > \"$2\" & pipe=$1; shift 2; "
+                         "\"$0\" \"$@\" -o \"$pipe\"; status=$?; wait; exit $status",
+                         piped),
+              0, "", "");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(ReadBytes(copy), csv);
+
+    const fs::path device = folder_ / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        std::vector<std::string> toDevice = arguments;
+        toDevice.insert(toDevice.end(), {"-o", device.string()});
+        ExpectRun(Run(toDevice), 0, "", "");
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+
+    // Run in the scratch folder, where a file named "-" would appear.
+    std::vector<std::string> toStandardOutput = {folder_.path().string()};
+    toStandardOutput.insert(toStandardOutput.end(), arguments.begin(), arguments.end());
+    toStandardOutput.insert(toStandardOutput.end(), {"-o", "-"});
+    ExpectRun(RunInShell("cd \"$1\" && shift && exec \"$0\" \"$@\"", toStandardOutput), 0, csv, "");
+    EXPECT_FALSE(fs::exists(folder_ / "-"));
+}
+
+TEST_F(CliProcess, ImportOfADashReadsStandardInput) {
+    writeData("RUS\r\n");
+    const std::string source = writeFile("days.csv", kCsvHeader + "6,12,RUS,1,1992,,Россия\r\n");
+    ExpectRun(RunInShell("SOURCE=\"$1\"; shift; exec \"$0\" \"$@\" < \"$SOURCE\"",
+                         {source, "import", "-f", data(), "-", "--format", "csv"}),
+              0,
+              "Добавлено событий: 1\n  06 12 RUS 1 1992      Россия\nПропущено: 0\nЗамечания: 0\n",
+              "");
+    EXPECT_EQ(dataUtf8(), "RUS\r\n06 12 RUS 1 1992      Россия\r\n");
+    ExpectRun(RunInShell("exec \"$0\" \"$@\" < /dev/null",
+                         {"import", "-f", data(), "-", "--format", "csv"}),
+              1, "", "tavorin-cli: стандартный ввод: в CSV нет строки заголовка\n");
 }
 
 } // namespace
