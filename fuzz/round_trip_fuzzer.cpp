@@ -1,6 +1,8 @@
 // Any bytes as Tavorin.txt, loaded for a country and saved: nothing crashes,
 // and every non-blank line comes back byte for byte, sorted as ICU sorts,
-// with the country line on top and CR LF after every line.
+// with the country line on top and CR LF after every line. Each input goes
+// through twice: with every speed trick forced on, however small the input,
+// and with every trick plain; the two saved files must be the same bytes.
 
 #include "fuzz/reference.h"
 #include "model/collation.h"
@@ -8,6 +10,7 @@
 #include "model/cp1251.h"
 #include "model/errors.h"
 #include "model/event_list.h"
+#include "model/fast_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -97,11 +100,16 @@ std::vector<std::string> NonBlankSorted(const std::vector<std::string_view>& lin
 
 // The fast tables order every save from the first input on, however small.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const tavorin::FastPathsScope forced(tavorin::FastPaths::AllForced());
     tavorin::BuildCollationTables();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// Loads `bytes` for the country picked by the first byte, saves, checks the
+// file written and returns it.
+std::string LoadAndSave(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Write(File(), bytes);
     const std::vector<std::string_view> input = ReferenceSplitLines(bytes);
@@ -120,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.SaveEvents(selection);
     Check(!view.dirty());
 
-    const std::string saved = Read(File());
+    std::string saved = Read(File());
     Check(saved.ends_with("\r\n"));
     const std::vector<std::string_view> output = ReferenceSplitLines(saved);
     Check(static_cast<std::size_t>(std::count(saved.begin(), saved.end(), '\n')) == output.size());
@@ -138,5 +146,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A second read sees exactly what was written.
     const tavorin::EventList reread = tavorin::ReadFile(File());
     Check(reread.lines() == output);
+    return saved;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string fast, plain;
+    {
+        const tavorin::FastPathsScope forced(tavorin::FastPaths::AllForced());
+        fast = LoadAndSave(data, size);
+    }
+    {
+        const tavorin::FastPathsScope everyTrickPlain(tavorin::FastPaths::AllPlain());
+        plain = LoadAndSave(data, size);
+    }
+    Check(fast == plain);
+    Check(tavorin::FastPathFallbacks() == 0);
     return 0;
 }
