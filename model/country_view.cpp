@@ -1,5 +1,6 @@
 #include "model/country_view.h"
 
+#include "model/check.h"
 #include "model/collation.h"
 #include "model/errors.h"
 #include "model/view_rows.h"
@@ -7,31 +8,45 @@
 #include <algorithm>
 
 namespace tavorin {
-CountryView::CountryView(Document& document) : document_(document) {
-    document_.addListener(this);
-}
+CountryView::CountryView(Document& document)
+    : document_(document), documentSubscription_(document.addListener(*this)) {}
 
-CountryView::~CountryView() {
-    document_.removeListener(this);
-}
-
-void CountryView::addObserver(ViewObserver* observer) {
-    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
-        observers_.push_back(observer);
-    }
-}
-
-void CountryView::removeObserver(ViewObserver* observer) {
-    std::erase(observers_, observer);
+void CountryView::checkInvariants() const {
+    TAVORIN_CHECK(!selected_ || *selected_ < rowCount(), "the selection lies within the rows");
+    TAVORIN_CHECK(!selectedCountry_ || *selectedCountry_ < countries_.size(),
+                  "the chosen country is in the list");
+    TAVORIN_CHECK(countrySet_.size() == countries_.size(), "each country listed once");
+    TAVORIN_CHECK(order_.size() + freeRows_.size() == rows_.size(),
+                  "every stored row is shown or free");
+    TAVORIN_CHECK(batchDepth_ >= 0, "a batch ends once");
 }
 
 template <typename Call> void CountryView::tell(const Call& call) {
+    checkInvariants();
     if (batchDepth_ > 0) {
         return; // told as one reset when the batch ends
     }
-    for (ViewObserver* observer : observers_) {
-        call(*observer);
+    TAVORIN_CHECK(open_ == Change::None, "no news inside a change");
+    observers_.tell(call);
+}
+
+template <typename Call> void CountryView::tellBegin(Change change, const Call& call) {
+    if (batchDepth_ > 0) {
+        return;
     }
+    TAVORIN_CHECK(open_ == Change::None, "a change begins once the last one ended");
+    open_ = change;
+    observers_.tell(call);
+}
+
+template <typename Call> void CountryView::tellEnd(Change change, const Call& call) {
+    checkInvariants();
+    if (batchDepth_ > 0) {
+        return;
+    }
+    TAVORIN_CHECK(open_ == change, "a change ends the one begun");
+    open_ = Change::None;
+    observers_.tell(call);
 }
 
 void CountryView::LoadEvents(std::string_view country, std::int32_t startMonth) {
@@ -50,7 +65,7 @@ void CountryView::LoadEvents(std::string_view country, std::int32_t startMonth) 
 // just read. On a conversion error the rows built so far are shown (in order)
 // and the count and country selection are not refreshed.
 void CountryView::rebuild(std::string_view country, std::int32_t startMonth) {
-    tell([](ViewObserver& o) { o.beginResetRows(); });
+    tellBegin(Change::Reset, [](ViewObserver& o) { o.beginResetRows(); });
     clearView();
     addCountry(country);
     std::optional<ViewRows> built = document_.takeRowsBuiltAhead(country);
@@ -97,7 +112,7 @@ void CountryView::takeRows(ViewRows built, std::int32_t startMonth) {
         scrollToSelection_ = true;
     }
     order_.assign(built.order);
-    tell([](ViewObserver& o) { o.endResetRows(); });
+    tellEnd(Change::Reset, [](ViewObserver& o) { o.endResetRows(); });
     tell([](ViewObserver& o) { o.selectionChanged(); });
 }
 
@@ -136,16 +151,17 @@ void CountryView::removeCountryCode(std::string_view code) {
 
 CountryView::Batch::Batch(CountryView& view) : view_(view) {
     if (view_.batchDepth_ == 0) {
-        view_.tell([](ViewObserver& o) { o.beginResetRows(); });
+        view_.tellBegin(Change::Reset, [](ViewObserver& o) { o.beginResetRows(); });
     }
     ++view_.batchDepth_;
 }
 
 CountryView::Batch::~Batch() {
+    TAVORIN_CHECK(view_.batchDepth_ > 0, "a batch ends once");
     if (--view_.batchDepth_ > 0) {
         return;
     }
-    view_.tell([](ViewObserver& o) { o.endResetRows(); });
+    view_.tellEnd(Change::Reset, [](ViewObserver& o) { o.endResetRows(); });
     view_.tell([](ViewObserver& o) { o.selectionChanged(); });
     view_.tell([](ViewObserver& o) { o.countriesChanged(); });
     if (const auto count = view_.shownCount_) {
@@ -264,13 +280,13 @@ void CountryView::setRowOfLine(LineRef line, std::uint32_t id) {
 
 std::size_t CountryView::insertRow(EventRow row, std::optional<std::size_t> placeAt) {
     const std::size_t position = placeFor(row.key(), placeAt);
-    tell([position](ViewObserver& o) { o.beginInsertRow(position); });
+    tellBegin(Change::Insert, [position](ViewObserver& o) { o.beginInsertRow(position); });
     const std::uint32_t id = storeRow(std::move(row));
     order_.insert(position, id);
     if (selected_ && *selected_ >= position) {
         ++*selected_;
     }
-    tell([](ViewObserver& o) { o.endInsertRow(); });
+    tellEnd(Change::Insert, [](ViewObserver& o) { o.endInsertRow(); });
     return position;
 }
 
@@ -285,7 +301,7 @@ std::size_t CountryView::replaceRow(std::size_t position, EventRow row,
     }
     const std::size_t to = placeFor(row.key(), placeAt, position);
     if (to != position) {
-        tell([position, to](ViewObserver& o) { o.beginMoveRow(position, to); });
+        tellBegin(Change::Move, [position, to](ViewObserver& o) { o.beginMoveRow(position, to); });
         order_.erase(position);
         order_.insert(to, id);
         if (selected_ == position) {
@@ -296,7 +312,7 @@ std::size_t CountryView::replaceRow(std::size_t position, EventRow row,
             ++*selected_;
         }
         rows_[id] = std::move(row);
-        tell([](ViewObserver& o) { o.endMoveRow(); });
+        tellEnd(Change::Move, [](ViewObserver& o) { o.endMoveRow(); });
     } else {
         rows_[id] = std::move(row);
     }
@@ -306,7 +322,7 @@ std::size_t CountryView::replaceRow(std::size_t position, EventRow row,
 
 void CountryView::removeRow(std::size_t position) {
     const std::uint32_t id = order_.at(position);
-    tell([position](ViewObserver& o) { o.beginRemoveRow(position); });
+    tellBegin(Change::Remove, [position](ViewObserver& o) { o.beginRemoveRow(position); });
     order_.erase(position);
     freeRows_.push_back(id);
     setRowOfLine(rows_[id].line(), kNoRow);
@@ -315,13 +331,16 @@ void CountryView::removeRow(std::size_t position) {
     } else if (selected_ && *selected_ > position) {
         --*selected_;
     }
-    tell([](ViewObserver& o) { o.endRemoveRow(); });
+    tellEnd(Change::Remove, [](ViewObserver& o) { o.endRemoveRow(); });
 }
 
 // The view's own change of the document: the echo it hears back is ignored.
 class CountryView::OwnChange {
 public:
-    explicit OwnChange(bool& applying) : applying_(applying) { applying_ = true; }
+    explicit OwnChange(bool& applying) : applying_(applying) {
+        TAVORIN_CHECK(!applying_, "the view's own changes do not nest");
+        applying_ = true;
+    }
     ~OwnChange() { applying_ = false; }
     OwnChange(const OwnChange&) = delete;
     OwnChange& operator=(const OwnChange&) = delete;

@@ -25,8 +25,9 @@
 namespace tavorin {
 
 // Told of every change of the rows, so a view adapter can follow (the
-// begin/end pairs bracket the change, as item views expect). Every method has
-// an empty default. A view has any number of observers.
+// begin/end pairs bracket the change, as item views expect: one pair at a
+// time, never nested, and no other news inside a pair). Every method has an
+// empty default. A view has any number of observers.
 class ViewObserver {
 public:
     virtual ~ViewObserver() = default;
@@ -50,12 +51,13 @@ public:
 class CountryView : private DocumentListener {
 public:
     explicit CountryView(Document& document);
-    ~CountryView() override;
     CountryView(const CountryView&) = delete;
     CountryView& operator=(const CountryView&) = delete;
 
-    void addObserver(ViewObserver* observer);
-    void removeObserver(ViewObserver* observer);
+    // Told until the subscription ends, which must be before the view goes.
+    [[nodiscard]] Subscription addObserver(ViewObserver& observer) {
+        return observers_.subscribe(observer);
+    }
     Document& document() { return document_; }
     const Document& document() const { return document_; }
     const std::filesystem::path& file() const { return document_.file(); }
@@ -79,7 +81,7 @@ public:
 
     bool dirty() const { return document_.dirty(); }
     // The user declined to save: the changes are dropped by the next load.
-    void discardChanges() { document_.setSaveState(SaveState::Saved); }
+    void discardChanges() { document_.discardChanges(); }
 
     const EventList& list() const { return document_.list(); }
 
@@ -146,6 +148,9 @@ public:
 private:
     class OwnChange;
 
+    // The begin/end pair told last and not yet ended.
+    enum class Change : std::uint8_t { None, Reset, Insert, Remove, Move };
+
     // Changes made by others (another window, an import): rows follow.
     void documentReloaded() override;
     void lineAdded(LineRef line) override;
@@ -163,7 +168,13 @@ private:
     std::optional<EventRow> rowFromLine(LineRef line) const;
     bool shows(std::string_view code) const;
     std::optional<std::size_t> rowOf(LineRef line, std::optional<std::size_t> shownAt) const;
+    // News outside any change: to every observer unless a batch holds it back.
     template <typename Call> void tell(const Call& call);
+    // A change's begin and end, each checked against the pair open.
+    template <typename Call> void tellBegin(Change change, const Call& call);
+    template <typename Call> void tellEnd(Change change, const Call& call);
+    // What every edit keeps, checked at each piece of news (all O(1)).
+    void checkInvariants() const;
 
     // Where a row of `key` goes: after every row of a lower or equal key,
     // the row at `skip` (if any) not counted.
@@ -179,7 +190,8 @@ private:
     void takeRows(ViewRows built, std::int32_t startMonth);
 
     Document& document_;
-    std::vector<ViewObserver*> observers_;
+    ListenerList<ViewObserver> observers_;
+    Change open_ = Change::None;
     bool applying_ = false; // the view's own change: the document's echo is ignored
     int batchDepth_ = 0;    // observers hear nothing while above 0
     ViewRows::Rows rows_;   // storage; never reordered, holes reused
@@ -204,6 +216,8 @@ private:
     std::unordered_set<std::string, CodeHash, std::equal_to<>> countrySet_;
     std::optional<std::size_t> selectedCountry_;
     std::optional<std::size_t> shownCount_;
+    // Last: the view hears the document only while all of the above lives.
+    Subscription documentSubscription_;
 };
 
 } // namespace tavorin

@@ -3,40 +3,20 @@
 #include "model/collation.h"
 #include "model/errors.h"
 
-#include <algorithm>
 #include <system_error>
 
 namespace tavorin {
 
 Document::Document(std::filesystem::path file) : file_(std::move(file)) {}
 
-void Document::addListener(DocumentListener* listener) {
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
-        listeners_.push_back(listener);
-    }
-}
-
-void Document::removeListener(DocumentListener* listener) {
-    std::erase(listeners_, listener);
-}
-
-// A listener may add or remove listeners while being told: the list is copied.
-template <typename Call> void Document::tell(const Call& call, const DocumentListener* except) {
-    const std::vector<DocumentListener*> listeners = listeners_;
-    for (DocumentListener* listener : listeners) {
-        if (listener != except &&
-            std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
-            call(*listener);
-        }
-    }
-}
-
 void Document::ReadAhead() {
     if (readAhead_.valid()) {
         return;
     }
-    // The collation's locale is read from the environment here, before the
-    // other thread needs it and before anyone else can change it.
+    // The rows' case-sensitive collation reads its locale from the environment
+    // here, before the other thread orders rows with it and before anyone else
+    // can change it. (The ignore-case order of a save is first used later, on
+    // this thread.)
     CompareCaseSensitive({}, {});
     try {
         readAhead_ = std::async(std::launch::async, [file = file_] {
@@ -93,51 +73,66 @@ void Document::dropBlankLine(LineRef line) {
 
 void Document::FinishRead(const DocumentListener* reader) {
     tell([](DocumentListener& listener) { listener.documentReloaded(); }, reader);
-    setSaveState(droppedBlankLines_ ? SaveState::Changed : SaveState::Saved);
+    tellSaveState(cleanPoint_.loaded(droppedBlankLines_));
 }
 
 void Document::Save(std::string_view selection) {
     disk_ = SaveEvents(list_, file_, selection, disk_);
-    setSaveState(SaveState::Saved);
+    tellSaveState(cleanPoint_.saved());
 }
 
 void Document::SaveOver(std::string_view selection, const FileSnapshot& found) {
     disk_ = SaveEvents(list_, file_, selection, found);
-    setSaveState(SaveState::Saved);
+    tellSaveState(cleanPoint_.saved());
 }
 
-void Document::setSaveState(SaveState state) {
-    // A change is told every time: each one is a new ListChanged.
-    if (state == state_ && state != SaveState::Changed) {
-        return;
+void Document::tellSaveState(bool news) {
+    if (news) {
+        tell([state = saveState()](DocumentListener& listener) {
+            listener.saveStateChanged(state);
+        });
     }
-    state_ = state;
-    tell([state](DocumentListener& listener) { listener.saveStateChanged(state); });
+}
+
+void Document::historyPushed(int index) {
+    tellSaveState(cleanPoint_.pushed(index));
+}
+
+void Document::historyMoved(int index) {
+    tellSaveState(cleanPoint_.movedTo(index));
+}
+
+void Document::countrySwitched() {
+    tellSaveState(cleanPoint_.countrySwitched());
+}
+
+void Document::discardChanges() {
+    tellSaveState(cleanPoint_.declined());
 }
 
 LineRef Document::addLine(std::string text) {
     const LineRef line = list_.append(std::move(text));
     tell([line](DocumentListener& listener) { listener.lineAdded(line); });
-    setSaveState(SaveState::Changed);
+    tellSaveState(cleanPoint_.changed());
     return line;
 }
 
 void Document::replaceLine(LineRef line, std::string text) {
     list_.replace(line, std::move(text)); // throws when the line is gone
     tell([line](DocumentListener& listener) { listener.lineReplaced(line); });
-    setSaveState(SaveState::Changed);
+    tellSaveState(cleanPoint_.changed());
 }
 
 void Document::removeLine(LineRef line) {
     list_.remove(line);
     tell([line](DocumentListener& listener) { listener.lineRemoved(line); });
-    setSaveState(SaveState::Changed);
+    tellSaveState(cleanPoint_.changed());
 }
 
 void Document::restoreLine(LineRef line) {
     list_.restore(line);
     tell([line](DocumentListener& listener) { listener.lineAdded(line); });
-    setSaveState(SaveState::Changed);
+    tellSaveState(cleanPoint_.changed());
 }
 
 } // namespace tavorin

@@ -4,7 +4,9 @@
 // told to every listener. Line edits are reversible: what each returns, or
 // the handle it was given, is enough to take it back.
 
+#include "model/clean_point.h"
 #include "model/event_list.h"
+#include "model/subscription.h"
 #include "model/view_rows.h"
 
 #include <filesystem>
@@ -15,13 +17,6 @@
 #include <vector>
 
 namespace tavorin {
-
-// Whether the file holds what the document holds, as the Save button shows it.
-enum class SaveState {
-    Saved,    // the file holds it all
-    Changed,  // edits not yet written (the unsaved-changes flag is set)
-    Switched, // nothing unsaved, but the country shown is not yet the file's default
-};
 
 // Told of every change to the document. Every method has an empty default.
 class DocumentListener {
@@ -44,8 +39,10 @@ public:
     const std::filesystem::path& file() const { return file_; }
     const EventList& list() const { return list_; }
 
-    void addListener(DocumentListener* listener);
-    void removeListener(DocumentListener* listener);
+    // Told until the subscription ends, which must be before the document goes.
+    [[nodiscard]] Subscription addListener(DocumentListener& listener) {
+        return listeners_.subscribe(listener);
+    }
 
     // Replaces the lines with a fresh read of the file (see ReadFile). On a
     // read error the document holds the empty list that may never be saved,
@@ -73,12 +70,19 @@ public:
     // overwrite that version, and that one only (changed again, it is refused again).
     void SaveOver(std::string_view selection, const FileSnapshot& found);
 
-    SaveState saveState() const { return state_; }
+    SaveState saveState() const { return cleanPoint_.state(); }
     // The unsaved-changes flag.
-    bool dirty() const { return state_ == SaveState::Changed; }
-    // Undo and redo name the state they return to; a country switch names
-    // Switched; a declined save drops the changes by naming Saved.
-    void setSaveState(SaveState state);
+    bool dirty() const { return cleanPoint_.dirty(); }
+    // The undo history's moves (see CleanPoint): a new step at `index`, an
+    // undo or redo to `index`, the history emptied.
+    void historyPushed(int index);
+    void historyMoved(int index);
+    void historyCleared() { cleanPoint_.historyCleared(); }
+    // The country just loaded is not the file's default yet: Switched,
+    // unless dropped blank lines keep the list Changed.
+    void countrySwitched();
+    // The user declined to save: the changes are dropped by the next load.
+    void discardChanges();
 
     // Line edits; each makes the state Changed. Each throws ListIndexError for
     // a handle that designates no present (or, for restoreLine, no removed) line.
@@ -89,7 +93,11 @@ public:
     void restoreLine(LineRef line);
 
 private:
-    template <typename Call> void tell(const Call& call, const DocumentListener* except = nullptr);
+    template <typename Call> void tell(const Call& call, const DocumentListener* except = nullptr) {
+        listeners_.tell(call, except);
+    }
+    // Tells the save state when `news` (what CleanPoint's steps return).
+    void tellSaveState(bool news);
 
     struct ReadResult {
         EventList list;
@@ -101,11 +109,11 @@ private:
     std::future<ReadResult> readAhead_;
     EventList list_;
     std::optional<ViewRows> rowsAhead_;
-    SaveState state_ = SaveState::Saved;
+    CleanPoint cleanPoint_;
     bool droppedBlankLines_ = false;
     // The file as last read or written here; none when the read failed.
     std::optional<FileSnapshot> disk_;
-    std::vector<DocumentListener*> listeners_;
+    ListenerList<DocumentListener> listeners_;
 };
 
 } // namespace tavorin

@@ -1,11 +1,16 @@
 #include "ui/event_table_model.h"
 
+#include "model/check.h"
 #include "ui/cp1251_text.h"
+
+#include <limits>
 
 namespace tavorin::ui {
 namespace {
 
 int ToRow(std::size_t position) {
+    TAVORIN_CHECK(position <= static_cast<std::size_t>(std::numeric_limits<int>::max()),
+                  "a row number Qt can hold");
     return static_cast<int>(position);
 }
 
@@ -18,11 +23,7 @@ bool IsNonWorking(const EventRow& row) {
 EventTableModel::EventTableModel(CountryView& view, QObject* parent)
     : QAbstractTableModel(parent), view_(view) {
     boldFont_.setBold(true);
-    view_.addObserver(this);
-}
-
-EventTableModel::~EventTableModel() {
-    view_.removeObserver(this);
+    viewSubscription_ = view_.addObserver(*this);
 }
 
 int EventTableModel::rowCount(const QModelIndex& parent) const {
@@ -112,38 +113,49 @@ void EventTableModel::setListFont(const QFont& font) {
     boldFont_.setBold(true);
 }
 
-void EventTableModel::beginResetRows() {
+// Qt's begin/end calls must pair up, one change at a time.
+void EventTableModel::enterChange() {
+    TAVORIN_CHECK(changeDepth_ == 0, "the view's changes do not nest");
     ++changeDepth_;
+}
+
+void EventTableModel::leaveChange() {
+    TAVORIN_CHECK(changeDepth_ == 1, "a change ends after it began");
+    --changeDepth_;
+}
+
+void EventTableModel::beginResetRows() {
+    enterChange();
     beginResetModel();
 }
 
 void EventTableModel::endResetRows() {
     endResetModel();
-    --changeDepth_;
+    leaveChange();
 }
 
 void EventTableModel::beginInsertRow(std::size_t position) {
-    ++changeDepth_;
+    enterChange();
     beginInsertRows({}, ToRow(position), ToRow(position));
 }
 
 void EventTableModel::endInsertRow() {
     endInsertRows();
-    --changeDepth_;
+    leaveChange();
 }
 
 void EventTableModel::beginRemoveRow(std::size_t position) {
-    ++changeDepth_;
+    enterChange();
     beginRemoveRows({}, ToRow(position), ToRow(position));
 }
 
 void EventTableModel::endRemoveRow() {
     endRemoveRows();
-    --changeDepth_;
+    leaveChange();
 }
 
 void EventTableModel::beginMoveRow(std::size_t from, std::size_t to) {
-    ++changeDepth_;
+    enterChange();
     // The view gives the row's final place; Qt wants the place before the move.
     const int destination = ToRow(to > from ? to + 1 : to);
     moving_ = beginMoveRows({}, ToRow(from), ToRow(from), {}, destination);
@@ -154,7 +166,7 @@ void EventTableModel::endMoveRow() {
         endMoveRows();
     }
     moving_ = false;
-    --changeDepth_;
+    leaveChange();
 }
 
 void EventTableModel::rowChanged(std::size_t position) {

@@ -33,8 +33,8 @@ public:
     static inline const QColor kWorkingBackground{255, 255, 255};
     static inline const QColor kNonWorkingFlagText = tavorin::print::kDayOffNumber;
 
+    // Follows `view` from here until the model goes, which must be first.
     explicit EventTableModel(CountryView& view, QObject* parent = nullptr);
-    ~EventTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,6 +57,8 @@ private:
     QVariant displayText(const EventRow& row, int column) const;
     static Qt::Alignment alignment(int column);
 
+    void enterChange();
+    void leaveChange();
     void beginResetRows() override;
     void endResetRows() override;
     void beginInsertRow(std::size_t position) override;
@@ -74,6 +76,7 @@ private:
     QFont boldFont_;
     int changeDepth_ = 0;
     bool moving_ = false; // false for a move that leaves the row where it is
+    Subscription viewSubscription_;
 };
 
 } // namespace tavorin::ui

@@ -104,8 +104,8 @@ Tfrm_hol::Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* 
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(kClientWidth, kClientHeight);
-    model_ = new EventTableModel(view_, this);
-    document.addListener(this);
+    model_ = std::make_unique<EventTableModel>(view_);
+    documentSubscription_ = document.addListener(*this);
     createControls();
     connectSignals();
     createUndoHistory();
@@ -114,11 +114,6 @@ Tfrm_hol::Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* 
 }
 
 Tfrm_hol::~Tfrm_hol() {
-    // The adapter watches view_, which dies before the window's children.
-    lst_Hol->setModel(nullptr);
-    delete model_;
-    delete calendar_; // it watches view_ too
-    document().removeListener(this);
     if (frm_hol == this) {
         frm_hol = nullptr;
     }
@@ -176,7 +171,7 @@ void Tfrm_hol::createControls() {
 void Tfrm_hol::createList(QWidget* client) {
     lst_Hol = new QTableView(client);
     lst_Hol->setGeometry(0, 32, kClientWidth, 364);
-    lst_Hol->setModel(model_);
+    lst_Hol->setModel(model_.get());
     lst_Hol->setFrameShape(QFrame::NoFrame);
     lst_Hol->setShowGrid(true);
     lst_Hol->setWordWrap(false);
@@ -302,13 +297,13 @@ void Tfrm_hol::connectSignals() {
     connect(lst_Hol, &QTableView::customContextMenuRequested, this, &Tfrm_hol::popupListMenu);
     connect(lst_Hol->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tfrm_hol::takeSelectedRow);
-    connect(model_, &EventTableModel::selectedRowChanged, this, &Tfrm_hol::showSelectedRow);
-    connect(model_, &EventTableModel::countryListChanged, this, [this] {
+    connect(model_.get(), &EventTableModel::selectedRowChanged, this, &Tfrm_hol::showSelectedRow);
+    connect(model_.get(), &EventTableModel::countryListChanged, this, [this] {
         if (!loading_) {
             refillCountryBox();
         }
     });
-    connect(model_, &EventTableModel::recordCountChanged, this, &Tfrm_hol::showRecordCount);
+    connect(model_.get(), &EventTableModel::recordCountChanged, this, &Tfrm_hol::showRecordCount);
 }
 
 void Tfrm_hol::FormCreate() {
@@ -370,9 +365,7 @@ void Tfrm_hol::cmb_RegionChange(int index) {
         }
         loadEvents(chosen, 0);
         // The chosen country is not the file's default until the user saves.
-        if (!view_.dirty()) {
-            document().setSaveState(tavorin::SaveState::Switched);
-        }
+        document().countrySwitched();
     });
 }
 
@@ -520,29 +513,23 @@ void Tfrm_hol::importCommand() {
 }
 
 void Tfrm_hol::undoCommand() {
-    const int before = undoStack_->index();
     undoStack_->undo();
-    if (undoStack_->index() != before) {
-        nameStateAfterUndo();
-    }
+    document().historyMoved(undoStack_->index());
 }
 
 void Tfrm_hol::redoCommand() {
-    const int before = undoStack_->index();
     undoStack_->redo();
-    if (undoStack_->index() != before) {
-        nameStateAfterUndo();
-    }
+    document().historyMoved(undoStack_->index());
 }
 
 // The menu items are enabled only while there is something to undo or redo,
 // so their keys do nothing then.
 void Tfrm_hol::createUndoHistory() {
-    undoStack_ = new QUndoStack(this);
+    undoStack_ = std::make_unique<QUndoStack>();
     N6->setEnabled(false);
     N7->setEnabled(false);
-    connect(undoStack_, &QUndoStack::canUndoChanged, N6, &QAction::setEnabled);
-    connect(undoStack_, &QUndoStack::canRedoChanged, N7, &QAction::setEnabled);
+    connect(undoStack_.get(), &QUndoStack::canUndoChanged, N6, &QAction::setEnabled);
+    connect(undoStack_.get(), &QUndoStack::canRedoChanged, N7, &QAction::setEnabled);
 }
 
 // An Apply that left the line as it was still marks the list changed, but
@@ -551,21 +538,14 @@ void Tfrm_hol::recordStep(std::vector<tavorin::EditRecord> edits) {
     std::erase_if(edits, [](const tavorin::EditRecord& edit) { return edit.changesNothing(); });
     if (!edits.empty()) {
         undoStack_->push(new tavorin::ui::EditCommand(view_, std::move(edits)));
-    }
-}
-
-// Back at the step the file holds, the state is named as it was then; at any
-// other step the line edits just made have left it Changed.
-void Tfrm_hol::nameStateAfterUndo() {
-    if (undoStack_->isClean()) {
-        document().setSaveState(cleanState_);
+        document().historyPushed(undoStack_->index());
     }
 }
 
 // One find window: a second Ctrl+F brings it forward with its text selected.
 void Tfrm_hol::findCommand() {
     if (find_ == nullptr) {
-        find_ = new Tfrm_find(view_, this);
+        find_ = std::make_unique<Tfrm_find>(view_, this);
     }
     find_->ShowFindWindow();
 }
@@ -585,8 +565,8 @@ void Tfrm_hol::findAgainCommand(tavorin::Direction direction) {
 // One calendar window: a second Ctrl+K brings it forward.
 void Tfrm_hol::calendarCommand() {
     if (calendar_ == nullptr) {
-        calendar_ = new Tfrm_year(view_, this);
-        connect(calendar_, &Tfrm_year::eventChosen, this, &Tfrm_hol::bringToFront);
+        calendar_ = std::make_unique<Tfrm_year>(view_, this);
+        connect(calendar_.get(), &Tfrm_year::eventChosen, this, &Tfrm_hol::bringToFront);
     }
     if (calendar_->isMinimized()) {
         calendar_->showNormal();
@@ -684,6 +664,7 @@ std::string Tfrm_hol::selectionText() const {
 void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
     // The lines the history names go with the old list.
     undoStack_->clear();
+    document().historyCleared();
     // The country box is filled once the load is through (or stopped), not
     // once per code found.
     loading_ = true;
@@ -695,9 +676,6 @@ void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
         throw;
     }
     loading_ = false;
-    if (view_.dirty()) {
-        undoStack_->resetClean(); // blank lines dropped: no step is what the file holds
-    }
     refillCountryBox();
 }
 
@@ -758,13 +736,7 @@ void Tfrm_hol::scrollToSelection() {
 // Red while the file does not hold what is shown: edits not saved, or a
 // country chosen that is not yet the file's default.
 void Tfrm_hol::saveStateChanged(tavorin::SaveState state) {
-    setSaveCaptionColor(state == tavorin::SaveState::Saved ? kSavedCaption : kChangedCaption);
-    // A save, or a switch to a country the file does not name yet: undoing
-    // back to this step names the state again. The history stays.
-    if (undoStack_ != nullptr && state != tavorin::SaveState::Changed) {
-        cleanState_ = state;
-        undoStack_->setClean();
-    }
+    setSaveCaptionColor(tavorin::FileHoldsWhatIsShown(state) ? kSavedCaption : kChangedCaption);
 }
 
 void Tfrm_hol::setSaveCaptionColor(const QColor& color) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,7 +119,6 @@ private:
     void redoCommand();
     void createUndoHistory();
     void recordStep(std::vector<tavorin::EditRecord> edits); // one undo step
-    void nameStateAfterUndo();
     void findCommand();
     void findAgainCommand(tavorin::Direction direction); // F3, Shift+F3
     void calendarCommand();
@@ -143,16 +143,17 @@ private:
 
     QStringList arguments_;
     tavorin::CountryView view_;
-    tavorin::ui::EventTableModel* model_ = nullptr;
+    // What watches or names view_ is declared after it, so it goes first.
+    std::unique_ptr<tavorin::ui::EventTableModel> model_;
+    std::unique_ptr<Tfrm_year> calendar_; // the year at a glance, once opened
+    std::unique_ptr<Tfrm_find> find_;     // the find window, once opened
+    // Each add, edit, delete and import. Its index moves are told to the
+    // document, whose CleanPoint names the save state from them.
+    std::unique_ptr<QUndoStack> undoStack_;
     bool loading_ = false;
     bool syncingSelection_ = false;
-    Tfrm_year* calendar_ = nullptr; // the year at a glance, once opened
-    Tfrm_find* find_ = nullptr;     // the find window, once opened
-    // Each add, edit, delete and import; its clean index is where the file
-    // holds the list, named then by cleanState_ (Saved, or Switched after a
-    // country switch).
-    QUndoStack* undoStack_ = nullptr;
-    tavorin::SaveState cleanState_ = tavorin::SaveState::Saved;
+    // Last: the window hears the document only while all of the above lives.
+    tavorin::Subscription documentSubscription_;
 };
 
 // The start month from the command line: the first argument with A-Z lowered,

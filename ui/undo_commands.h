@@ -13,7 +13,8 @@ namespace tavorin::ui {
 class EditCommand : public QUndoCommand {
 public:
     // `edits` are already made: the first redo(), which QUndoStack::push
-    // calls, does nothing. The view outlives the command.
+    // calls, does nothing. The view outlives the command. The save state
+    // follows the stack's index, not the command (see CleanPoint).
     EditCommand(CountryView& view, std::vector<EditRecord> edits);
 
     void undo() override; // the edits taken back, the last first
@@ -22,6 +23,7 @@ public:
 private:
     CountryView& view_;
     std::vector<EditRecord> edits_;
+    bool pushed_ = false;
     bool made_ = true;
 };
 

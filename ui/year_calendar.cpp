@@ -200,14 +200,12 @@ Tfrm_year::Tfrm_year(tavorin::CountryView& view, QWidget* parent)
     });
     connect(txt_Year, &QSpinBox::valueChanged, this, &Tfrm_year::txt_YearChange);
     new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
-    view_.addObserver(this);
+    viewSubscription_ = view_.addObserver(*this);
     showCountry();
     txt_YearChange(txt_Year->value());
 }
 
-Tfrm_year::~Tfrm_year() {
-    view_.removeObserver(this);
-}
+Tfrm_year::~Tfrm_year() = default;
 
 void Tfrm_year::createControls() {
     Label1 = new QLabel(QStringLiteral("Год:"), this);

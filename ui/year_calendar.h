@@ -129,4 +129,5 @@ private:
     std::optional<tavorin::ShownDates> dates_; // none while stale
     tavorin::YearMarks marks_;
     QTimer refreshTimer_;
+    tavorin::Subscription viewSubscription_;
 };

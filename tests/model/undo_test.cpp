@@ -380,18 +380,21 @@ struct StateLog : DocumentListener {
 
 TEST_F(UndoTest, SaveStatesAreNamed) {
     StateLog log;
-    document_.addListener(&log);
+    const Subscription logged = document_.addListener(log);
     EXPECT_EQ(document_.saveState(), SaveState::Saved);
     step("add");
+    document_.historyPushed(1);
     EXPECT_TRUE(document_.dirty());
     step("save");
     EXPECT_FALSE(document_.dirty());
-    document_.setSaveState(SaveState::Switched);
+    document_.countrySwitched();
     EXPECT_FALSE(document_.dirty());
-    document_.setSaveState(SaveState::Switched); // no news
+    document_.countrySwitched(); // no news
     step("undo");
+    document_.historyMoved(0);
+    document_.historyMoved(0); // no step moved: no news
     EXPECT_EQ(document_.saveState(), SaveState::Changed);
-    document_.setSaveState(SaveState::Saved); // undone back to what the file holds
+    document_.discardChanges(); // the next load drops them
     EXPECT_FALSE(document_.dirty());
 
     writeFile("RUS\r\n\r\n01 01 ALL 0           a\r\n");
@@ -404,16 +407,15 @@ TEST_F(UndoTest, SaveStatesAreNamed) {
               (std::vector<SaveState>{SaveState::Changed, SaveState::Saved, SaveState::Switched,
                                       SaveState::Changed, SaveState::Saved, SaveState::Changed,
                                       SaveState::Saved}));
-    document_.removeListener(&log);
 }
 
 // A second view and a second observer follow every change, whoever makes it.
 TEST_F(UndoTest, EveryListenerFollows) {
     CheckingObserver second(view_);
-    view_.addObserver(&second);
+    const Subscription secondWatches = view_.addObserver(second);
     CountryView kazakh(document_);
     CheckingObserver kazakhObserver(kazakh);
-    kazakh.addObserver(&kazakhObserver);
+    const Subscription kazakhWatched = kazakh.addObserver(kazakhObserver);
     kazakh.LoadEvents("KAZ", 0);
     EXPECT_EQ(RowNames(kazakh), (Strings{"women"}));
     EXPECT_EQ(observer_.resets, 2) << "the other view's read rebuilt this one";
@@ -429,7 +431,6 @@ TEST_F(UndoTest, EveryListenerFollows) {
     EXPECT_EQ(second.removed, observer_.removed);
     EXPECT_TRUE(second.idle());
     EXPECT_TRUE(kazakhObserver.idle());
-    view_.removeObserver(&second);
 }
 
 } // namespace

@@ -171,14 +171,16 @@ inline std::vector<std::string> RowNames(const CountryView& view) {
 class ViewTest : public DataFileTest {
 protected:
     void SetUp() override {
-        view_.addObserver(&observer_);
-        document_.addListener(&observer_);
+        viewSubscription_ = view_.addObserver(observer_);
+        documentSubscription_ = document_.addListener(observer_);
     }
     void TearDown() override { EXPECT_TRUE(observer_.idle()) << "a change was left open"; }
 
     Document document_{file()};
     CountryView view_{document_};
     CheckingObserver observer_{view_};
+    Subscription viewSubscription_;
+    Subscription documentSubscription_;
 };
 
 } // namespace tavorin::test
