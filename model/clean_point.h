@@ -10,8 +10,6 @@
 
 #include "model/check.h"
 
-#include <optional>
-
 namespace tavorin {
 
 // Whether the file holds what the document holds, as the Save button shows it.
@@ -45,8 +43,8 @@ public:
     // gone, and with them a clean point among them.
     bool pushed(int index) {
         TAVORIN_CHECK(index == index_ + 1, "a step is pushed after the current one");
-        if (clean_ && *clean_ >= index) {
-            clean_.reset();
+        if (clean_ >= index) {
+            clean_ = kNone;
         }
         return moveTo(index);
     }
@@ -71,7 +69,7 @@ public:
     // The file was read again into the current step.
     bool loaded(bool blankLinesDropped) {
         if (blankLinesDropped) {
-            clean_.reset();
+            clean_ = kNone;
             return changed();
         }
         return markClean(SaveState::Saved);
@@ -105,7 +103,8 @@ private:
     SaveState state_ = SaveState::Saved;
     SaveState cleanState_ = SaveState::Saved; // the state at the clean point
     int index_ = 0;
-    std::optional<int> clean_ = 0; // none: no step is what the file holds
+    static constexpr int kNone = -1; // no step is what the file holds
+    int clean_ = 0;
 };
 
 } // namespace tavorin

@@ -58,6 +58,7 @@ public:
     [[nodiscard]] Subscription addObserver(ViewObserver& observer) {
         return observers_.subscribe(observer);
     }
+    std::size_t observerCount() const { return observers_.size(); }
     Document& document() { return document_; }
     const Document& document() const { return document_; }
     const std::filesystem::path& file() const { return document_.file(); }

@@ -43,6 +43,7 @@ public:
     [[nodiscard]] Subscription addListener(DocumentListener& listener) {
         return listeners_.subscribe(listener);
     }
+    std::size_t listenerCount() const { return listeners_.size(); }
 
     // Replaces the lines with a fresh read of the file (see ReadFile). On a
     // read error the document holds the empty list that may never be saved,

@@ -2,7 +2,10 @@
 #include "model/errors.h"
 #include "tests/model/view_checks.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <utility>
 
 namespace tavorin::test {
 namespace {
@@ -282,6 +285,59 @@ TEST(EventRow, CopiesAndMovesOnBothSidesOfTheInlineLimit) {
             target = std::move(source);
             ExpectRow(target, other);
         }
+    }
+}
+
+// An observer that misbehaves inside a change's begin: the view catches the
+// change that would nest or the news that would come inside it, and a begin
+// left without its end (its observer threw) is caught at the next change.
+TEST(CountryViewDeathTest, ChangesArePairedOneAtATime) {
+    if (!kChecksOn) {
+        GTEST_SKIP() << "checked in development builds";
+    }
+    struct Meddler : ViewObserver {
+        std::function<void()> inBegin;
+        void beginInsertRow(std::size_t /*position*/) override {
+            if (auto act = std::exchange(inBegin, nullptr)) {
+                act();
+            }
+        }
+    };
+    const auto addDay = [](CountryView& view) {
+        const std::string text = "02 23 RUS 0           day";
+        const ParsedLine parsed = Parse(text);
+        view.addEvent(text, parsed.key, parsed.fields);
+    };
+    const struct {
+        const char* what;
+        std::function<void(CountryView&)> inBegin;
+        const char* caught;
+    } cases[] = {
+        {"another change begun", addDay, "a change begins once the last one ended"},
+        {"a selection told", [](CountryView& view) { view.selectRow(0); },
+         "no news inside a change"},
+        {"a begin that threw", [](CountryView&) { throw std::runtime_error("observer failed"); },
+         "a change begins once the last one ended"},
+    };
+    const TempFolder folder;
+    WriteBytes(folder / "Tavorin.txt", kFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                Document document(folder / "Tavorin.txt");
+                CountryView view(document);
+                view.LoadEvents("RUS", 0);
+                Meddler meddler;
+                meddler.inBegin = [&] { c.inBegin(view); };
+                const Subscription watching = view.addObserver(meddler);
+                try {
+                    addDay(view);
+                } catch (const std::runtime_error&) {
+                }
+                addDay(view);
+            },
+            c.caught);
     }
 }
 
