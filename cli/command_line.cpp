@@ -249,7 +249,8 @@ ProcessContext ThisProcess(const char* argv0) {
     ProcessContext context;
     context.dataFile = DataFileFor(ExecutablePath(argv0)).string();
     context.output.terminal = ::isatty(STDOUT_FILENO) == 1;
-    const char* noColour = std::getenv("NO_COLOR");
+    // Nothing in this program sets the environment, so reading it is safe.
+    const char* noColour = std::getenv("NO_COLOR"); // NOLINT(concurrency-mt-unsafe)
     context.output.colour = noColour == nullptr || *noColour == '\0';
     return context;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace tavorin::cli {
 namespace {
@@ -176,7 +177,8 @@ SourceRecords ReadProductionCalendars(const ImportArguments& arguments, std::str
     std::vector<ProductionCalendar> calendars;
     for (std::size_t i = 0; i < arguments.sources.size(); ++i) {
         const std::string& path = arguments.sources[i];
-        const std::string bytes = i == 0 ? std::move(firstBytes) : ReadInput(path, in);
+        // The first source was read already, to tell its format.
+        const std::string bytes = i == 0 ? std::exchange(firstBytes, {}) : ReadInput(path, in);
         try {
             calendars.push_back(ReadProductionCalendar(bytes));
         } catch (const SourceError& error) {

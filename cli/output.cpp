@@ -5,7 +5,6 @@
 #include "model/file_io.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/stat.h>
@@ -29,7 +28,7 @@ bool IsSpecialFile(const std::string& path) {
 }
 
 [[noreturn]] void ThrowCannotWrite(const std::string& path, int error) {
-    throw FileError("Cannot write file \"" + AbsolutePath(path) + "\". " + std::strerror(error));
+    throw FileError("Cannot write file \"" + AbsolutePath(path) + "\". " + SystemErrorText(error));
 }
 
 void WriteInPlace(const std::string& path, const std::function<void(const TextWriter&)>& produce) {
@@ -117,7 +116,7 @@ StandardInput::int_type StandardInput::underflow() {
             continue;
         }
         if (got < 0) {
-            throw FileError(std::string(kStandardInput) + ": " + std::strerror(errno));
+            throw FileError(std::string(kStandardInput) + ": " + SystemErrorText(errno));
         }
         if (got == 0) {
             return traits_type::eof();
@@ -141,7 +140,7 @@ int CheckedStandardOutput::finish(int code) {
     if (drain()) {
         return code;
     }
-    std::cerr << "tavorin-cli: " << kStandardOutput << ": " << std::strerror(error_) << '\n';
+    std::cerr << "tavorin-cli: " << kStandardOutput << ": " << SystemErrorText(error_) << '\n';
     return code == kExitDone ? kExitDataProblem : code;
 }
 

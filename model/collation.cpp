@@ -12,7 +12,8 @@ namespace tavorin {
 namespace {
 
 std::string_view Variable(const char* name) {
-    const char* value = std::getenv(name);
+    // Nothing in this program sets the environment, so reading it is safe.
+    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
     return value == nullptr ? std::string_view() : std::string_view(value);
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace tavorin {
 
@@ -36,5 +37,11 @@ class RuleError : public ModelError {
 public:
     using ModelError::ModelError;
 };
+
+// The system's text for an errno value, as strerror words it, but safe from
+// any thread (strerror may share one buffer among them).
+inline std::string SystemErrorText(int error) {
+    return std::generic_category().message(error);
+}
 
 } // namespace tavorin
