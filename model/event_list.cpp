@@ -6,7 +6,6 @@
 #include "model/fast_paths.h"
 #include "model/file_io.h"
 #include "model/huge_pages.h"
-#include "model/parallel.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,16 +39,17 @@ void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt, con
                 const Slots& slots, const TextAddress& textAddress) {
     constexpr std::size_t kSlotAhead = 32, kTextAhead = 16;
     const LargeBuffer buffer = AllocateLargeBuffer(kWriteChunk);
+    const bool prefetch = TrickOn(Trick::Prefetch);
     std::size_t filled = 0;
     const auto add = [&](std::string_view bytes) {
         std::memcpy(buffer.get() + filled, bytes.data(), bytes.size());
         filled += bytes.size();
     };
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kSlotAhead < count) {
+        if (prefetch && i + kSlotAhead < count) {
             __builtin_prefetch(&slots[refs[i + kSlotAhead]]);
         }
-        if (i + kTextAhead < count) {
+        if (prefetch && i + kTextAhead < count) {
             __builtin_prefetch(textAddress(slots[refs[i + kTextAhead]]));
         }
         const std::string_view line = lineAt(i);
@@ -87,34 +87,12 @@ ssize_t ReadAt(int fd, char* to, std::size_t count, std::size_t offset) {
     return static_cast<ssize_t>(done);
 }
 
-// A large file's first `expected` bytes, read in two halves at once: each
-// core faults in and fills half of the fresh buffer. False when the halves
-// did not both come whole (the file shrank meanwhile, or a read failed); the
-// caller then reads from the start as usual.
-bool ReadHalvesAtOnce(int fd, char* to, std::size_t expected) {
-    const std::size_t half = expected / 2;
-    ssize_t firstGot = -1;
-    ssize_t secondGot = -1;
-    RunSideBySide([&] { secondGot = ReadAt(fd, to + half, expected - half, half); },
-                  [&] { firstGot = ReadAt(fd, to, half, 0); });
-    return firstGot == static_cast<ssize_t>(half) &&
-           secondGot == static_cast<ssize_t>(expected - half);
-}
-
 // Reads the whole regular file open on `fd`, `expected` bytes long as last seen.
 std::pair<LargeBuffer, std::size_t> ReadAll(int fd, std::size_t expected,
                                             const std::filesystem::path& path) {
-    constexpr std::size_t kReadInHalves = std::size_t{8} << 20;
     std::size_t capacity = expected + 1; // one more byte tells the end at once
     auto buffer = AllocateLargeBuffer(capacity);
     std::size_t size = 0;
-    if (expected > 0 && CurrentFastPaths().runs(Trick::ReadHalves, expected, kReadInHalves)) {
-        if (ReadHalvesAtOnce(fd, buffer.get(), expected)) {
-            size = expected;
-        } else {
-            NoteFastPathFallback();
-        }
-    }
     while (true) {
         if (size == capacity) {
             capacity *= 2;
@@ -140,9 +118,10 @@ template <typename OnBreak>
 void ForEachLineBreak(const char* data, std::size_t size, const OnBreak& onBreak) {
     std::size_t at = 0;
 #if defined(__SSE2__)
+    const std::size_t blocksEnd = TrickOn(Trick::SimdSplit) ? size : 0;
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    for (; at + 16 <= size; at += 16) {
+    for (; at + 16 <= blocksEnd; at += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(chunk, lineFeed), _mm_cmpeq_epi8(chunk, carriageReturn))));
@@ -158,17 +137,14 @@ void ForEachLineBreak(const char* data, std::size_t size, const OnBreak& onBreak
     }
 }
 
-// Calls onLine(start, length) for each line in [from, to) of the `size`
-// bytes at `data`. A line ends at LF, at CR LF or at a lone CR; LF CR is two
-// breaks; a final break adds no empty line. `from` is 0 or just after an LF,
-// and so is `to` unless it is `size`.
+// Calls onLine(start, length) for each line of the `size` bytes at `data`. A
+// line ends at LF, at CR LF or at a lone CR; LF CR is two breaks; a final
+// break adds no empty line.
 template <typename OnLine>
-void ForEachLine(const char* data, std::size_t from, std::size_t to, std::size_t size,
-                 const OnLine& onLine) {
-    std::size_t start = from;
+void ForEachLine(const char* data, std::size_t size, const OnLine& onLine) {
+    std::size_t start = 0;
     std::size_t crlfEnd = SIZE_MAX; // the position of the LF that completes a CR LF
-    ForEachLineBreak(data + from, to - from, [&](std::size_t offset) {
-        const std::size_t at = from + offset;
+    ForEachLineBreak(data, size, [&](std::size_t at) {
         if (at == crlfEnd && data[at] == '\n') {
             start = at + 1; // the second half of CR LF
             return;
@@ -177,7 +153,7 @@ void ForEachLine(const char* data, std::size_t from, std::size_t to, std::size_t
         start = at + 1;
         crlfEnd = data[at] == '\r' ? at + 1 : SIZE_MAX;
     });
-    if (to == size && start < size) {
+    if (start < size) {
         onLine(data + start, size - start); // a last line without a break
     }
 }
@@ -187,17 +163,14 @@ struct LineCount {
     std::size_t longest = 0;
 };
 
-LineCount CountLines(const char* data, std::size_t from, std::size_t to, std::size_t size) {
+LineCount CountLines(const char* data, std::size_t size) {
     LineCount count;
-    ForEachLine(data, from, to, size, [&count](const char*, std::size_t length) {
+    ForEachLine(data, size, [&count](const char*, std::size_t length) {
         ++count.lines;
         count.longest = std::max(count.longest, length);
     });
     return count;
 }
-
-// Below this, one core splits the whole file.
-constexpr std::size_t kSplitOnTwoCores = std::size_t{1} << 20;
 
 } // namespace
 
@@ -207,80 +180,39 @@ EventList EventList::FromBytes(std::string bytes) {
     return FromBuffer(std::move(buffer), bytes.size());
 }
 
-EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size,
-                                const std::function<void()>& aside) {
+EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size) {
     EventList list;
     const char* data = bytes.get();
     if (size >> 40 != 0) {
         throw std::length_error("a list of a terabyte or more"); // past a slot's offsets
     }
-    // Each core takes a part of the lines: the first from the start, the
-    // other from just after a line feed (a line always ends there) a little
-    // past the middle, for it also runs `aside`.
-    const char* feed =
-        size == 0 || !CurrentFastPaths().runs(Trick::SplitThreads, size, kSplitOnTwoCores)
-            ? nullptr
-            : static_cast<const char*>(
-                  std::memchr(data + size * 11 / 20, '\n', size - size * 11 / 20));
-    const std::size_t middle = feed == nullptr ? size : static_cast<std::size_t>(feed - data) + 1;
-    // Fills at most `room` slots; returns the lines met, which must be `room`.
-    const auto fill = [data, size](std::size_t from, std::size_t to, Slot* into, std::size_t room) {
-        std::size_t met = 0;
-        ForEachLine(data, from, to, size, [&](const char* line, std::size_t length) {
-            if (met < room) {
-                into[met] = Slot::Read(static_cast<std::size_t>(line - data), length);
-            }
-            ++met;
-        });
-        return met;
-    };
-    // One pass that needs no count: for lines too long for a slot, stored
-    // apart, and for a count that went wrong.
-    const auto fillInOnePass = [&] {
-        list.slots_.clear();
-        ForEachLine(data, 0, size, size, [&](const char* line, std::size_t length) {
+    // Counted first, so that the index is sized once; a line too long for a
+    // slot is stored apart.
+    const LineCount count = CountLines(data, size);
+    if (count.longest >= Slot::kLongLine) {
+        list.slots_.reserve(count.lines);
+        ForEachLine(data, size, [&](const char* line, std::size_t length) {
             list.slots_.push_back(length < Slot::kLongLine
                                       ? Slot::Read(static_cast<std::size_t>(line - data), length)
                                       : list.own(std::string(line, length)));
         });
-    };
-    LineCount first, second;
-    if (middle == size) {
-        first = CountLines(data, 0, size, size);
     } else {
-        RunSideBySide([&] { second = CountLines(data, middle, size, size); },
-                      [&] { first = CountLines(data, 0, middle, size); });
-    }
-    if (std::max(first.longest, second.longest) >= Slot::kLongLine) {
-        list.slots_.reserve(first.lines + second.lines);
-        fillInOnePass();
-        if (aside) {
-            aside();
-        }
-    } else {
-        list.slots_.resize(first.lines + second.lines);
+        list.slots_.resize(count.lines);
         Slot* const slots = list.slots_.data();
-        std::size_t firstMet = 0, secondMet = 0;
-        if (middle == size) {
-            firstMet = fill(0, size, slots, first.lines);
-            if (aside) {
-                aside();
+        std::size_t filled = 0;
+        ForEachLine(data, size, [&](const char* line, std::size_t length) {
+            if (filled < count.lines) { // a miscount must not write past the index
+                slots[filled] = Slot::Read(static_cast<std::size_t>(line - data), length);
             }
-        } else {
-            RunSideBySide(
-                [&] {
-                    secondMet = fill(middle, size, slots + first.lines, second.lines);
-                    if (aside) {
-                        aside();
-                    }
-                },
-                [&] { firstMet = fill(0, middle, slots, first.lines); });
-        }
-        const bool asCounted = firstMet == first.lines && secondMet == second.lines;
-        TAVORIN_CHECK(asCounted, "lines counted equal lines filled");
-        if (!asCounted) {
+            ++filled;
+        });
+        TAVORIN_CHECK(filled == count.lines, "lines counted equal lines filled");
+        if (filled != count.lines) {
             NoteFastPathFallback();
-            fillInOnePass();
+            list.slots_.clear();
+            ForEachLine(data, size, [&](const char* line, std::size_t length) {
+                list.slots_.push_back(Slot::Read(static_cast<std::size_t>(line - data), length));
+            });
         }
     }
     list.removed_.assign(list.slots_.size(), false);
@@ -436,8 +368,7 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
     if (fd.valid() && S_ISREG(info.st_mode)) {
         auto read = ReadAll(fd.get(), static_cast<std::size_t>(info.st_size), path);
         const std::size_t size = read.second;
-        // Identity and time as opened; size and hash of the bytes actually
-        // read, hashed on the other core while the lines are split.
+        // Identity and time as opened; size and hash of the bytes actually read.
         snapshot = FileSnapshot{true,
                                 static_cast<std::uint64_t>(info.st_dev),
                                 static_cast<std::uint64_t>(info.st_ino),
@@ -445,9 +376,8 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
                                 info.st_mtim.tv_sec,
                                 info.st_mtim.tv_nsec,
                                 0};
-        const std::string_view bytes(read.first.get(), size);
-        list = EventList::FromBuffer(std::move(read.first), size,
-                                     [&snapshot, bytes] { snapshot.hash = HashOf(bytes); });
+        snapshot.hash = HashOf(std::string_view(read.first.get(), size));
+        list = EventList::FromBuffer(std::move(read.first), size);
     } else if (fd.valid() && !S_ISDIR(info.st_mode)) {
         ThrowCannotOpen(path, EINVAL); // a device or pipe is no list file
     } else {

@@ -43,10 +43,8 @@ public:
     // Splits bytes into lines: CR LF is one break, a lone CR or LF is one, LF CR
     // is two; a final break adds no empty line.
     static EventList FromBytes(std::string bytes);
-    // The same, taking over a buffer of `size` bytes (no copy). `aside`, if
-    // any, runs on the other core meanwhile; it must not throw.
-    static EventList FromBuffer(LargeBuffer bytes, std::size_t size,
-                                const std::function<void()>& aside = {});
+    // The same, taking over a buffer of `size` bytes (no copy).
+    static EventList FromBuffer(LargeBuffer bytes, std::size_t size);
 
     std::size_t size() const { return live_; } // lines present
     bool empty() const { return live_ == 0; }
@@ -80,8 +78,7 @@ private:
     std::deque<std::string> ownedTexts_; // texts stored since the read (stable addresses)
     // Where a line's text is, in 8 bytes: a line as read is an offset and a
     // length in the bytes read; a text stored since is its number in
-    // ownedTexts_. Left unset when made, so that a read can size the index at
-    // once and fill its parts on two cores.
+    // ownedTexts_.
     class Slot {
     public:
         static constexpr std::size_t kLongLine = std::size_t{1} << 23; // and longer: stored
@@ -100,7 +97,7 @@ private:
         explicit Slot(std::uint64_t bits) : bits_(bits) {}
         std::uint64_t bits_;
     };
-    std::vector<Slot, UnsetLargeAllocator<Slot>> slots_; // by handle: one per line ever held
+    std::vector<Slot, LargeAllocator<Slot>> slots_; // by handle: one per line ever held
     std::string_view textOf(Slot slot) const {
         return slot.owned() ? std::string_view(ownedTexts_[slot.number()])
                             : std::string_view(bytes_.get() + slot.offset(), slot.length());

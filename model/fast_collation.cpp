@@ -415,16 +415,21 @@ std::optional<SortOrder> SortNearlySorted(std::size_t count, const TextAt& textA
         return kept;
     }
 
+    // Equal texts by their positions, as a sort of the whole list has them.
+    std::sort(others.begin(), others.end());
     const SortOrder othersOrder =
         sortOthers(others.size(), [&](std::uint32_t j) { return textAt(others[j]); });
     SortOrder order;
     order.reserve(count);
     auto from = kept.begin();
     for (const std::uint32_t j : othersOrder) {
-        const std::string_view text = textAt(others[j]);
-        const auto to = std::upper_bound(from, kept.end(), text, [&](auto t, std::uint32_t k) {
-            return compare(t, textAt(k)) < 0;
-        });
+        const std::uint32_t other = others[j];
+        const std::string_view text = textAt(other);
+        const auto to =
+            std::upper_bound(from, kept.end(), other, [&](std::uint32_t o, std::uint32_t k) {
+                const int order = compare(text, textAt(k));
+                return order != 0 ? order < 0 : o < k;
+            });
         order.insert(order.end(), from, to);
         order.push_back(others[j]);
         from = to;
@@ -810,8 +815,8 @@ private:
     bool complete_;
 };
 
-// Room for many sort entries, left unset until filled, on 2 MB pages of their own.
-template <typename T> using LargeArray = std::vector<T, UnsetLargeAllocator<T>>;
+// Room for many sort entries, on 2 MB pages of their own.
+template <typename T> using LargeArray = std::vector<T, LargeAllocator<T>>;
 
 template <typename Entry> unsigned KeyByte(const Entry& entry, std::size_t at) {
     return static_cast<unsigned>(entry.key[at / 8] >> (56 - 8 * (at % 8))) & 0xFF;
@@ -1166,8 +1171,10 @@ SortOrder FastCollation::sort(std::size_t count, const TextAt& textAt) const {
     const auto compareTexts = [this](std::string_view a, std::string_view b) {
         return compare(a, b);
     };
-    if (auto order = SortNearlySorted(count, textAt, compareTexts, general)) {
-        return std::move(*order);
+    if (paths.on(Trick::NearlySorted)) {
+        if (auto order = SortNearlySorted(count, textAt, compareTexts, general)) {
+            return std::move(*order);
+        }
     }
     return general(count, textAt);
 }

@@ -9,7 +9,7 @@ namespace tavorin {
 namespace {
 
 constexpr std::array<std::string_view, kTrickCount> kNames{
-    "tables", "pext", "huge-pages", "unset", "sort-threads", "split-threads", "read-halves",
+    "tables", "huge-pages", "sort-threads", "nearly-sorted", "simd-split", "prefetch",
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -66,7 +66,7 @@ std::optional<std::uint32_t> ParsePlainTricks(std::string_view value) {
         const std::string_view name = Trimmed(value.substr(0, comma));
         value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
         if (name.empty()) {
-            continue; // "pext,,unset" and a trailing comma are harmless
+            continue; // "tables,,huge-pages," and a trailing comma are harmless
         }
         std::size_t found = 0;
         while (found < kNames.size() && kNames[found] != name) {

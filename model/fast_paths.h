@@ -9,12 +9,14 @@
 //
 //   tables        collation from per-byte tables read from ICU, and the radix
 //                 sort over their ranks (plain: ICU sort keys, ICU compares)
-//   pext          sort keys packed with BMI2 pext (plain: shifts and masks)
 //   huge-pages    large buffers on 2 MB pages of their own (plain: the heap)
-//   unset         large indexes left unset until filled (plain: zeroed)
 //   sort-threads  the sort split over two cores (plain: one)
-//   split-threads the line split over two cores (plain: one)
-//   read-halves   a large file read in two halves at once (plain: one read)
+//   nearly-sorted a list in order but for a few lines sorted in one pass and
+//                 a merge (plain: sorted whole)
+//   simd-split    line breaks found sixteen bytes at a time (plain: a byte
+//                 at a time)
+//   prefetch      a save's lines fetched into the cache a few lines before
+//                 they are copied (plain: not)
 //
 // An unknown name makes every trick plain, said once on stderr, so that a
 // typo never measures the wrong thing.
@@ -28,14 +30,13 @@ namespace tavorin {
 
 enum class Trick : std::uint32_t {
     Tables,
-    Pext,
     HugePages,
-    Unset,
     SortThreads,
-    SplitThreads,
-    ReadHalves,
+    NearlySorted,
+    SimdSplit,
+    Prefetch,
 };
-inline constexpr std::size_t kTrickCount = 7;
+inline constexpr std::size_t kTrickCount = 6;
 
 // The name TAVORIN_PLAIN knows the trick by.
 std::string_view TrickName(Trick trick);

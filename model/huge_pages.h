@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -42,25 +41,6 @@ template <typename T> struct LargeAllocator {
     }
     void deallocate(T* data, std::size_t count) noexcept { FreeLarge(data, count * sizeof(T)); }
     template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
-};
-
-// The same, but a vector's new elements made as plain declarations make them:
-// left unset, for an index that is sized at once and then filled in parts.
-// With the unset trick plain the memory is zeroed when taken, as a value
-// would be constructed.
-template <typename T> struct UnsetLargeAllocator : LargeAllocator<T> {
-    template <typename U> struct rebind { using other = UnsetLargeAllocator<U>; };
-    T* allocate(std::size_t count) {
-        T* data = LargeAllocator<T>::allocate(count);
-        if (!TrickOn(Trick::Unset)) {
-            std::memset(static_cast<void*>(data), 0, count * sizeof(T));
-        }
-        return data;
-    }
-    template <typename U> void construct(U* at) { ::new (static_cast<void*>(at)) U; }
-    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
 };
 
 // A buffer of `bytes` bytes, left as it comes (not zeroed by us).

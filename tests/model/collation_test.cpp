@@ -1,4 +1,5 @@
 #include "model/collation.h"
+#include "model/fast_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -124,6 +125,8 @@ std::vector<std::string> WithLinesMovedToTheEnd(const std::vector<std::string>& 
 }
 
 TEST(Collation, SortIgnoreCaseOnEitherSideOfTheNearlySortedLimit) {
+    const FastPathsScope nearlySorted(
+        FastPaths{}); // the trick under test, whatever TAVORIN_PLAIN says
     std::vector<std::string> fewOutOfPlace = OrderedLines();
     std::rotate(fewOutOfPlace.begin() + 10, fewOutOfPlace.begin() + 990,
                 fewOutOfPlace.begin() + 991); // a late line moved early

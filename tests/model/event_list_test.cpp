@@ -1,6 +1,5 @@
 #include "model/errors.h"
 #include "model/event_list.h"
-#include "model/fast_paths.h"
 #include "tests/model/test_files.h"
 
 #include <csignal>
@@ -117,25 +116,17 @@ std::vector<std::string> LinesByTheRule(std::string_view bytes) {
     return lines;
 }
 
-// A list of a megabyte or more is split on two cores, the second part from
-// just after a line feed past the middle: any mix of breaks there comes out
-// as one pass would give it, and so does a file with no line feed past it.
-TEST(EventListLines, SplitOnTwoCoresAsInOnePass) {
-    const FastPathsScope twoCores(FastPaths{});
+// Any mix of breaks, over more than a megabyte, comes out as the rule says.
+TEST(EventListLines, RandomBreaksSplitAsTheRuleSays) {
     std::mt19937 random(11);
     const std::string alphabet = "ab \r\n";
-    for (const bool feedsPastTheMiddle : {true, false}) {
-        for (int round = 0; round < 4; ++round) {
-            SCOPED_TRACE(testing::Message() << feedsPastTheMiddle << " " << round);
-            std::string bytes(std::size_t{3} << 19, 'x');
-            for (char& byte : bytes) {
-                byte = alphabet[random() % alphabet.size()];
-                if (!feedsPastTheMiddle && &byte - bytes.data() > 700000 && byte == '\n') {
-                    byte = '\r';
-                }
-            }
-            EXPECT_EQ(Lines(EventList::FromBytes(bytes)), LinesByTheRule(bytes));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::string bytes(std::size_t{3} << 19, 'x');
+        for (char& byte : bytes) {
+            byte = alphabet[random() % alphabet.size()];
         }
+        EXPECT_EQ(Lines(EventList::FromBytes(bytes)), LinesByTheRule(bytes));
     }
 }
 
@@ -172,10 +163,9 @@ TEST_F(ReadFileTest, ReadsLinesUnchanged) {
               (std::vector<std::string>{"RUS", " 01 01 ALL 0 1991 2000 x "}));
 }
 
-// A large file is read in two halves at once: a line and a CR LF that
-// straddle the halves still come out whole.
-TEST_F(ReadFileTest, LargeFileComesOutWholeAcrossItsHalves) {
-    const FastPathsScope twoHalves(FastPaths{});
+// A file of ten megabytes comes out whole, a long line and a CR LF near its
+// middle too.
+TEST_F(ReadFileTest, LargeFileComesOutWhole) {
     const std::size_t half = std::size_t{5} << 20;
     const std::string record = "01 07 RUS 1 1991      Rozhdestvo";
     // Where the CR of the CR LF near the middle falls, from the first half's end.

@@ -24,9 +24,8 @@ constexpr std::uint32_t Bit(Trick trick) {
     return std::uint32_t{1} << static_cast<std::uint32_t>(trick);
 }
 
-constexpr Trick kTricks[] = {Trick::Tables,    Trick::Pext,        Trick::HugePages,
-                             Trick::Unset,     Trick::SortThreads, Trick::SplitThreads,
-                             Trick::ReadHalves};
+constexpr Trick kTricks[] = {Trick::Tables,       Trick::HugePages, Trick::SortThreads,
+                             Trick::NearlySorted, Trick::SimdSplit, Trick::Prefetch};
 static_assert(std::size(kTricks) == kTrickCount);
 
 TEST(FastPathsSetting, ParsesTheVariable) {
@@ -41,17 +40,19 @@ TEST(FastPathsSetting, ParsesTheVariable) {
         {"1", all},
         {"all", all},
         {" 1 ", all},
-        {"pext", Bit(Trick::Pext)},
-        {"pext,huge-pages", Bit(Trick::Pext) | Bit(Trick::HugePages)},
-        {" sort-threads , unset ", Bit(Trick::SortThreads) | Bit(Trick::Unset)},
-        {"pext,,pext,", Bit(Trick::Pext)},
-        {"tables,pext,huge-pages,unset,sort-threads,split-threads,read-halves", all},
+        {"prefetch", Bit(Trick::Prefetch)},
+        {"prefetch,huge-pages", Bit(Trick::Prefetch) | Bit(Trick::HugePages)},
+        {" sort-threads , tables ", Bit(Trick::SortThreads) | Bit(Trick::Tables)},
+        {"prefetch,,prefetch,", Bit(Trick::Prefetch)},
+        {"tables,huge-pages,sort-threads,nearly-sorted,simd-split,prefetch", all},
+        {"unset", std::nullopt}, // tricks no more
+        {"pext", std::nullopt},
         {"bogus", std::nullopt},
-        {"pext,bogus", std::nullopt},
-        {"PEXT", std::nullopt},
-        {"1,pext", std::nullopt},
+        {"tables,bogus", std::nullopt},
+        {"TABLES", std::nullopt},
+        {"1,tables", std::nullopt},
         {"2", std::nullopt},
-        {"pext huge-pages", std::nullopt},
+        {"tables huge-pages", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParsePlainTricks(c.value), c.plain) << '"' << c.value << '"';
@@ -71,13 +72,13 @@ TEST(FastPathsSetting, WhenATrickRuns) {
         {"on, at its size", {}, 100, true},
         {"on, below its size", {}, 99, false},
         {"forced, below its size", FastPaths::AllForced(), 0, true},
-        {"plain", {Bit(Trick::Pext), false}, 1000, false},
-        {"plain though forced", {Bit(Trick::Pext), true}, 1000, false},
-        {"another trick plain", {Bit(Trick::Unset), false}, 1000, true},
+        {"plain", {Bit(Trick::SortThreads), false}, 1000, false},
+        {"plain though forced", {Bit(Trick::SortThreads), true}, 1000, false},
+        {"another trick plain", {Bit(Trick::Tables), false}, 1000, true},
         {"all plain", FastPaths::AllPlain(), 1000, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.paths.runs(Trick::Pext, c.size, 100), c.runs) << c.what;
+        EXPECT_EQ(c.paths.runs(Trick::SortThreads, c.size, 100), c.runs) << c.what;
     }
 }
 
@@ -89,7 +90,7 @@ TEST(FastPathsSetting, ScopeSetsAndPutsBack) {
         EXPECT_TRUE(TrickOn(Trick::Tables));
         const FastPathsScope inner({Bit(Trick::Tables), false});
         EXPECT_FALSE(TrickOn(Trick::Tables));
-        EXPECT_TRUE(TrickOn(Trick::Pext));
+        EXPECT_TRUE(TrickOn(Trick::HugePages));
     }
     EXPECT_EQ(CurrentFastPaths(), before);
 }
@@ -103,7 +104,7 @@ TEST(FastPathsSetting, ScopeSetsAndPutsBack) {
 TEST(FastPathsSettingDeathTest, ReadFromTheEnvironment) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ExitWithPathsUnder("1", FastPaths::AllPlain()), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(ExitWithPathsUnder("read-halves", {Bit(Trick::ReadHalves), false}),
+    EXPECT_EXIT(ExitWithPathsUnder("huge-pages", {Bit(Trick::HugePages), false}),
                 testing::ExitedWithCode(0), "");
     EXPECT_EXIT(ExitWithPathsUnder("", FastPaths{}), testing::ExitedWithCode(0), "");
     // A typo must not measure the fast path as if it were the plain one.
@@ -126,7 +127,9 @@ std::string Described(FastPaths paths) {
     std::string text = paths.forced ? "forced, plain:" : "plain:";
     for (const Trick trick : kTricks) {
         if (!paths.on(trick)) {
-            text += " " + std::string(TrickName(trick));
+            // Appended: g++ 12 at -O3 warns falsely (-Wrestrict) on " " + std::string(...).
+            text += ' ';
+            text += TrickName(trick);
         }
     }
     return text;
@@ -193,10 +196,32 @@ TEST(FastPathsPlainForms, SortTheSameWay) {
     for (const FastPaths paths : PathsToCompare()) {
         EXPECT_EQ(sorted(paths), fast) << Described(paths);
     }
+
+    // The same texts in order but for a few moved: what a second save sorts.
+    std::vector<std::string> nearly;
+    for (const std::uint32_t i : fast) {
+        nearly.push_back(texts[i]);
+    }
+    for (std::size_t i = 0; i + 1 < nearly.size(); i += 97) {
+        std::swap(nearly[i], nearly[nearly.size() - 1 - i]);
+    }
+    const auto nearlyAt = [&](std::uint32_t i) { return std::string_view(nearly[i]); };
+    const auto sortedNearly = [&](FastPaths paths) {
+        const FastPathsScope scope(paths);
+        const SortOrder order = SortIgnoreCase(nearly.size(), nearlyAt);
+        return std::vector<std::uint32_t>(order.begin(), order.end());
+    };
+    const std::vector<std::uint32_t> fastNearly = sortedNearly(FastPaths::AllForced());
+    for (std::size_t i = 1; i < fastNearly.size(); ++i) {
+        ASSERT_LE(CompareIgnoreCase(nearly[fastNearly[i - 1]], nearly[fastNearly[i]]), 0) << i;
+    }
+    for (const FastPaths paths : PathsToCompare()) {
+        EXPECT_EQ(sortedNearly(paths), fastNearly) << Described(paths) << ", nearly sorted";
+    }
 }
 
-// Every kind of line break, at places the two-core split and the two-half
-// read can cut: the list and the saved bytes do not depend on the path.
+// Every kind of line break, lines equal ignoring case and control bytes: the
+// list and the saved bytes do not depend on the path.
 class FastPathsFileTest : public test::DataFileTest {
 protected:
     static std::string Bytes() {
@@ -213,6 +238,7 @@ protected:
     struct Result {
         std::vector<std::string> lines;
         std::string saved;
+        std::string savedAgain; // after a few edits: a list nearly in order
         bool operator==(const Result&) const = default;
     };
     Result readAndSave(FastPaths paths, const std::string& bytes) {
@@ -225,6 +251,11 @@ protected:
         }
         SaveEvents(list, file(), "rus");
         result.saved = fileBytes();
+        list.append("01 01 ALL 1           \xE0");
+        list.replace(list.first(), "ALL");
+        list.append("RUS");
+        SaveEvents(list, file(), "ALL");
+        result.savedAgain = fileBytes();
         return result;
     }
 };
@@ -266,22 +297,6 @@ TEST(FastPathsPlainForms, BuffersOutliveASwitch) {
     scope.emplace(FastPaths::AllForced());
     mapped.reset();
     heap.reset();
-}
-
-TEST(FastPathsPlainForms, UnsetIndexIsZeroedWhenPlain) {
-    const FastPathsScope scope({Bit(Trick::Unset) | Bit(Trick::HugePages), false});
-    constexpr std::size_t kCount = 4096;
-    for (int round = 0; round < 3; ++round) {
-        {
-            // Heap memory of the same size, dirtied and handed back just before.
-            const std::vector<std::uint64_t, LargeAllocator<std::uint64_t>> dirty(kCount, ~0ull);
-        }
-        std::vector<std::uint64_t, UnsetLargeAllocator<std::uint64_t>> index;
-        index.resize(kCount);
-        for (std::size_t i = 0; i < kCount; ++i) {
-            ASSERT_EQ(index[i], 0u) << i;
-        }
-    }
 }
 
 } // namespace
