@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {Undo, C, true},
                   {Delete, C, true},
                   {Undo, C, true},
-                  {Redo, C, true}}},
+                  {Redo, C, true},
+                  {Add, C, true}}}, // at the saved step's index, not that step
         Sequence{"CountrySwitchAfterADeclinedSave",
                  {{Delete, C, true},
                   {Decline, S, false},
