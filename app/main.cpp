@@ -40,9 +40,11 @@ int main(int argc, char** argv) {
     const InstancePaths paths = InstancePathsFor(RuntimeFolder(), instanceName);
     const InstanceLock lock(paths.lockFile);
     if (lock.anotherCopyRuns()) {
-        // Either way this copy ends: the running one holds the file. A copy
-        // that did not answer says so to whoever started this one.
-        return WakeRunningCopy(paths.channel, WakeTimeout) ? 0 : 1;
+        // This copy ends either way, and well: the running one holds the file.
+        // One that did not take the message in time is still starting, and
+        // its window comes up by itself.
+        static_cast<void>(WakeRunningCopy(paths.channel, WakeTimeout));
+        return 0;
     }
 
     // The document outlives every window that shows it. Its file is read on
