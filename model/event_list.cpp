@@ -30,28 +30,16 @@ constexpr std::string_view kLineEnd = "\r\n";
     throw ListIndexError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// Each line ended by CR LF, in few large writes. The lines of a sorted file
-// lie scattered over the buffer read: each one's handle and bytes are fetched
-// into the cache a few lines before they are copied, so the copy is bound by
-// memory bandwidth rather than by a cache miss per line.
-template <typename LineAt, typename Refs, typename Slots, typename TextAddress>
-void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt, const Refs& refs,
-                const Slots& slots, const TextAddress& textAddress) {
-    constexpr std::size_t kSlotAhead = 32, kTextAhead = 16;
+// Each line ended by CR LF, in few large writes.
+template <typename LineAt>
+void WriteLines(ContentWriter& out, std::size_t count, const LineAt& lineAt) {
     const LargeBuffer buffer = AllocateLargeBuffer(kWriteChunk);
-    const bool prefetch = TrickOn(Trick::Prefetch);
     std::size_t filled = 0;
     const auto add = [&](std::string_view bytes) {
         std::memcpy(buffer.get() + filled, bytes.data(), bytes.size());
         filled += bytes.size();
     };
     for (std::size_t i = 0; i < count; ++i) {
-        if (prefetch && i + kSlotAhead < count) {
-            __builtin_prefetch(&slots[refs[i + kSlotAhead]]);
-        }
-        if (prefetch && i + kTextAhead < count) {
-            __builtin_prefetch(textAddress(slots[refs[i + kTextAhead]]));
-        }
         const std::string_view line = lineAt(i);
         if (filled + line.size() + kLineEnd.size() > kWriteChunk) {
             out.write({buffer.get(), filled});
@@ -434,12 +422,7 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
         return savedOrder[i] == firstRef ? country : list.textOf(list.slots_[savedOrder[i]]);
     };
     const FileSnapshot written = WriteFileAtomically(
-        path,
-        [&](ContentWriter& out) {
-            WriteLines(out, savedOrder.size(), savedLine, savedOrder, list.slots_,
-                       [&list](EventList::Slot slot) { return list.textOf(slot).data(); });
-        },
-        expected);
+        path, [&](ContentWriter& out) { WriteLines(out, savedOrder.size(), savedLine); }, expected);
 
     // Written: now the list takes the saved order, and line 0 the selection.
     // Handles stay; removed lines leave the order but stay restorable.

@@ -15,8 +15,6 @@
 //                 a merge (plain: sorted whole)
 //   simd-split    line breaks found sixteen bytes at a time (plain: a byte
 //                 at a time)
-//   prefetch      a save's lines fetched into the cache a few lines before
-//                 they are copied (plain: not)
 //
 // An unknown name makes every trick plain, said once on stderr, so that a
 // typo never measures the wrong thing.
@@ -34,9 +32,8 @@ enum class Trick : std::uint32_t {
     SortThreads,
     NearlySorted,
     SimdSplit,
-    Prefetch,
 };
-inline constexpr std::size_t kTrickCount = 6;
+inline constexpr std::size_t kTrickCount = 5;
 
 // The name TAVORIN_PLAIN knows the trick by.
 std::string_view TrickName(Trick trick);

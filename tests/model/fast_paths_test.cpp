@@ -24,8 +24,8 @@ constexpr std::uint32_t Bit(Trick trick) {
     return std::uint32_t{1} << static_cast<std::uint32_t>(trick);
 }
 
-constexpr Trick kTricks[] = {Trick::Tables,       Trick::HugePages, Trick::SortThreads,
-                             Trick::NearlySorted, Trick::SimdSplit, Trick::Prefetch};
+constexpr Trick kTricks[] = {Trick::Tables, Trick::HugePages, Trick::SortThreads,
+                             Trick::NearlySorted, Trick::SimdSplit};
 static_assert(std::size(kTricks) == kTrickCount);
 
 TEST(FastPathsSetting, ParsesTheVariable) {
@@ -40,13 +40,14 @@ TEST(FastPathsSetting, ParsesTheVariable) {
         {"1", all},
         {"all", all},
         {" 1 ", all},
-        {"prefetch", Bit(Trick::Prefetch)},
-        {"prefetch,huge-pages", Bit(Trick::Prefetch) | Bit(Trick::HugePages)},
+        {"simd-split", Bit(Trick::SimdSplit)},
+        {"simd-split,huge-pages", Bit(Trick::SimdSplit) | Bit(Trick::HugePages)},
         {" sort-threads , tables ", Bit(Trick::SortThreads) | Bit(Trick::Tables)},
-        {"prefetch,,prefetch,", Bit(Trick::Prefetch)},
-        {"tables,huge-pages,sort-threads,nearly-sorted,simd-split,prefetch", all},
+        {"simd-split,,simd-split,", Bit(Trick::SimdSplit)},
+        {"tables,huge-pages,sort-threads,nearly-sorted,simd-split", all},
         {"unset", std::nullopt}, // tricks no more
         {"pext", std::nullopt},
+        {"prefetch", std::nullopt},
         {"bogus", std::nullopt},
         {"tables,bogus", std::nullopt},
         {"TABLES", std::nullopt},
