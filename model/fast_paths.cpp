@@ -9,7 +9,7 @@ namespace tavorin {
 namespace {
 
 constexpr std::array<std::string_view, kTrickCount> kNames{
-    "tables", "huge-pages", "sort-threads", "nearly-sorted", "simd-split",
+    "tables", "pext", "huge-pages", "sort-threads", "nearly-sorted", "simd-split",
 };
 
 std::string_view Trimmed(std::string_view text) {

@@ -9,6 +9,8 @@
 //
 //   tables        collation from per-byte tables read from ICU, and the radix
 //                 sort over their ranks (plain: ICU sort keys, ICU compares)
+//   pext          sort keys packed with BMI2 pext where the processor runs
+//                 it fast (plain: shifts and masks)
 //   huge-pages    large buffers on 2 MB pages of their own (plain: the heap)
 //   sort-threads  the sort split over two cores (plain: one)
 //   nearly-sorted a list in order but for a few lines sorted in one pass and
@@ -28,12 +30,13 @@ namespace tavorin {
 
 enum class Trick : std::uint32_t {
     Tables,
+    Pext,
     HugePages,
     SortThreads,
     NearlySorted,
     SimdSplit,
 };
-inline constexpr std::size_t kTrickCount = 5;
+inline constexpr std::size_t kTrickCount = 6;
 
 // The name TAVORIN_PLAIN knows the trick by.
 std::string_view TrickName(Trick trick);

@@ -1,15 +1,52 @@
 #include "model/key_packer.h"
 
+#include "model/fast_paths.h"
+
 #include <bit>
 
-namespace tavorin {
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
-KeyPacker::KeyPacker(const PrefixWords& varying) {
+namespace tavorin {
+namespace {
+
+#if defined(__x86_64__)
+bool HasBmi2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2") != 0;
+    }();
+    return has;
+}
+
+// BMI2's bit extraction takes a cycle on Intel and on AMD from Zen 3; the
+// older AMD families run it in microcode, slower than shifting runs of bits.
+bool HasFastPext() {
+    static const bool fast = [] {
+        __builtin_cpu_init();
+        return HasBmi2() && !(__builtin_cpu_is("amdfam15h") || __builtin_cpu_is("amdfam17h"));
+    }();
+    return fast;
+}
+#endif
+
+std::uint64_t LowBits(std::uint64_t word, unsigned low, unsigned length) {
+    return length == 64 ? word : word >> low & ((std::uint64_t{1} << length) - 1);
+}
+
+} // namespace
+
+KeyPacker::KeyPacker(const PrefixWords& varying, [[maybe_unused]] bool portableOnly) {
     placeBits(varying);
     for (std::size_t w = 0; w < kPrefixWords; ++w) {
         keptCounts_[w] = static_cast<unsigned>(std::popcount(kept_[w]));
         keptTotal_ += keptCounts_[w];
     }
+#if defined(__x86_64__)
+    const FastPaths paths = CurrentFastPaths();
+    usePext_ = !portableOnly && paths.on(Trick::Pext) && (paths.forced ? HasBmi2() : HasFastPext());
+#endif
 }
 
 void KeyPacker::placeBits(const PrefixWords& varying) {
@@ -43,6 +80,28 @@ void KeyPacker::placeBits(const PrefixWords& varying) {
         }
     }
 }
+
+void KeyPacker::packByRuns(std::span<const std::uint64_t, kPrefixWords> words, Key& key) const {
+    key = {};
+    for (std::size_t i = 0; i < runCount_; ++i) {
+        const Run& run = runs_[i];
+        key[run.toWord] |= LowBits(words[run.word], run.low, run.length) << run.to;
+    }
+}
+
+#if defined(__x86_64__)
+void KeyPacker::packByPext(std::span<const std::uint64_t, kPrefixWords> words, Key& key) const {
+    unsigned __int128 packed = 0;
+    for (std::size_t w = 0; w < kPrefixWords; ++w) {
+        packed = packed << keptCounts_[w] | _pext_u64(words[w], kept_[w]);
+    }
+    if (keptTotal_ > 0 && keptTotal_ < kKeyBits) {
+        packed <<= kKeyBits - keptTotal_; // left-aligned
+    }
+    key[0] = static_cast<std::uint64_t>(packed >> 64);
+    key[1] = static_cast<std::uint64_t>(packed);
+}
+#endif
 
 bool KeyPacker::leadsFromFirstWord() const {
     return keptCounts_[0] >= kLeadBits || keptCounts_[0] == keptTotal_;

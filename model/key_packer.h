@@ -52,16 +52,19 @@ public:
     using Key = std::array<std::uint64_t, kKeyWords>;
 
     // Keeps the first kKeyBits of `varying`, most significant first.
-    explicit KeyPacker(const PrefixWords& varying);
+    // `portableOnly`: never the processor's bit-extraction instruction (tests).
+    explicit KeyPacker(const PrefixWords& varying, bool portableOnly = false);
 
     // The kept bits of `words`, left-aligned; integer comparison of two keys
     // (word 0 first) orders their prefixes wherever the keys differ.
     void pack(std::span<const std::uint64_t, kPrefixWords> words, Key& key) const {
-        key = {};
-        for (std::size_t i = 0; i < runCount_; ++i) {
-            const Run& run = runs_[i];
-            key[run.toWord] |= LowBits(words[run.word], run.low, run.length) << run.to;
+#if defined(__x86_64__)
+        if (usePext_) {
+            packByPext(words, key);
+            return;
         }
+#endif
+        packByRuns(words, key);
     }
 
     // The key's first kLeadBits, for a first grouping of the entries. They come
@@ -79,9 +82,12 @@ public:
 
 private:
     void placeBits(const PrefixWords& varying);
-    static std::uint64_t LowBits(std::uint64_t word, unsigned low, unsigned length) {
-        return length == 64 ? word : word >> low & ((std::uint64_t{1} << length) - 1);
-    }
+    void packByRuns(std::span<const std::uint64_t, kPrefixWords> words, Key& key) const;
+#if defined(__x86_64__)
+    __attribute__((target("bmi2"))) void
+    packByPext(std::span<const std::uint64_t, kPrefixWords> words, Key& key) const;
+    bool usePext_ = false;
+#endif
 
     // Bits low..low+length-1 of prefix word `word` go to bits to..to+length-1
     // of key word `toWord`.

@@ -24,8 +24,8 @@ constexpr std::uint32_t Bit(Trick trick) {
     return std::uint32_t{1} << static_cast<std::uint32_t>(trick);
 }
 
-constexpr Trick kTricks[] = {Trick::Tables, Trick::HugePages, Trick::SortThreads,
-                             Trick::NearlySorted, Trick::SimdSplit};
+constexpr Trick kTricks[] = {Trick::Tables,      Trick::Pext,         Trick::HugePages,
+                             Trick::SortThreads, Trick::NearlySorted, Trick::SimdSplit};
 static_assert(std::size(kTricks) == kTrickCount);
 
 TEST(FastPathsSetting, ParsesTheVariable) {
@@ -44,9 +44,9 @@ TEST(FastPathsSetting, ParsesTheVariable) {
         {"simd-split,huge-pages", Bit(Trick::SimdSplit) | Bit(Trick::HugePages)},
         {" sort-threads , tables ", Bit(Trick::SortThreads) | Bit(Trick::Tables)},
         {"simd-split,,simd-split,", Bit(Trick::SimdSplit)},
-        {"tables,huge-pages,sort-threads,nearly-sorted,simd-split", all},
+        {"tables,pext,huge-pages,sort-threads,nearly-sorted,simd-split", all},
+        {"pext", Bit(Trick::Pext)},
         {"unset", std::nullopt}, // tricks no more
-        {"pext", std::nullopt},
         {"prefetch", std::nullopt},
         {"bogus", std::nullopt},
         {"tables,bogus", std::nullopt},

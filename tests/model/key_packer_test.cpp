@@ -1,6 +1,6 @@
-// Packed sort keys against the prefixes they stand for: the same order, and
-// the checks that say whether a key packed from a sample still orders the
-// whole list.
+// Packed sort keys against the prefixes they stand for: the same order, the
+// same keys with and without the processor's bit extraction, and the checks
+// that say whether a key packed from a sample still orders the whole list.
 
 #include "model/key_packer.h"
 
@@ -57,13 +57,16 @@ TEST(KeyPacker, KeysOrderLikeTheirPrefixes) {
         SCOPED_TRACE(c.what);
         const std::vector<PrefixWords> prefixes = PrefixesVaryingIn(c.varying, 3000, random);
         const PrefixWords varying = VaryingOf(prefixes).bits();
-        const KeyPacker packer(varying);
+        const KeyPacker packer(varying), portable(varying, true);
         EXPECT_TRUE(packer.orders(varying));
         EXPECT_EQ(packer.holdsAll(varying), c.fits);
 
         std::vector<KeyPacker::Key> keys(prefixes.size());
         for (std::size_t i = 0; i < prefixes.size(); ++i) {
             packer.pack(prefixes[i], keys[i]);
+            KeyPacker::Key byRuns;
+            portable.pack(prefixes[i], byRuns);
+            ASSERT_EQ(keys[i], byRuns) << "prefix " << i;
             if (packer.leadsFromFirstWord()) {
                 ASSERT_EQ(packer.lead(prefixes[i][0]), keys[i][0] >> (64 - KeyPacker::kLeadBits))
                     << "prefix " << i;
