@@ -17,6 +17,8 @@
 using tavorin::Direction;
 using tavorin::ui::RunGuarded;
 
+namespace tavorin::ui {
+
 namespace {
 
 const char* const kNotFound = "Не найдено";
@@ -33,7 +35,7 @@ QRect SlidOnto(QRect area, const QRect& screen) {
 
 } // namespace
 
-Tfrm_find::Tfrm_find(tavorin::CountryView& view, QWidget* parent) : QDialog(parent), view_(view) {
+FindWindow::FindWindow(tavorin::CountryView& view, QWidget* parent) : QDialog(parent), view_(view) {
     setWindowTitle(QStringLiteral("Поиск"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -44,32 +46,32 @@ Tfrm_find::Tfrm_find(tavorin::CountryView& view, QWidget* parent) : QDialog(pare
         list_ = parent->window()->findChild<QTableView*>(QStringLiteral("lst_Hol"));
     }
     createControls();
-    connect(txt_Find, &QLineEdit::textChanged, this, &Tfrm_find::txt_FindChange);
+    connect(findField, &QLineEdit::textChanged, this, &FindWindow::onFindFieldTextChanged);
     // Ctrl+F here too: the text is selected for a new search.
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
-            &Tfrm_find::ShowFindWindow);
+            &FindWindow::showFindWindow);
 }
 
-void Tfrm_find::createControls() {
+void FindWindow::createControls() {
     constexpr int kFieldLeft = 60;
-    Label1 = new QLabel(QStringLiteral("Найти:"), this);
-    Label1->move(8, 10);
-    tavorin::ui::FitLabel(Label1, kFieldLeft - Label1->x() - 2);
-    txt_Find = new QLineEdit(this);
-    txt_Find->setGeometry(kFieldLeft, 7, kClientWidth - kFieldLeft - 8, 21);
+    findLabel = new QLabel(QStringLiteral("Найти:"), this);
+    findLabel->move(8, 10);
+    tavorin::ui::FitLabel(findLabel, kFieldLeft - findLabel->x() - 2);
+    findField = new QLineEdit(this);
+    findField->setGeometry(kFieldLeft, 7, kClientWidth - kFieldLeft - 8, 21);
     // The list shows no more of a name than this: a longer text finds nothing.
-    txt_Find->setMaxLength(static_cast<int>(tavorin::kMaxShownName));
-    Label1->setBuddy(txt_Find);
-    Label2 = new QLabel(this);
-    Label2->setGeometry(kFieldLeft, 34, txt_Find->width(), 16);
+    findField->setMaxLength(static_cast<int>(tavorin::kMaxShownName));
+    findLabel->setBuddy(findField);
+    notFoundLabel = new QLabel(this);
+    notFoundLabel->setGeometry(kFieldLeft, 34, findField->width(), 16);
     tavorin::ui::NameControls({
-        {Label1, "Label1"},
-        {txt_Find, "txt_Find", "Найти"},
-        {Label2, "Label2"},
+        {findLabel, "findLabel"},
+        {findField, "findField", "Найти"},
+        {notFoundLabel, "notFoundLabel"},
     });
 }
 
-void Tfrm_find::ShowFindWindow() {
+void FindWindow::showFindWindow() {
     if (!placed_) {
         placeBesideOwner();
         placed_ = true;
@@ -78,22 +80,22 @@ void Tfrm_find::ShowFindWindow() {
     show();
     raise();
     activateWindow();
-    txt_Find->setFocus(Qt::ActiveWindowFocusReason);
-    txt_Find->selectAll();
+    findField->setFocus(Qt::ActiveWindowFocusReason);
+    findField->selectAll();
 }
 
-bool Tfrm_find::FindAgain(Direction direction) {
-    const auto search = tavorin::RowSearch::FromUtf8(txt_Find->text().toStdString());
+bool FindWindow::findAgain(Direction direction) {
+    const auto search = tavorin::RowSearch::FromUtf8(findField->text().toStdString());
     if (search.empty()) {
-        Label2->clear();
+        notFoundLabel->clear();
         return false;
     }
     const auto found = tavorin::FindRow(view_, search, view_.selectedRow(), direction);
     if (!found) {
-        Label2->setText(QString::fromUtf8(kNotFound));
+        notFoundLabel->setText(QString::fromUtf8(kNotFound));
         return false;
     }
-    Label2->clear();
+    notFoundLabel->clear();
     view_.selectRow(*found, /*scroll*/ true);
     keepClearOfSelectedRow(direction);
     return true;
@@ -102,7 +104,7 @@ bool Tfrm_find::FindAgain(Direction direction) {
 // Right of the main window, else below, left of or above it: the first place
 // on the screen that covers none of it. Where the screen has no such room,
 // over the main window's bottom right corner, clear of the selected row.
-void Tfrm_find::placeBesideOwner() {
+void FindWindow::placeBesideOwner() {
     const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     const QRect screen = availableScreen();
     if (owner == nullptr || screen.isEmpty()) {
@@ -130,7 +132,7 @@ void Tfrm_find::placeBesideOwner() {
 // A found row under the window: the window steps off it to the side the
 // search comes from (above it going forward), so that the next matches are
 // not under it either; to the other side where the screen ends.
-void Tfrm_find::keepClearOfSelectedRow(Direction heading) {
+void FindWindow::keepClearOfSelectedRow(Direction heading) {
     const auto row = selectedRowArea();
     const QRect frame = frameAt(pos());
     if (!row || !frame.intersects(*row)) {
@@ -152,7 +154,7 @@ void Tfrm_find::keepClearOfSelectedRow(Direction heading) {
     }
 }
 
-std::optional<QRect> Tfrm_find::selectedRowArea() const {
+std::optional<QRect> FindWindow::selectedRowArea() const {
     const auto row = view_.selectedRow();
     if (!row || list_ == nullptr || !list_->isVisible()) {
         return std::nullopt;
@@ -171,7 +173,7 @@ std::optional<QRect> Tfrm_find::selectedRowArea() const {
 // The frame with its top left corner at `topLeft`. Until the window is first
 // shown its frame is not known; the main window's, drawn by the same window
 // manager, stands in for it.
-QRect Tfrm_find::frameAt(QPoint topLeft) const {
+QRect FindWindow::frameAt(QPoint topLeft) const {
     QSize size = frameGeometry().size();
     if (size == this->size() && parentWidget() != nullptr) {
         const QWidget* owner = parentWidget()->window();
@@ -180,24 +182,24 @@ QRect Tfrm_find::frameAt(QPoint topLeft) const {
     return {topLeft, size};
 }
 
-QRect Tfrm_find::availableScreen() const {
+QRect FindWindow::availableScreen() const {
     const QWidget* anchor = parentWidget() != nullptr ? parentWidget()->window() : this;
     const QScreen* screen = anchor->screen();
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
-bool Tfrm_find::hasText() const {
-    return !txt_Find->text().isEmpty();
+bool FindWindow::hasText() const {
+    return !findField->text().isEmpty();
 }
 
 // A new text: what the last one did not find says nothing about it.
-void Tfrm_find::txt_FindChange() {
-    Label2->clear();
+void FindWindow::onFindFieldTextChanged() {
+    notFoundLabel->clear();
 }
 
 // Enter and F3 go forward, with Shift backward. Other keys (Esc among them)
 // are the dialog's.
-void Tfrm_find::keyPressEvent(QKeyEvent* event) {
+void FindWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -206,7 +208,7 @@ void Tfrm_find::keyPressEvent(QKeyEvent* event) {
                                         ? Direction::Backward
                                         : Direction::Forward;
         // A miss shows "Не найдено" here, in the window itself.
-        RunGuarded([this, direction] { static_cast<void>(FindAgain(direction)); });
+        RunGuarded([this, direction] { static_cast<void>(findAgain(direction)); });
         return;
     }
     default:
@@ -214,9 +216,11 @@ void Tfrm_find::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void Tfrm_find::done(int result) {
+void FindWindow::done(int result) {
     QDialog::done(result);
     if (QWidget* owner = parentWidget()) {
         owner->window()->activateWindow();
     }
 }
+
+} // namespace tavorin::ui

@@ -19,27 +19,29 @@ namespace tavorin {
 class CountryView;
 }
 
-class Tfrm_find : public QDialog {
+namespace tavorin::ui {
+
+class FindWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 300;
     static constexpr int kClientHeight = 58;
 
     // Searches the rows of `view`, which outlives the window's searches.
-    Tfrm_find(tavorin::CountryView& view, QWidget* parent);
+    FindWindow(tavorin::CountryView& view, QWidget* parent);
 
     // Opens the window, or brings it forward, with the field's text selected.
-    void ShowFindWindow();
+    void showFindWindow();
     // Selects the next row the field's text finds; "Не найдено" when none.
     // Without text there is nothing to search for. True when a row was found.
-    [[nodiscard]] bool FindAgain(tavorin::Direction direction);
+    [[nodiscard]] bool findAgain(tavorin::Direction direction);
     bool hasText() const;
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* txt_Find = nullptr;
-    QLabel* Label2 = nullptr; // "Не найдено"
+    QLabel* findLabel = nullptr;
+    QLineEdit* findField = nullptr;
+    QLabel* notFoundLabel = nullptr; // "Не найдено"
 
-    void txt_FindChange();
+    void onFindFieldTextChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,3 +60,5 @@ private:
     QTableView* list_ = nullptr; // the owner's list, whose selected row stays in sight
     bool placed_ = false;
 };
+
+} // namespace tavorin::ui

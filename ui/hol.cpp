@@ -45,10 +45,14 @@
 
 using tavorin::ui::EventTableModel;
 using tavorin::ui::FileDialogs;
+using tavorin::ui::FindWindow;
 using tavorin::ui::FromCp1251;
 using tavorin::ui::FromUtf8;
+using tavorin::ui::ImportDialog;
 using tavorin::ui::MessageBox;
+using tavorin::ui::MovingFeastDialog;
 using tavorin::ui::RunGuarded;
+using tavorin::ui::YearCalendarWindow;
 
 Tfrm_hol* frm_hol = nullptr;
 
@@ -158,13 +162,13 @@ void Tfrm_hol::createControls() {
         {N1, "N1"},
         {N2, "N2"},
         {N3, "N3"},
-        {N4, "N4"},
-        {N5, "N5"},
-        {N6, "N6"},
-        {N7, "N7"},
-        {N8, "N8"},
-        {N9, "N9"},
-        {N10, "N10"},
+        {importAction, "importAction"},
+        {exportAction, "exportAction"},
+        {undoAction, "undoAction"},
+        {redoAction, "redoAction"},
+        {findAction, "findAction"},
+        {yearCalendarAction, "yearCalendarAction"},
+        {movingFeastAction, "movingFeastAction"},
     });
 }
 
@@ -220,13 +224,13 @@ void Tfrm_hol::createStatusBar() {
     // the window cannot be resized.
     const int widths[] = {180, 180, 50};
     int left = 0;
-    for (std::size_t i = 0; i < StatusPanels.size(); ++i) {
-        StatusPanels[i] = new QLabel(StatusBar1);
-        StatusPanels[i]->setGeometry(left, 0, widths[i], StatusBar1->height());
-        StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    for (std::size_t i = 0; i < statusPanels.size(); ++i) {
+        statusPanels[i] = new QLabel(StatusBar1);
+        statusPanels[i]->setGeometry(left, 0, widths[i], StatusBar1->height());
+        statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         left += widths[i];
     }
-    StatusPanels[0]->setText(QString::fromUtf8(kRecordCountDesign));
+    statusPanels[0]->setText(QString::fromUtf8(kRecordCountDesign));
 }
 
 void Tfrm_hol::createListMenu() {
@@ -251,19 +255,20 @@ void Tfrm_hol::createListMenu() {
         addAction(action);
         return action;
     };
-    N6 = windowCommand("edit-undo", "Отменить", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    N7 = windowCommand(
+    undoAction = windowCommand("edit-undo", "Отменить", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    redoAction = windowCommand(
         "edit-redo", "Повторить",
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    N8 = windowCommand("edit-find", "Найти…", {QKeySequence(Qt::CTRL | Qt::Key_F)});
-    N9 = windowCommand("view-calendar", "Календарь на год…", {QKeySequence(Qt::CTRL | Qt::Key_K)});
-    N10 = windowCommand("appointment-recurring", "Подвижный праздник…",
-                        {QKeySequence(Qt::CTRL | Qt::Key_M)});
+    findAction = windowCommand("edit-find", "Найти…", {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    yearCalendarAction =
+        windowCommand("view-calendar", "Календарь на год…", {QKeySequence(Qt::CTRL | Qt::Key_K)});
+    movingFeastAction = windowCommand("appointment-recurring", "Подвижный праздник…",
+                                      {QKeySequence(Qt::CTRL | Qt::Key_M)});
     PopupMenu1->addSeparator();
-    N4 = PopupMenu1->addAction(tavorin::ThemedIcon("document-import"),
-                               QString::fromUtf8(kImportTitle) + QStringLiteral("…"));
-    N5 = PopupMenu1->addAction(tavorin::ThemedIcon("document-export"),
-                               QString::fromUtf8(kExportTitle) + QStringLiteral("…"));
+    importAction = PopupMenu1->addAction(tavorin::ThemedIcon("document-import"),
+                                         QString::fromUtf8(kImportTitle) + QStringLiteral("…"));
+    exportAction = PopupMenu1->addAction(tavorin::ThemedIcon("document-export"),
+                                         QString::fromUtf8(kExportTitle) + QStringLiteral("…"));
 }
 
 void Tfrm_hol::connectSignals() {
@@ -286,13 +291,14 @@ void Tfrm_hol::connectSignals() {
     connect(N1, &QAction::triggered, this, &Tfrm_hol::N1Click);
     connect(N2, &QAction::triggered, this, &Tfrm_hol::N2Click);
     connect(N3, &QAction::triggered, this, &Tfrm_hol::N3Click);
-    connect(N4, &QAction::triggered, this, &Tfrm_hol::N4Click);
-    connect(N5, &QAction::triggered, this, &Tfrm_hol::N5Click);
-    connect(N6, &QAction::triggered, this, &Tfrm_hol::N6Click);
-    connect(N7, &QAction::triggered, this, &Tfrm_hol::N7Click);
-    connect(N8, &QAction::triggered, this, &Tfrm_hol::N8Click);
-    connect(N9, &QAction::triggered, this, &Tfrm_hol::N9Click);
-    connect(N10, &QAction::triggered, this, &Tfrm_hol::N10Click);
+    connect(importAction, &QAction::triggered, this, &Tfrm_hol::onImportActionTriggered);
+    connect(exportAction, &QAction::triggered, this, &Tfrm_hol::onExportActionTriggered);
+    connect(undoAction, &QAction::triggered, this, &Tfrm_hol::onUndoActionTriggered);
+    connect(redoAction, &QAction::triggered, this, &Tfrm_hol::onRedoActionTriggered);
+    connect(findAction, &QAction::triggered, this, &Tfrm_hol::onFindActionTriggered);
+    connect(yearCalendarAction, &QAction::triggered, this,
+            &Tfrm_hol::onYearCalendarActionTriggered);
+    connect(movingFeastAction, &QAction::triggered, this, &Tfrm_hol::onMovingFeastActionTriggered);
     connect(lst_Hol, &QTableView::doubleClicked, this, &Tfrm_hol::lst_HolDblClick);
     connect(lst_Hol, &QTableView::customContextMenuRequested, this, &Tfrm_hol::popupListMenu);
     connect(lst_Hol->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -310,10 +316,10 @@ void Tfrm_hol::FormCreate() {
     RunGuarded([this] {
         lst_Hol->setColumnHidden(EventTableModel::KeyColumn, true);
         lst_Hol->setColumnHidden(EventTableModel::LineRefColumn, true);
-        StatusPanels[1]->setText(QStringLiteral("Сегодня: ") +
+        statusPanels[1]->setText(QStringLiteral("Сегодня: ") +
                                  QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
                                  QStringLiteral(" г."));
-        StatusPanels[2]->setText(QString::fromUtf8(kCredit));
+        statusPanels[2]->setText(QString::fromUtf8(kCredit));
         loadEvents({}, StartMonth(arguments_));
     });
 }
@@ -387,26 +393,26 @@ void Tfrm_hol::N2Click() {
 void Tfrm_hol::N3Click() {
     RunGuarded([this] { deleteCommand(); });
 }
-void Tfrm_hol::N4Click() {
+void Tfrm_hol::onImportActionTriggered() {
     RunGuarded([this] { importCommand(); });
 }
-void Tfrm_hol::N5Click() {
+void Tfrm_hol::onExportActionTriggered() {
     RunGuarded([this] { exportCommand(); });
 }
 
-void Tfrm_hol::N6Click() {
+void Tfrm_hol::onUndoActionTriggered() {
     RunGuarded([this] { undoCommand(); });
 }
-void Tfrm_hol::N7Click() {
+void Tfrm_hol::onRedoActionTriggered() {
     RunGuarded([this] { redoCommand(); });
 }
-void Tfrm_hol::N8Click() {
+void Tfrm_hol::onFindActionTriggered() {
     RunGuarded([this] { findCommand(); });
 }
-void Tfrm_hol::N9Click() {
+void Tfrm_hol::onYearCalendarActionTriggered() {
     RunGuarded([this] { calendarCommand(); });
 }
-void Tfrm_hol::N10Click() {
+void Tfrm_hol::onMovingFeastActionTriggered() {
     RunGuarded([this] { movingFeastCommand(); });
 }
 
@@ -508,8 +514,8 @@ void Tfrm_hol::importCommand() {
     }
     tavorin::ui::ImportFile file =
         tavorin::ui::ReadImportFile(path, document().list(), cmb_Region->currentText());
-    Tfrm_import dialog(this);
-    recordStep(dialog.ShowImportDialog(view_, std::move(file.source), file.country));
+    ImportDialog dialog(this);
+    recordStep(dialog.showImportDialog(view_, std::move(file.source), file.country));
 }
 
 void Tfrm_hol::undoCommand() {
@@ -526,10 +532,10 @@ void Tfrm_hol::redoCommand() {
 // so their keys do nothing then.
 void Tfrm_hol::createUndoHistory() {
     undoStack_ = std::make_unique<QUndoStack>();
-    N6->setEnabled(false);
-    N7->setEnabled(false);
-    connect(undoStack_.get(), &QUndoStack::canUndoChanged, N6, &QAction::setEnabled);
-    connect(undoStack_.get(), &QUndoStack::canRedoChanged, N7, &QAction::setEnabled);
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
+    connect(undoStack_.get(), &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
+    connect(undoStack_.get(), &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
 }
 
 // An Apply that left the line as it was still marks the list changed, but
@@ -545,9 +551,9 @@ void Tfrm_hol::recordStep(std::vector<tavorin::EditRecord> edits) {
 // One find window: a second Ctrl+F brings it forward with its text selected.
 void Tfrm_hol::findCommand() {
     if (find_ == nullptr) {
-        find_ = std::make_unique<Tfrm_find>(view_, this);
+        find_ = std::make_unique<FindWindow>(view_, this);
     }
-    find_->ShowFindWindow();
+    find_->showFindWindow();
 }
 
 // Without a text to look for, the find window opens for one; when nothing is
@@ -557,16 +563,16 @@ void Tfrm_hol::findAgainCommand(tavorin::Direction direction) {
         findCommand();
         return;
     }
-    if (!find_->FindAgain(direction) && find_->isHidden()) {
-        find_->ShowFindWindow();
+    if (!find_->findAgain(direction) && find_->isHidden()) {
+        find_->showFindWindow();
     }
 }
 
 // One calendar window: a second Ctrl+K brings it forward.
 void Tfrm_hol::calendarCommand() {
     if (calendar_ == nullptr) {
-        calendar_ = std::make_unique<Tfrm_year>(view_, this);
-        connect(calendar_.get(), &Tfrm_year::eventChosen, this, &Tfrm_hol::bringToFront);
+        calendar_ = std::make_unique<YearCalendarWindow>(view_, this);
+        connect(calendar_.get(), &YearCalendarWindow::eventChosen, this, &Tfrm_hol::bringToFront);
     }
     if (calendar_->isMinimized()) {
         calendar_->showNormal();
@@ -579,9 +585,9 @@ void Tfrm_hol::calendarCommand() {
 
 // A moving feast's years join the list as one step, for the country in the box.
 void Tfrm_hol::movingFeastCommand() {
-    Tfrm_moving dialog(this);
+    MovingFeastDialog dialog(this);
     std::vector<tavorin::EditRecord> edits =
-        dialog.ShowMovingFeastDialog(view_, cmb_Region->currentText());
+        dialog.showMovingFeastDialog(view_, cmb_Region->currentText());
     lst_Hol->setFocus(Qt::OtherFocusReason); // however the dialog ended, the keys are the list's
     recordStep(std::move(edits));
 }
@@ -747,5 +753,5 @@ void Tfrm_hol::setSaveCaptionColor(const QColor& color) {
 }
 
 void Tfrm_hol::showRecordCount(qulonglong count) {
-    StatusPanels[0]->setText(QStringLiteral("Количество записей: ") + QString::number(count));
+    statusPanels[0]->setText(QStringLiteral("Количество записей: ") + QString::number(count));
 }

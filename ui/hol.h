@@ -29,12 +29,12 @@ class QTableView;
 class QToolButton;
 class QUndoStack;
 class Tfrm_edit;
-class Tfrm_year;
-class Tfrm_find;
 
 namespace tavorin::ui {
 class EventTableModel;
-}
+class FindWindow;
+class YearCalendarWindow;
+} // namespace tavorin::ui
 
 class Tfrm_hol : public QMainWindow, private tavorin::DocumentListener {
     Q_OBJECT
@@ -63,18 +63,20 @@ public:
     QToolButton* cmd_save = nullptr;
     QTableView* lst_Hol = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-    std::array<QLabel*, 3> StatusPanels{};
+    std::array<QLabel*, 3> statusPanels{};
     QMenu* PopupMenu1 = nullptr;
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
     QAction* N3 = nullptr;
-    QAction* N4 = nullptr;  // import from iCalendar
-    QAction* N5 = nullptr;  // export to iCalendar
-    QAction* N6 = nullptr;  // undo
-    QAction* N7 = nullptr;  // redo
-    QAction* N8 = nullptr;  // find
-    QAction* N9 = nullptr;  // the year's calendar
-    QAction* N10 = nullptr; // a moving feast
+    // The rest of the pop-up menu; all but import and export work by their
+    // keys anywhere in the window too.
+    QAction* importAction = nullptr; // a calendar or table file into the list
+    QAction* exportAction = nullptr; // the rows shown, as iCalendar, CSV or JSON
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    QAction* findAction = nullptr;
+    QAction* yearCalendarAction = nullptr;
+    QAction* movingFeastAction = nullptr;
 
     // Handlers. Each runs guarded: an error shows the error box and the
     // window goes on.
@@ -91,13 +93,13 @@ public:
     void N1Click();
     void N2Click();
     void N3Click();
-    void N4Click();
-    void N5Click();
-    void N6Click();
-    void N7Click();
-    void N8Click();
-    void N9Click();
-    void N10Click();
+    void onImportActionTriggered();
+    void onExportActionTriggered();
+    void onUndoActionTriggered();
+    void onRedoActionTriggered();
+    void onFindActionTriggered();
+    void onYearCalendarActionTriggered();
+    void onMovingFeastActionTriggered();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,8 +147,8 @@ private:
     tavorin::CountryView view_;
     // What watches or names view_ is declared after it, so it goes first.
     std::unique_ptr<tavorin::ui::EventTableModel> model_;
-    std::unique_ptr<Tfrm_year> calendar_; // the year at a glance, once opened
-    std::unique_ptr<Tfrm_find> find_;     // the find window, once opened
+    std::unique_ptr<tavorin::ui::YearCalendarWindow> calendar_; // the year at a glance, once opened
+    std::unique_ptr<tavorin::ui::FindWindow> find_;             // the find window, once opened
     // Each add, edit, delete and import. Its index moves are told to the
     // document, whose CleanPoint names the save state from them.
     std::unique_ptr<QUndoStack> undoStack_;

@@ -21,6 +21,8 @@
 using tavorin::ui::FromCp1251;
 using tavorin::ui::RunGuarded;
 
+namespace tavorin::ui {
+
 namespace {
 
 enum AddedColumn { DateColumn, DayOffColumn, IntroducedColumn, WithdrawnColumn, NameColumn };
@@ -64,7 +66,7 @@ QLabel* MakeCaption(QWidget* parent, QRect geometry) {
 
 } // namespace
 
-Tfrm_import::Tfrm_import(QWidget* parent) : QDialog(parent) {
+ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Импорт"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -74,94 +76,96 @@ Tfrm_import::Tfrm_import(QWidget* parent) : QDialog(parent) {
     createButtons();
     planTimer_.setSingleShot(true);
     planTimer_.setInterval(kPlanDelayMs);
-    connect(&planTimer_, &QTimer::timeout, this, &Tfrm_import::planNow);
-    new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
+    connect(&planTimer_, &QTimer::timeout, this, &ImportDialog::planNow);
+    new tavorin::ui::EscapeKeyPreview(this, [this] { onKeyPressed(Qt::Key_Escape); });
 }
 
 // Closing hides the box, and a box that loses the focus with a listed code
 // typed signals a pick: no plan for a dialog that is going.
-Tfrm_import::~Tfrm_import() {
+ImportDialog::~ImportDialog() {
     planTimer_.stop();
-    cmb_Region->disconnect(this);
+    countryBox->disconnect(this);
 }
 
-void Tfrm_import::createControls() {
-    Label1 = new QLabel(QStringLiteral("Страна"), this);
-    Label1->move(8, 12);
+void ImportDialog::createControls() {
+    countryLabel = new QLabel(QStringLiteral("Страна"), this);
+    countryLabel->move(8, 12);
     // The event dialog's country box: three characters Windows-1251 can hold,
     // completed from the known codes.
-    cmb_Region = tavorin::ui::NewCountryBox(this, QRect(68, 8, 73, 21));
-    tavorin::ui::FitLabel(Label1, cmb_Region->x() - Label1->x() - 2);
-    Label5 = MakeCaption(this, QRect(149, 8, 403, 21));
-    QPalette warning = Label5->palette();
+    countryBox = tavorin::ui::NewCountryBox(this, QRect(68, 8, 73, 21));
+    tavorin::ui::FitLabel(countryLabel, countryBox->x() - countryLabel->x() - 2);
+    countryRefusalLabel = MakeCaption(this, QRect(149, 8, 403, 21));
+    QPalette warning = countryRefusalLabel->palette();
     warning.setColor(QPalette::WindowText, QColor(200, 0, 0));
-    Label5->setPalette(warning);
-    Label5->hide();
+    countryRefusalLabel->setPalette(warning);
+    countryRefusalLabel->hide();
 
-    Label2 = MakeCaption(this, QRect(8, 38, 544, 16));
-    lst_Added = new QTreeWidget(this);
-    lst_Added->setGeometry(8, 56, 544, 170);
-    lst_Added->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Не рабочий"),
+    addedLabel = MakeCaption(this, QRect(8, 38, 544, 16));
+    addedList = new QTreeWidget(this);
+    addedList->setGeometry(8, 56, 544, 170);
+    addedList->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Не рабочий"),
                                 QStringLiteral("Год ввода"), QStringLiteral("Год вывода"),
                                 QStringLiteral("Название")});
-    lst_Added->setRootIsDecorated(false);
-    lst_Added->setUniformRowHeights(true);
-    lst_Added->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    addedList->setRootIsDecorated(false);
+    addedList->setUniformRowHeights(true);
+    addedList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const auto& [column, width] : {std::pair{DateColumn, 50},
                                         {DayOffColumn, 75},
                                         {IntroducedColumn, 75},
                                         {WithdrawnColumn, 75}}) {
-        lst_Added->setColumnWidth(column, width);
+        addedList->setColumnWidth(column, width);
     }
-    lst_Added->header()->setSectionsMovable(false);
+    addedList->header()->setSectionsMovable(false);
 
-    Label3 = MakeCaption(this, QRect(8, 234, 544, 16));
-    lst_Skipped = new QListWidget(this);
-    lst_Skipped->setGeometry(8, 252, 544, 82);
-    lst_Skipped->setUniformItemSizes(true); // one line each: 20,000 are not measured one by one
-    Label4 = MakeCaption(this, QRect(8, 342, 544, 16));
-    lst_Notes = new QListWidget(this);
-    lst_Notes->setGeometry(8, 360, 544, 40);
+    skippedLabel = MakeCaption(this, QRect(8, 234, 544, 16));
+    skippedList = new QListWidget(this);
+    skippedList->setGeometry(8, 252, 544, 82);
+    skippedList->setUniformItemSizes(true); // one line each: 20,000 are not measured one by one
+    notesLabel = MakeCaption(this, QRect(8, 342, 544, 16));
+    notesList = new QListWidget(this);
+    notesList->setGeometry(8, 360, 544, 40);
     // A note is read whole: long ones wrap rather than scroll sideways.
-    lst_Notes->setWordWrap(true);
-    lst_Notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lst_Notes->setResizeMode(QListView::Adjust);
+    notesList->setWordWrap(true);
+    notesList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notesList->setResizeMode(QListView::Adjust);
 
-    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{Label1, cmb_Region},
-                                       {Label2, lst_Added},
-                                       {Label3, lst_Skipped},
-                                       {Label4, lst_Notes}}) {
+    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{countryLabel, countryBox},
+                                       {addedLabel, addedList},
+                                       {skippedLabel, skippedList},
+                                       {notesLabel, notesList}}) {
         label->setBuddy(field);
     }
     tavorin::ui::NameControls({
-        {Label1, "Label1"},
-        {cmb_Region, "cmb_Region", "Страна"},
-        {Label2, "Label2"},
-        {lst_Added, "lst_Added", "Будут добавлены"},
-        {Label3, "Label3"},
-        {lst_Skipped, "lst_Skipped", "Не будут добавлены"},
-        {Label4, "Label4"},
-        {lst_Notes, "lst_Notes", "Замечания"},
-        {Label5, "Label5"},
+        {countryLabel, "countryLabel"},
+        {countryBox, "countryBox", "Страна"},
+        {addedLabel, "addedLabel"},
+        {addedList, "addedList", "Будут добавлены"},
+        {skippedLabel, "skippedLabel"},
+        {skippedList, "skippedList", "Не будут добавлены"},
+        {notesLabel, "notesLabel"},
+        {notesList, "notesList", "Замечания"},
+        {countryRefusalLabel, "countryRefusalLabel"},
     });
-    connect(cmb_Region, &QComboBox::currentTextChanged, this, &Tfrm_import::cmb_RegionChange);
-    connect(cmb_Region, &QComboBox::activated, this, &Tfrm_import::cmb_RegionSelect);
+    connect(countryBox, &QComboBox::currentTextChanged, this,
+            &ImportDialog::onCountryBoxTextChanged);
+    connect(countryBox, &QComboBox::activated, this, &ImportDialog::onCountryBoxActivated);
 }
 
-void Tfrm_import::createButtons() {
-    cmd_Yes = new QPushButton(tavorin::ThemedIcon("dialog-ok"), QStringLiteral("Добавить"), this);
-    cmd_Yes->setGeometry(338, 408, 105, 25);
-    cmd_Yes->setDefault(true); // Enter in the country box adds
-    cmd_No = new QPushButton(tavorin::ThemedIcon("dialog-cancel"), QStringLiteral("Отмена"), this);
-    cmd_No->setGeometry(447, 408, 105, 25);
-    tavorin::ui::NameControls({{cmd_Yes, "cmd_Yes"}, {cmd_No, "cmd_No"}});
-    connect(cmd_Yes, &QPushButton::clicked, this, &Tfrm_import::cmd_YesClick);
-    connect(cmd_No, &QPushButton::clicked, this, &Tfrm_import::cmd_NoClick);
+void ImportDialog::createButtons() {
+    addButton = new QPushButton(tavorin::ThemedIcon("dialog-ok"), QStringLiteral("Добавить"), this);
+    addButton->setGeometry(338, 408, 105, 25);
+    addButton->setDefault(true); // Enter in the country box adds
+    cancelButton =
+        new QPushButton(tavorin::ThemedIcon("dialog-cancel"), QStringLiteral("Отмена"), this);
+    cancelButton->setGeometry(447, 408, 105, 25);
+    tavorin::ui::NameControls({{addButton, "addButton"}, {cancelButton, "cancelButton"}});
+    connect(addButton, &QPushButton::clicked, this, &ImportDialog::onAddButtonClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &ImportDialog::onCancelButtonClicked);
 }
 
-std::vector<tavorin::EditRecord> Tfrm_import::ShowImportDialog(tavorin::CountryView& view,
-                                                               tavorin::SourceRecords source,
-                                                               const QString& country) {
+std::vector<tavorin::EditRecord> ImportDialog::showImportDialog(tavorin::CountryView& view,
+                                                                tavorin::SourceRecords source,
+                                                                const QString& country) {
     preview(view, std::move(source), country);
     if (exec() != QDialog::Accepted) {
         return {};
@@ -169,82 +173,82 @@ std::vector<tavorin::EditRecord> Tfrm_import::ShowImportDialog(tavorin::CountryV
     return tavorin::AddEvents(view, plan_.added);
 }
 
-void Tfrm_import::preview(tavorin::CountryView& view, tavorin::SourceRecords source,
-                          const QString& country) {
+void ImportDialog::preview(tavorin::CountryView& view, tavorin::SourceRecords source,
+                           const QString& country) {
     list_ = &view.list();
     source_ = std::move(source);
     fillCountryList(view.countries(), country);
-    planFor(cmb_Region->currentText());
+    planFor(countryBox->currentText());
     showPlan();
-    cmb_Region->setFocus(Qt::TabFocusReason); // typing replaces the country
+    countryBox->setFocus(Qt::TabFocusReason); // typing replaces the country
 }
 
 // The program's own filling: no re-planning for each entry.
-void Tfrm_import::fillCountryList(const std::vector<std::string>& countries,
-                                  const QString& country) {
-    const QSignalBlocker blocker(cmb_Region);
-    cmb_Region->clear();
+void ImportDialog::fillCountryList(const std::vector<std::string>& countries,
+                                   const QString& country) {
+    const QSignalBlocker blocker(countryBox);
+    countryBox->clear();
     for (const std::string& code : countries) {
-        cmb_Region->addItem(FromCp1251(code));
+        countryBox->addItem(FromCp1251(code));
     }
-    cmb_Region->setCurrentIndex(-1);
-    cmb_Region->setEditText(country);
+    countryBox->setCurrentIndex(-1);
+    countryBox->setEditText(country);
 }
 
 // A calendar holds no countries: the box's code, even an empty one, is every record's.
-void Tfrm_import::planFor(const QString& country) {
+void ImportDialog::planFor(const QString& country) {
     planTimer_.stop();
     plan_ = {}; // nothing to add should the planning fail
     plan_ = tavorin::PlanImport(*list_, source_, {country.toStdString(), false});
 }
 
-void Tfrm_import::planNow() {
+void ImportDialog::planNow() {
     if (list_ == nullptr) {
         return;
     }
-    RunGuarded([this] { planFor(cmb_Region->currentText()); });
+    RunGuarded([this] { planFor(countryBox->currentText()); });
     showPlan();
 }
 
 // The items built apart and inserted at once, the window drawn once at the end.
-void Tfrm_import::showPlan() {
+void ImportDialog::showPlan() {
     setUpdatesEnabled(false);
-    lst_Added->clear();
+    addedList->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(plan_.added.size()));
     for (const tavorin::Event& event : plan_.added) {
         items << AddedItem(event);
     }
-    lst_Added->addTopLevelItems(items);
-    FillNotes(lst_Skipped, plan_.skipped);
-    FillNotes(lst_Notes, plan_.notes);
-    Label5->setText(tavorin::ui::FromUtf8(plan_.countryRefusal));
-    tavorin::ui::FitLabel(Label5, width() - Label5->x() - 8);
-    Label5->setVisible(!plan_.countryRefusal.empty());
+    addedList->addTopLevelItems(items);
+    FillNotes(skippedList, plan_.skipped);
+    FillNotes(notesList, plan_.notes);
+    countryRefusalLabel->setText(tavorin::ui::FromUtf8(plan_.countryRefusal));
+    tavorin::ui::FitLabel(countryRefusalLabel, width() - countryRefusalLabel->x() - 8);
+    countryRefusalLabel->setVisible(!plan_.countryRefusal.empty());
     setUpdatesEnabled(true);
-    Label2->setText(QStringLiteral("Будут добавлены: %1").arg(plan_.added.size()));
-    Label3->setText(QStringLiteral("Не будут добавлены: %1").arg(plan_.skipped.size()));
-    Label4->setText(QStringLiteral("Замечания: %1").arg(plan_.notes.size()));
-    cmd_Yes->setEnabled(!plan_.added.empty());
+    addedLabel->setText(QStringLiteral("Будут добавлены: %1").arg(plan_.added.size()));
+    skippedLabel->setText(QStringLiteral("Не будут добавлены: %1").arg(plan_.skipped.size()));
+    notesLabel->setText(QStringLiteral("Замечания: %1").arg(plan_.notes.size()));
+    addButton->setEnabled(!plan_.added.empty());
 }
 
 // The plan reads the box's text as it stands once the typing pauses, not the
 // one signalled: the completion changes the text while the typed letter is
 // still being signalled.
-void Tfrm_import::cmb_RegionChange() {
+void ImportDialog::onCountryBoxTextChanged() {
     if (list_ != nullptr) {
         planTimer_.start();
     }
 }
 
-void Tfrm_import::cmb_RegionSelect() {
+void ImportDialog::onCountryBoxActivated() {
     if (isVisible()) {
         planNow();
     }
 }
 
 // Enter right after typing adds what the typed code plans, not the last plan shown.
-void Tfrm_import::cmd_YesClick() {
+void ImportDialog::onAddButtonClicked() {
     if (planTimer_.isActive()) {
         planNow();
     }
@@ -253,12 +257,14 @@ void Tfrm_import::cmd_YesClick() {
     }
 }
 
-void Tfrm_import::cmd_NoClick() {
+void ImportDialog::onCancelButtonClicked() {
     reject();
 }
 
-void Tfrm_import::FormKeyDown(int key) {
+void ImportDialog::onKeyPressed(int key) {
     if (key == Qt::Key_Escape) {
         reject();
     }
 }
+
+} // namespace tavorin::ui

@@ -17,7 +17,9 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
-class Tfrm_import : public QDialog {
+namespace tavorin::ui {
+
+class ImportDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 560;
@@ -26,40 +28,40 @@ public:
     // pause in the typing rather than following every key.
     static constexpr int kPlanDelayMs = 300;
 
-    explicit Tfrm_import(QWidget* parent = nullptr);
-    ~Tfrm_import() override;
+    explicit ImportDialog(QWidget* parent = nullptr);
+    ~ImportDialog() override;
 
     // Plans `source` against the view's list for `country` and shows the
     // plan; the view's countries are on offer in the country box. On
     // "Добавить" the planned records are added (AddEvents) and their edits
     // returned; otherwise nothing changes and nothing is returned.
     // Throws what PlanImport throws before anything is shown.
-    std::vector<tavorin::EditRecord> ShowImportDialog(tavorin::CountryView& view,
+    std::vector<tavorin::EditRecord> showImportDialog(tavorin::CountryView& view,
                                                       tavorin::SourceRecords source,
                                                       const QString& country);
-    // The dialog as ShowImportDialog opens it, the plan shown, without
+    // The dialog as showImportDialog opens it, the plan shown, without
     // running it. The view outlives the dialog.
     void preview(tavorin::CountryView& view, tavorin::SourceRecords source, const QString& country);
 
     const tavorin::ImportPlan& plan() const { return plan_; }
 
-    QLabel* Label1 = nullptr;
-    QComboBox* cmb_Region = nullptr;
-    QLabel* Label5 = nullptr; // beside the box: why its code cannot be given
-    QLabel* Label2 = nullptr;
-    QTreeWidget* lst_Added = nullptr;
-    QLabel* Label3 = nullptr;
-    QListWidget* lst_Skipped = nullptr;
-    QLabel* Label4 = nullptr;
-    QListWidget* lst_Notes = nullptr;
-    QPushButton* cmd_Yes = nullptr;
-    QPushButton* cmd_No = nullptr;
+    QLabel* countryLabel = nullptr;
+    QComboBox* countryBox = nullptr;
+    QLabel* countryRefusalLabel = nullptr; // beside the box: why its code cannot be given
+    QLabel* addedLabel = nullptr;
+    QTreeWidget* addedList = nullptr;
+    QLabel* skippedLabel = nullptr;
+    QListWidget* skippedList = nullptr;
+    QLabel* notesLabel = nullptr;
+    QListWidget* notesList = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
-    void cmb_RegionChange(); // typed: plans again once the typing pauses
-    void cmb_RegionSelect(); // picked from the list: plans at once
-    void cmd_YesClick();     // a plan still waiting is made first
-    void cmd_NoClick();
-    void FormKeyDown(int key); // sees Esc before any control does
+    void onCountryBoxTextChanged(); // typed: plans again once the typing pauses
+    void onCountryBoxActivated();   // picked from the list: plans at once
+    void onAddButtonClicked();      // a plan still waiting is made first
+    void onCancelButtonClicked();
+    void onKeyPressed(int key); // sees Esc before any control does
 
 private:
     void createControls();
@@ -74,3 +76,8 @@ private:
     tavorin::ImportPlan plan_;
     QTimer planTimer_;
 };
+
+} // namespace tavorin::ui
+
+// The name the import preview's benchmark still uses (bench/preview_bench.cpp).
+using Tfrm_import = tavorin::ui::ImportDialog;

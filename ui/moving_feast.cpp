@@ -34,6 +34,8 @@ using tavorin::ui::MessageBox;
 using tavorin::ui::RunGuarded;
 using tavorin::ui::ToCp1251;
 
+namespace tavorin::ui {
+
 namespace {
 
 constexpr int kMaxOffset = 400; // the model's limit on days before or after Easter
@@ -105,7 +107,7 @@ std::vector<std::optional<std::string>> Outcomes(const tavorin::SourceRecords& s
 
 } // namespace
 
-Tfrm_moving::Tfrm_moving(QWidget* parent) : QDialog(parent) {
+MovingFeastDialog::MovingFeastDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Подвижный праздник"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -116,146 +118,148 @@ Tfrm_moving::Tfrm_moving(QWidget* parent) : QDialog(parent) {
     createYears();
     createButtons();
 
-    QWidget* const tabOrder[] = {cmb_Region, txt_Name,   chk_Vih,     rb_Pascha,   rb_Easter,
-                                 txt_Offset, rb_Weekday, cmb_Nth,     cmb_Weekday, cmb_Month,
-                                 txt_From,   txt_To,     txt_Preview, cmd_Yes,     cmd_No};
+    QWidget* const tabOrder[] = {countryBox,   nameField, dayOffCheck,   paschaOption,
+                                 easterOption, offsetBox, weekdayOption, nthBox,
+                                 weekdayBox,   monthBox,  fromYearBox,   toYearBox,
+                                 previewArea,  addButton, cancelButton};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
-    rb_RuleClick();
+    onRuleOptionToggled();
 
     previewTimer_.setSingleShot(true);
     previewTimer_.setInterval(kPreviewDelayMs);
-    connect(&previewTimer_, &QTimer::timeout, this, &Tfrm_moving::previewNow);
-    connect(cmb_Region, &QComboBox::currentTextChanged, this, &Tfrm_moving::fieldChanged);
-    connect(txt_Name, &QLineEdit::textChanged, this, &Tfrm_moving::fieldChanged);
-    for (QRadioButton* kind : {rb_Pascha, rb_Easter, rb_Weekday}) {
-        connect(kind, &QRadioButton::toggled, this, &Tfrm_moving::rb_RuleClick);
+    connect(&previewTimer_, &QTimer::timeout, this, &MovingFeastDialog::previewNow);
+    connect(countryBox, &QComboBox::currentTextChanged, this, &MovingFeastDialog::fieldChanged);
+    connect(nameField, &QLineEdit::textChanged, this, &MovingFeastDialog::fieldChanged);
+    for (QRadioButton* kind : {paschaOption, easterOption, weekdayOption}) {
+        connect(kind, &QRadioButton::toggled, this, &MovingFeastDialog::onRuleOptionToggled);
     }
-    for (QSpinBox* number : {txt_Offset, txt_From, txt_To}) {
-        connect(number, &QSpinBox::valueChanged, this, &Tfrm_moving::fieldChanged);
+    for (QSpinBox* number : {offsetBox, fromYearBox, toYearBox}) {
+        connect(number, &QSpinBox::valueChanged, this, &MovingFeastDialog::fieldChanged);
     }
-    for (QComboBox* choice : {cmb_Nth, cmb_Weekday, cmb_Month}) {
-        connect(choice, &QComboBox::currentIndexChanged, this, &Tfrm_moving::fieldChanged);
+    for (QComboBox* choice : {nthBox, weekdayBox, monthBox}) {
+        connect(choice, &QComboBox::currentIndexChanged, this, &MovingFeastDialog::fieldChanged);
     }
-    new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
+    new tavorin::ui::EscapeKeyPreview(this, [this] { onKeyPressed(Qt::Key_Escape); });
 }
 
 // Closing hides the country box, and a box that loses the focus may signal
 // a change: no preview for a dialog that is going.
-Tfrm_moving::~Tfrm_moving() {
+MovingFeastDialog::~MovingFeastDialog() {
     previewTimer_.stop();
-    cmb_Region->disconnect(this);
+    countryBox->disconnect(this);
 }
 
-void Tfrm_moving::createFields() {
-    Label1 = MakeLabel(this, "Страна", {11, 15}, 84);
-    cmb_Region = tavorin::ui::NewCountryBox(this, QRect(84, 11, 73, 21));
-    Label2 = MakeLabel(this, "Название", {11, 43}, 84);
-    txt_Name = new QLineEdit(this);
-    txt_Name->setGeometry(84, 39, 364, 21);
-    txt_Name->setValidator(
-        new tavorin::ui::Cp1251Validator(txt_Name, static_cast<int>(tavorin::kMaxTypedName)));
-    chk_Vih = new QCheckBox(QStringLiteral("Не рабочий день"), this);
-    chk_Vih->setGeometry(84, 67, 200, 17);
-    Label1->setBuddy(cmb_Region);
-    Label2->setBuddy(txt_Name);
+void MovingFeastDialog::createFields() {
+    countryLabel = MakeLabel(this, "Страна", {11, 15}, 84);
+    countryBox = tavorin::ui::NewCountryBox(this, QRect(84, 11, 73, 21));
+    nameLabel = MakeLabel(this, "Название", {11, 43}, 84);
+    nameField = new QLineEdit(this);
+    nameField->setGeometry(84, 39, 364, 21);
+    nameField->setValidator(
+        new tavorin::ui::Cp1251Validator(nameField, static_cast<int>(tavorin::kMaxTypedName)));
+    dayOffCheck = new QCheckBox(QStringLiteral("Не рабочий день"), this);
+    dayOffCheck->setGeometry(84, 67, 200, 17);
+    countryLabel->setBuddy(countryBox);
+    nameLabel->setBuddy(nameField);
     tavorin::ui::NameControls({
-        {Label1, "Label1"},
-        {Label2, "Label2"},
-        {cmb_Region, "cmb_Region", "Страна"},
-        {txt_Name, "txt_Name", "Название"},
-        {chk_Vih, "chk_Vih"},
+        {countryLabel, "countryLabel"},
+        {nameLabel, "nameLabel"},
+        {countryBox, "countryBox", "Страна"},
+        {nameField, "nameField", "Название"},
+        {dayOffCheck, "dayOffCheck"},
     });
 }
 
-void Tfrm_moving::createRule() {
-    grp_Rule = new QGroupBox(QStringLiteral("Правило"), this);
-    grp_Rule->setGeometry(8, 92, 440, 136);
-    rb_Pascha = new QRadioButton(QStringLiteral("Пасха (православная)"), grp_Rule);
-    rb_Pascha->setGeometry(10, 20, 200, 19);
-    rb_Pascha->setChecked(true);
-    rb_Easter = new QRadioButton(QStringLiteral("Пасха (западная)"), grp_Rule);
-    rb_Easter->setGeometry(10, 42, 200, 19);
-    Label3 = MakeLabel(grp_Rule, "Смещение, дней", {220, 34}, 340);
-    txt_Offset = MakeNumber(grp_Rule, -kMaxOffset, kMaxOffset, 0, QRect(340, 30, 80, 21));
-    Label3->setBuddy(txt_Offset);
-    rb_Weekday = new QRadioButton(QStringLiteral("День недели месяца"), grp_Rule);
-    rb_Weekday->setGeometry(10, 66, 200, 19);
+void MovingFeastDialog::createRule() {
+    ruleGroup = new QGroupBox(QStringLiteral("Правило"), this);
+    ruleGroup->setGeometry(8, 92, 440, 136);
+    paschaOption = new QRadioButton(QStringLiteral("Пасха (православная)"), ruleGroup);
+    paschaOption->setGeometry(10, 20, 200, 19);
+    paschaOption->setChecked(true);
+    easterOption = new QRadioButton(QStringLiteral("Пасха (западная)"), ruleGroup);
+    easterOption->setGeometry(10, 42, 200, 19);
+    offsetLabel = MakeLabel(ruleGroup, "Смещение, дней", {220, 34}, 340);
+    offsetBox = MakeNumber(ruleGroup, -kMaxOffset, kMaxOffset, 0, QRect(340, 30, 80, 21));
+    offsetLabel->setBuddy(offsetBox);
+    weekdayOption = new QRadioButton(QStringLiteral("День недели месяца"), ruleGroup);
+    weekdayOption->setGeometry(10, 66, 200, 19);
     // Captions above the lists, so that a screen reader names them too.
-    Label7 = MakeLabel(grp_Rule, "Который", {28, 88}, 142);
-    cmb_Nth = MakeChoice(grp_Rule, kNthNames, QRect(28, 104, 110, 21));
-    Label8 = MakeLabel(grp_Rule, "День недели", {144, 88}, 288);
-    cmb_Weekday = MakeChoice(grp_Rule, kWeekdayNames, QRect(144, 104, 140, 21));
-    cmb_Weekday->setCurrentIndex(6); // Sunday, the usual day of a feast
-    Label9 = MakeLabel(grp_Rule, "Месяц", {290, 88}, 430);
-    cmb_Month = MakeChoice(grp_Rule, kMonthNames, QRect(290, 104, 130, 21));
-    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{Label7, cmb_Nth},
-                                       {Label8, cmb_Weekday},
-                                       {Label9, cmb_Month}}) {
+    nthLabel = MakeLabel(ruleGroup, "Который", {28, 88}, 142);
+    nthBox = MakeChoice(ruleGroup, kNthNames, QRect(28, 104, 110, 21));
+    weekdayLabel = MakeLabel(ruleGroup, "День недели", {144, 88}, 288);
+    weekdayBox = MakeChoice(ruleGroup, kWeekdayNames, QRect(144, 104, 140, 21));
+    weekdayBox->setCurrentIndex(6); // Sunday, the usual day of a feast
+    monthLabel = MakeLabel(ruleGroup, "Месяц", {290, 88}, 430);
+    monthBox = MakeChoice(ruleGroup, kMonthNames, QRect(290, 104, 130, 21));
+    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{nthLabel, nthBox},
+                                       {weekdayLabel, weekdayBox},
+                                       {monthLabel, monthBox}}) {
         label->setBuddy(field);
     }
     tavorin::ui::NameControls({
-        {grp_Rule, "grp_Rule"},
-        {rb_Pascha, "rb_Pascha"},
-        {rb_Easter, "rb_Easter"},
-        {Label3, "Label3"},
-        {txt_Offset, "txt_Offset", "Смещение, дней"},
-        {rb_Weekday, "rb_Weekday"},
-        {Label7, "Label7"},
-        {Label8, "Label8"},
-        {Label9, "Label9"},
-        {cmb_Nth, "cmb_Nth", "Который"},
-        {cmb_Weekday, "cmb_Weekday", "День недели"},
-        {cmb_Month, "cmb_Month", "Месяц"},
+        {ruleGroup, "ruleGroup"},
+        {paschaOption, "paschaOption"},
+        {easterOption, "easterOption"},
+        {offsetLabel, "offsetLabel"},
+        {offsetBox, "offsetBox", "Смещение, дней"},
+        {weekdayOption, "weekdayOption"},
+        {nthLabel, "nthLabel"},
+        {weekdayLabel, "weekdayLabel"},
+        {monthLabel, "monthLabel"},
+        {nthBox, "nthBox", "Который"},
+        {weekdayBox, "weekdayBox", "День недели"},
+        {monthBox, "monthBox", "Месяц"},
     });
 }
 
-void Tfrm_moving::createYears() {
+void MovingFeastDialog::createYears() {
     const int thisYear = QDate::currentDate().year();
-    Label4 = MakeLabel(this, "Годы с", {11, 240}, 84);
-    txt_From = MakeNumber(this, 1, 9999, thisYear, QRect(84, 236, 73, 21));
-    Label5 = MakeLabel(this, "по", {167, 240}, 190);
-    txt_To = MakeNumber(this, 1, 9999, thisYear + kYearsShownAtFirst, QRect(190, 236, 73, 21));
-    Label6 = new QLabel(QStringLiteral("Даты"), this);
-    Label6->move(11, 264);
-    txt_Preview = new QPlainTextEdit(this);
-    txt_Preview->setGeometry(8, 282, 440, 110);
-    txt_Preview->setReadOnly(true);
-    txt_Preview->setTabChangesFocus(true);
-    txt_Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
-    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{Label4, txt_From},
-                                       {Label5, txt_To},
-                                       {Label6, txt_Preview}}) {
+    fromYearLabel = MakeLabel(this, "Годы с", {11, 240}, 84);
+    fromYearBox = MakeNumber(this, 1, 9999, thisYear, QRect(84, 236, 73, 21));
+    toYearLabel = MakeLabel(this, "по", {167, 240}, 190);
+    toYearBox = MakeNumber(this, 1, 9999, thisYear + kYearsShownAtFirst, QRect(190, 236, 73, 21));
+    previewLabel = new QLabel(QStringLiteral("Даты"), this);
+    previewLabel->move(11, 264);
+    previewArea = new QPlainTextEdit(this);
+    previewArea->setGeometry(8, 282, 440, 110);
+    previewArea->setReadOnly(true);
+    previewArea->setTabChangesFocus(true);
+    previewArea->setLineWrapMode(QPlainTextEdit::NoWrap);
+    for (const auto& [label, field] : {std::pair<QLabel*, QWidget*>{fromYearLabel, fromYearBox},
+                                       {toYearLabel, toYearBox},
+                                       {previewLabel, previewArea}}) {
         label->setBuddy(field);
     }
     tavorin::ui::NameControls({
-        {Label4, "Label4"},
-        {Label5, "Label5"},
-        {Label6, "Label6"},
-        {txt_From, "txt_From", "Годы с"},
-        {txt_To, "txt_To", "по"},
-        {txt_Preview, "txt_Preview", "Даты"},
+        {fromYearLabel, "fromYearLabel"},
+        {toYearLabel, "toYearLabel"},
+        {previewLabel, "previewLabel"},
+        {fromYearBox, "fromYearBox", "Годы с"},
+        {toYearBox, "toYearBox", "по"},
+        {previewArea, "previewArea", "Даты"},
     });
 }
 
-void Tfrm_moving::createButtons() {
-    cmd_Yes = new QPushButton(tavorin::ThemedIcon("dialog-ok"), QStringLiteral("Добавить"), this);
-    cmd_Yes->setGeometry(234, 400, 105, 25);
-    cmd_Yes->setDefault(true); // Enter in any field adds
-    cmd_No = new QPushButton(tavorin::ThemedIcon("dialog-cancel"), QStringLiteral("Отмена"), this);
-    cmd_No->setGeometry(343, 400, 105, 25);
-    tavorin::ui::NameControls({{cmd_Yes, "cmd_Yes"}, {cmd_No, "cmd_No"}});
-    connect(cmd_Yes, &QPushButton::clicked, this, &Tfrm_moving::cmd_YesClick);
-    connect(cmd_No, &QPushButton::clicked, this, &Tfrm_moving::cmd_NoClick);
+void MovingFeastDialog::createButtons() {
+    addButton = new QPushButton(tavorin::ThemedIcon("dialog-ok"), QStringLiteral("Добавить"), this);
+    addButton->setGeometry(234, 400, 105, 25);
+    addButton->setDefault(true); // Enter in any field adds
+    cancelButton =
+        new QPushButton(tavorin::ThemedIcon("dialog-cancel"), QStringLiteral("Отмена"), this);
+    cancelButton->setGeometry(343, 400, 105, 25);
+    tavorin::ui::NameControls({{addButton, "addButton"}, {cancelButton, "cancelButton"}});
+    connect(addButton, &QPushButton::clicked, this, &MovingFeastDialog::onAddButtonClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &MovingFeastDialog::onCancelButtonClicked);
 }
 
-std::vector<tavorin::EditRecord> Tfrm_moving::ShowMovingFeastDialog(tavorin::CountryView& view,
-                                                                    const QString& country) {
+std::vector<tavorin::EditRecord>
+MovingFeastDialog::showMovingFeastDialog(tavorin::CountryView& view, const QString& country) {
     list_ = &view.list();
     fillCountryList(view.countries(), country);
     previewNow();
-    txt_Name->setFocus(Qt::TabFocusReason); // the country is there already; the name is not
+    nameField->setFocus(Qt::TabFocusReason); // the country is there already; the name is not
     opener_ = QApplication::activeWindow();
     const int result = exec();
     list_ = nullptr;
@@ -266,55 +270,55 @@ std::vector<tavorin::EditRecord> Tfrm_moving::ShowMovingFeastDialog(tavorin::Cou
 }
 
 // The program's own filling: no preview for each entry.
-void Tfrm_moving::fillCountryList(const std::vector<std::string>& countries,
-                                  const QString& country) {
-    const QSignalBlocker blocker(cmb_Region);
-    cmb_Region->clear();
+void MovingFeastDialog::fillCountryList(const std::vector<std::string>& countries,
+                                        const QString& country) {
+    const QSignalBlocker blocker(countryBox);
+    countryBox->clear();
     for (const std::string& code : countries) {
-        cmb_Region->addItem(FromCp1251(code));
+        countryBox->addItem(FromCp1251(code));
     }
-    cmb_Region->setCurrentIndex(-1);
-    cmb_Region->setEditText(country);
+    countryBox->setCurrentIndex(-1);
+    countryBox->setEditText(country);
 }
 
-tavorin::MovingRule Tfrm_moving::rule() const {
+tavorin::MovingRule MovingFeastDialog::rule() const {
     tavorin::MovingRule rule;
-    if (rb_Weekday->isChecked()) {
+    if (weekdayOption->isChecked()) {
         rule.kind = tavorin::MovingRule::Kind::Weekday;
-        rule.nth = kNthValues[std::max(0, cmb_Nth->currentIndex())];
-        rule.weekday = cmb_Weekday->currentIndex();
-        rule.month = cmb_Month->currentIndex() + 1;
+        rule.nth = kNthValues[std::max(0, nthBox->currentIndex())];
+        rule.weekday = weekdayBox->currentIndex();
+        rule.month = monthBox->currentIndex() + 1;
     } else {
-        rule.kind = rb_Easter->isChecked() ? tavorin::MovingRule::Kind::Easter
-                                           : tavorin::MovingRule::Kind::Pascha;
-        rule.offset = txt_Offset->value();
+        rule.kind = easterOption->isChecked() ? tavorin::MovingRule::Kind::Easter
+                                              : tavorin::MovingRule::Kind::Pascha;
+        rule.offset = offsetBox->value();
     }
     return rule;
 }
 
-QString Tfrm_moving::previewText() const {
-    return txt_Preview->toPlainText();
+QString MovingFeastDialog::previewText() const {
+    return previewArea->toPlainText();
 }
 
-void Tfrm_moving::rb_RuleClick() {
-    const bool weekday = rb_Weekday->isChecked();
-    for (QWidget* offset : std::initializer_list<QWidget*>{Label3, txt_Offset}) {
+void MovingFeastDialog::onRuleOptionToggled() {
+    const bool weekday = weekdayOption->isChecked();
+    for (QWidget* offset : std::initializer_list<QWidget*>{offsetLabel, offsetBox}) {
         offset->setEnabled(!weekday);
     }
-    for (QWidget* choice :
-         std::initializer_list<QWidget*>{Label7, cmb_Nth, Label8, cmb_Weekday, Label9, cmb_Month}) {
+    for (QWidget* choice : std::initializer_list<QWidget*>{nthLabel, nthBox, weekdayLabel,
+                                                           weekdayBox, monthLabel, monthBox}) {
         choice->setEnabled(weekday);
     }
     fieldChanged();
 }
 
-void Tfrm_moving::fieldChanged() {
+void MovingFeastDialog::fieldChanged() {
     if (list_ != nullptr) {
         previewTimer_.start();
     }
 }
 
-void Tfrm_moving::previewNow() {
+void MovingFeastDialog::previewNow() {
     if (list_ != nullptr) {
         RunGuarded([this] { plan(); });
     }
@@ -323,28 +327,28 @@ void Tfrm_moving::previewNow() {
 // A line a year: "2026: 21.04, вт", the year of the date added when it is
 // another one, and what keeps the year out of the list. The years are marked
 // only for an entry that passes the checks: before that nothing is planned.
-bool Tfrm_moving::plan() {
+bool MovingFeastDialog::plan() {
     previewTimer_.stop();
     plan_ = {};
     ruleError_.clear();
     datedYears_ = 0;
     listedYears_ = 0;
     const tavorin::MovingRule rule = this->rule();
-    const int from = txt_From->value();
-    const int to = txt_To->value();
+    const int from = fromYearBox->value();
+    const int to = toYearBox->value();
     tavorin::SourceRecords source;
     try {
-        source = tavorin::MovingFeastSource(rule, from, to, txt_Name->text().toStdString(),
-                                            chk_Vih->isChecked());
+        source = tavorin::MovingFeastSource(rule, from, to, nameField->text().toStdString(),
+                                            dayOffCheck->isChecked());
     } catch (const tavorin::RuleError& error) {
         ruleError_ = FromUtf8(error.what());
-        txt_Preview->setPlainText(ruleError_);
+        previewArea->setPlainText(ruleError_);
         return false;
     }
     std::vector<std::optional<std::string>> outcomes;
     if (!tavorin::ValidateEvent(entry())) {
         plan_ = tavorin::PlanImport(
-            *list_, source, {cmb_Region->currentText().toStdString(), chk_Vih->isChecked()});
+            *list_, source, {countryBox->currentText().toStdString(), dayOffCheck->isChecked()});
         if (plan_.countryRefusal.empty()) {
             outcomes = Outcomes(source, plan_);
         }
@@ -383,22 +387,22 @@ bool Tfrm_moving::plan() {
         }
         lines << line;
     }
-    txt_Preview->setPlainText(lines.join(QLatin1Char('\n')));
+    previewArea->setPlainText(lines.join(QLatin1Char('\n')));
     return true;
 }
 
-tavorin::EventEntry Tfrm_moving::entry() const {
+tavorin::EventEntry MovingFeastDialog::entry() const {
     tavorin::EventEntry entry;
-    entry.country = ToCp1251(cmb_Region->currentText());
-    entry.name = ToCp1251(txt_Name->text());
+    entry.country = ToCp1251(countryBox->currentText());
+    entry.name = ToCp1251(nameField->text());
     // The rule gives the date: the checks of month and day pass for any.
     entry.month = 0;
     entry.day = 0;
-    entry.nonWorking = chk_Vih->isChecked();
+    entry.nonWorking = dayOffCheck->isChecked();
     return entry;
 }
 
-void Tfrm_moving::cmd_YesClick() {
+void MovingFeastDialog::onAddButtonClicked() {
     RunGuarded([this] {
         if (const auto failure = tavorin::ValidateEvent(entry())) {
             fieldOf(failure->focus)->setFocus();
@@ -406,12 +410,12 @@ void Tfrm_moving::cmd_YesClick() {
             return;
         }
         if (!plan()) {
-            txt_From->setFocus();
+            fromYearBox->setFocus();
             MessageBox::showPlain(this, QStringLiteral("Ошибка"), ruleError_);
             return;
         }
         if (!plan_.countryRefusal.empty()) {
-            cmb_Region->setFocus();
+            countryBox->setFocus();
             MessageBox::showPlain(this, QStringLiteral("Ошибка"), FromUtf8(plan_.countryRefusal));
             return;
         }
@@ -424,7 +428,7 @@ void Tfrm_moving::cmd_YesClick() {
 }
 
 // Closing silently would look like success.
-void Tfrm_moving::tellNothingToAdd() {
+void MovingFeastDialog::tellNothingToAdd() {
     QString text;
     if (listedYears_ > 0) {
         text = QStringLiteral("Все даты этих лет уже есть в списке: добавлять нечего.");
@@ -436,11 +440,11 @@ void Tfrm_moving::tellNothingToAdd() {
     MessageBox::showPlain(this, windowTitle(), text);
 }
 
-void Tfrm_moving::cmd_NoClick() {
+void MovingFeastDialog::onCancelButtonClicked() {
     reject();
 }
 
-void Tfrm_moving::FormKeyDown(int key) {
+void MovingFeastDialog::onKeyPressed(int key) {
     if (key == Qt::Key_Escape) {
         reject();
     }
@@ -449,7 +453,7 @@ void Tfrm_moving::FormKeyDown(int key) {
 // Left to itself, a window manager may give the focus to no window at all
 // when a message and the dialog close one right after the other; so the
 // opener asks for it back, whichever way the dialog ends.
-void Tfrm_moving::done(int result) {
+void MovingFeastDialog::done(int result) {
     previewTimer_.stop();
     QDialog::done(result);
     QWidget* opener = opener_;
@@ -461,11 +465,11 @@ void Tfrm_moving::done(int result) {
     }
 }
 
-QWidget* Tfrm_moving::fieldOf(tavorin::EntryField field) const {
-    return field == tavorin::EntryField::Name ? static_cast<QWidget*>(txt_Name) : cmb_Region;
+QWidget* MovingFeastDialog::fieldOf(tavorin::EntryField field) const {
+    return field == tavorin::EntryField::Name ? static_cast<QWidget*>(nameField) : countryBox;
 }
 
-void Tfrm_moving::showFailure(const tavorin::ValidationFailure& failure) {
+void MovingFeastDialog::showFailure(const tavorin::ValidationFailure& failure) {
     const QString message = FromUtf8(failure.message);
     if (failure.kind == tavorin::MessageKind::SimpleMessage) {
         MessageBox::showSimpleMessage(message);
@@ -473,3 +477,5 @@ void Tfrm_moving::showFailure(const tavorin::ValidationFailure& failure) {
         MessageBox::showPlain(this, QStringLiteral("Ошибка"), message);
     }
 }
+
+} // namespace tavorin::ui

@@ -28,7 +28,9 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-class Tfrm_moving : public QDialog {
+namespace tavorin::ui {
+
+class MovingFeastDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 456;
@@ -37,14 +39,14 @@ public:
     // typing rather than following every key.
     static constexpr int kPreviewDelayMs = 200;
 
-    explicit Tfrm_moving(QWidget* parent = nullptr);
-    ~Tfrm_moving() override;
+    explicit MovingFeastDialog(QWidget* parent = nullptr);
+    ~MovingFeastDialog() override;
 
     // Shows the dialog for the view's list, `country` in the country box and
     // the view's countries on offer. On "Добавить" the planned records are
     // added (AddEvents) and their edits returned; otherwise nothing changes
     // and nothing is returned.
-    std::vector<tavorin::EditRecord> ShowMovingFeastDialog(tavorin::CountryView& view,
+    std::vector<tavorin::EditRecord> showMovingFeastDialog(tavorin::CountryView& view,
                                                            const QString& country);
 
     // The rule the fields describe.
@@ -52,36 +54,36 @@ public:
     // The preview's text as it stands (a pending one is not waited for).
     QString previewText() const;
 
-    QLabel* Label1 = nullptr;
-    QComboBox* cmb_Region = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* txt_Name = nullptr;
-    QCheckBox* chk_Vih = nullptr;
-    QGroupBox* grp_Rule = nullptr;
-    QRadioButton* rb_Pascha = nullptr;
-    QRadioButton* rb_Easter = nullptr;
-    QLabel* Label3 = nullptr; // the offset's
-    QSpinBox* txt_Offset = nullptr;
-    QRadioButton* rb_Weekday = nullptr;
-    QLabel* Label7 = nullptr; // above each list of the weekday rule
-    QComboBox* cmb_Nth = nullptr;
-    QLabel* Label8 = nullptr;
-    QComboBox* cmb_Weekday = nullptr;
-    QLabel* Label9 = nullptr;
-    QComboBox* cmb_Month = nullptr;
-    QLabel* Label4 = nullptr; // "Годы с"
-    QSpinBox* txt_From = nullptr;
-    QLabel* Label5 = nullptr; // "по"
-    QSpinBox* txt_To = nullptr;
-    QLabel* Label6 = nullptr; // above the preview
-    QPlainTextEdit* txt_Preview = nullptr;
-    QPushButton* cmd_Yes = nullptr;
-    QPushButton* cmd_No = nullptr;
+    QLabel* countryLabel = nullptr;
+    QComboBox* countryBox = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLineEdit* nameField = nullptr;
+    QCheckBox* dayOffCheck = nullptr;
+    QGroupBox* ruleGroup = nullptr;
+    QRadioButton* paschaOption = nullptr;
+    QRadioButton* easterOption = nullptr;
+    QLabel* offsetLabel = nullptr;
+    QSpinBox* offsetBox = nullptr;
+    QRadioButton* weekdayOption = nullptr;
+    QLabel* nthLabel = nullptr; // above each list of the weekday rule
+    QComboBox* nthBox = nullptr;
+    QLabel* weekdayLabel = nullptr;
+    QComboBox* weekdayBox = nullptr;
+    QLabel* monthLabel = nullptr;
+    QComboBox* monthBox = nullptr;
+    QLabel* fromYearLabel = nullptr; // "Годы с"
+    QSpinBox* fromYearBox = nullptr;
+    QLabel* toYearLabel = nullptr; // "по"
+    QSpinBox* toYearBox = nullptr;
+    QLabel* previewLabel = nullptr; // above the preview
+    QPlainTextEdit* previewArea = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
-    void cmd_YesClick(); // checks the entry, plans afresh, adds or says why not
-    void cmd_NoClick();
-    void FormKeyDown(int key); // sees Esc before any control does
-    void rb_RuleClick();       // only the chosen kind's controls are enabled
+    void onAddButtonClicked(); // checks the entry, plans afresh, adds or says why not
+    void onCancelButtonClicked();
+    void onKeyPressed(int key); // sees Esc before any control does
+    void onRuleOptionToggled(); // only the chosen kind's controls are enabled
 
 protected:
     // However the dialog ends, the keyboard goes back to the window it was
@@ -112,3 +114,5 @@ private:
     QTimer previewTimer_;
     QPointer<QWidget> opener_; // the window active when the dialog opened
 };
+
+} // namespace tavorin::ui

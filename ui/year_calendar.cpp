@@ -32,6 +32,8 @@ using tavorin::ui::FromCp1251;
 using tavorin::ui::MonthGrid;
 using tavorin::ui::RunGuarded;
 
+namespace tavorin::ui {
+
 namespace {
 
 constexpr int kWeeksShown = 6; // a month touches at most six weeks
@@ -48,9 +50,7 @@ bool IsWeekendColumn(int weekday) {
 
 } // namespace
 
-namespace tavorin::ui {
-
-MonthGrid::MonthGrid(Tfrm_year& calendar, int month, QWidget* parent)
+MonthGrid::MonthGrid(YearCalendarWindow& calendar, int month, QWidget* parent)
     : QWidget(parent), calendar_(calendar), month_(month) {
     setObjectName(QStringLiteral("Month%1").arg(month));
     setAccessibleName(tavorin::print::MonthName(month));
@@ -141,7 +141,7 @@ void MonthGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MonthGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Tfrm_year::kPlainBackground);
+    painter.fillRect(rect(), YearCalendarWindow::kPlainBackground);
     paintHeader(painter);
     for (int day = 1; day <= DaysInMonth(calendar_.year(), month_); ++day) {
         paintDay(painter, day);
@@ -152,13 +152,13 @@ void MonthGrid::paintHeader(QPainter& painter) const {
     QFont bold = font();
     bold.setBold(true);
     painter.setFont(bold);
-    painter.setPen(Tfrm_year::kPlainNumber);
+    painter.setPen(YearCalendarWindow::kPlainNumber);
     painter.drawText(QRect(0, 0, width(), rowHeight()), Qt::AlignCenter,
                      tavorin::print::MonthName(month_));
     painter.setFont(font());
     for (int weekday = 0; weekday < kDaysInWeek; ++weekday) {
-        painter.setPen(IsWeekendColumn(weekday) ? Tfrm_year::kWeekendNumber
-                                                : Tfrm_year::kPlainNumber);
+        painter.setPen(IsWeekendColumn(weekday) ? YearCalendarWindow::kWeekendNumber
+                                                : YearCalendarWindow::kPlainNumber);
         painter.drawText(weekdayRect(weekday), Qt::AlignCenter,
                          tavorin::print::WeekdayHeading(weekday));
     }
@@ -172,7 +172,7 @@ void MonthGrid::paintDay(QPainter& painter, int day) const {
     const DayLook look = calendar_.dayLook(month_, day);
     painter.fillRect(cell, look.background);
     if (calendar_.isToday(month_, day)) {
-        painter.setPen(Tfrm_year::kTodayFrame);
+        painter.setPen(YearCalendarWindow::kTodayFrame);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
     QFont numberFont = font();
@@ -182,9 +182,7 @@ void MonthGrid::paintDay(QPainter& painter, int day) const {
     painter.drawText(cell, Qt::AlignCenter, QString::number(day));
 }
 
-} // namespace tavorin::ui
-
-Tfrm_year::Tfrm_year(tavorin::CountryView& view, QWidget* parent)
+YearCalendarWindow::YearCalendarWindow(tavorin::CountryView& view, QWidget* parent)
     : QWidget(parent, Qt::Window), view_(view), marks_(QDate::currentDate().year()) {
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     createControls();
@@ -198,35 +196,35 @@ Tfrm_year::Tfrm_year(tavorin::CountryView& view, QWidget* parent)
             refresh();
         }
     });
-    connect(txt_Year, &QSpinBox::valueChanged, this, &Tfrm_year::txt_YearChange);
-    new tavorin::ui::EscapeKeyPreview(this, [this] { FormKeyDown(Qt::Key_Escape); });
+    connect(yearBox, &QSpinBox::valueChanged, this, &YearCalendarWindow::onYearBoxValueChanged);
+    new tavorin::ui::EscapeKeyPreview(this, [this] { onKeyPressed(Qt::Key_Escape); });
     viewSubscription_ = view_.addObserver(*this);
     showCountry();
-    txt_YearChange(txt_Year->value());
+    onYearBoxValueChanged(yearBox->value());
 }
 
-Tfrm_year::~Tfrm_year() = default;
+YearCalendarWindow::~YearCalendarWindow() = default;
 
-void Tfrm_year::createControls() {
-    Label1 = new QLabel(QStringLiteral("Год:"), this);
-    txt_Year = new QSpinBox(this);
-    txt_Year->setRange(kFirstYear, kLastYear);
-    txt_Year->setValue(marks_.year());
-    Label1->setBuddy(txt_Year);
-    Label2 = new QLabel(this);
-    cmd_print = new QPushButton(QStringLiteral("Печать…"), this);
-    cmd_pdf = new QPushButton(QString::fromUtf8(kPdfTitle) + QStringLiteral("…"), this);
+void YearCalendarWindow::createControls() {
+    yearLabel = new QLabel(QStringLiteral("Год:"), this);
+    yearBox = new QSpinBox(this);
+    yearBox->setRange(kFirstYear, kLastYear);
+    yearBox->setValue(marks_.year());
+    yearLabel->setBuddy(yearBox);
+    countryLabel = new QLabel(this);
+    printButton = new QPushButton(QStringLiteral("Печать…"), this);
+    pdfButton = new QPushButton(QString::fromUtf8(kPdfTitle) + QStringLiteral("…"), this);
     // Neither takes the keys from the year field.
-    cmd_print->setFocusPolicy(Qt::NoFocus);
-    cmd_pdf->setFocusPolicy(Qt::NoFocus);
+    printButton->setFocusPolicy(Qt::NoFocus);
+    pdfButton->setFocusPolicy(Qt::NoFocus);
     auto* top = new QHBoxLayout;
-    top->addWidget(Label1);
-    top->addWidget(txt_Year);
+    top->addWidget(yearLabel);
+    top->addWidget(yearBox);
     top->addSpacing(12);
-    top->addWidget(cmd_print);
-    top->addWidget(cmd_pdf);
+    top->addWidget(printButton);
+    top->addWidget(pdfButton);
     top->addStretch();
-    top->addWidget(Label2);
+    top->addWidget(countryLabel);
     // The keys work wherever the window's focus is.
     const auto addKey = [this](QPushButton* button, const QKeySequence& key) {
         auto* action = new QAction(this);
@@ -236,26 +234,26 @@ void Tfrm_year::createControls() {
         connect(action, &QAction::triggered, button, &QPushButton::click);
         button->setToolTip(key.toString(QKeySequence::NativeText));
     };
-    addKey(cmd_print, QKeySequence(Qt::CTRL | Qt::Key_P));
-    addKey(cmd_pdf, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    connect(cmd_print, &QPushButton::clicked, this, &Tfrm_year::cmd_printClick);
-    connect(cmd_pdf, &QPushButton::clicked, this, &Tfrm_year::cmd_pdfClick);
+    addKey(printButton, QKeySequence(Qt::CTRL | Qt::Key_P));
+    addKey(pdfButton, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(printButton, &QPushButton::clicked, this, &YearCalendarWindow::onPrintButtonClicked);
+    connect(pdfButton, &QPushButton::clicked, this, &YearCalendarWindow::onPdfButtonClicked);
     auto* months = new QGridLayout;
     months->setSpacing(12);
     for (int month = 1; month <= tavorin::kMonthsInYear; ++month) {
         auto* grid = new MonthGrid(*this, month, this);
-        Months[static_cast<std::size_t>(month - 1)] = grid;
+        monthGrids[static_cast<std::size_t>(month - 1)] = grid;
         months->addWidget(grid, (month - 1) / kMonthColumns, (month - 1) % kMonthColumns);
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(months, 1);
     tavorin::ui::NameControls({
-        {Label1, "Label1"},
-        {txt_Year, "txt_Year", "Год"},
-        {Label2, "Label2"},
-        {cmd_print, "cmd_print"},
-        {cmd_pdf, "cmd_pdf"},
+        {yearLabel, "yearLabel"},
+        {yearBox, "yearBox", "Год"},
+        {countryLabel, "countryLabel"},
+        {printButton, "printButton"},
+        {pdfButton, "pdfButton"},
     });
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -263,26 +261,26 @@ void Tfrm_year::createControls() {
     setPalette(background);
 }
 
-int Tfrm_year::year() const {
+int YearCalendarWindow::year() const {
     return marks_.year();
 }
 
-QRect Tfrm_year::dayRect(int month, int day) const {
-    const MonthGrid* grid = Months.at(static_cast<std::size_t>(month - 1));
+QRect YearCalendarWindow::dayRect(int month, int day) const {
+    const MonthGrid* grid = monthGrids.at(static_cast<std::size_t>(month - 1));
     const QRect cell = grid->dayRect(day);
     return cell.isEmpty() ? cell : cell.translated(grid->mapTo(this, QPoint(0, 0)));
 }
 
 // Events as the main list colours them, as on paper.
-DayLook Tfrm_year::dayLook(int month, int day) const {
+DayLook YearCalendarWindow::dayLook(int month, int day) const {
     return tavorin::print::LookOfDay(marks_, month, day);
 }
 
-bool Tfrm_year::isToday(int month, int day) const {
+bool YearCalendarWindow::isToday(int month, int day) const {
     return QDate::currentDate() == QDate(year(), month, day);
 }
 
-QString Tfrm_year::dayToolTip(int month, int day) {
+QString YearCalendarWindow::dayToolTip(int month, int day) {
     refresh();
     const std::vector<std::size_t>& positions = marks_.on(month, day).positions;
     QStringList names;
@@ -298,7 +296,7 @@ QString Tfrm_year::dayToolTip(int month, int day) {
     return names.join(QLatin1Char('\n'));
 }
 
-void Tfrm_year::chooseDay(int month, int day) {
+void YearCalendarWindow::chooseDay(int month, int day) {
     RunGuarded([this, month, day] {
         refresh();
         const tavorin::DayMarks& marks = marks_.on(month, day);
@@ -310,7 +308,7 @@ void Tfrm_year::chooseDay(int month, int day) {
     });
 }
 
-void Tfrm_year::txt_YearChange(int year) {
+void YearCalendarWindow::onYearBoxValueChanged(int year) {
     setWindowTitle(QStringLiteral("Календарь на %1 год").arg(year));
     marks_ = tavorin::YearMarks(year);
     if (dates_) {
@@ -322,7 +320,7 @@ void Tfrm_year::txt_YearChange(int year) {
 
 // The page is the list as it is now; the preview draws it again for each
 // change of its settings, and its print button prints it.
-void Tfrm_year::cmd_printClick() {
+void YearCalendarWindow::onPrintButtonClicked() {
     RunGuarded([this] {
         const tavorin::print::YearPage page = tavorin::print::YearPageOf(view_, year());
         QPrinter printer(QPrinter::HighResolution);
@@ -339,7 +337,7 @@ void Tfrm_year::cmd_printClick() {
 
 // Drawn whole in memory first, then written as a save writes the list: a
 // failure leaves no half file, and an old one whole.
-void Tfrm_year::cmd_pdfClick() {
+void YearCalendarWindow::onPdfButtonClicked() {
     RunGuarded([this] {
         const tavorin::print::YearPage page = tavorin::print::YearPageOf(view_, year());
         QString suggested = QStringLiteral("Календарь %1 %2.pdf").arg(page.year).arg(page.country);
@@ -356,29 +354,30 @@ void Tfrm_year::cmd_pdfClick() {
     });
 }
 
-void Tfrm_year::FormKeyDown(int key) {
+void YearCalendarWindow::onKeyPressed(int key) {
     if (key == Qt::Key_Escape) {
         close();
     }
 }
 
-void Tfrm_year::showEvent(QShowEvent* event) {
+void YearCalendarWindow::showEvent(QShowEvent* event) {
     refresh();
     QWidget::showEvent(event);
 }
 
-void Tfrm_year::showCountry() {
+void YearCalendarWindow::showCountry() {
     const auto& countries = view_.countries();
-    Label2->setText(QStringLiteral("Страна: ") +
-                    FromCp1251(countries.empty() ? tavorin::kAllCountries : countries.front()));
+    countryLabel->setText(QStringLiteral("Страна: ") + FromCp1251(countries.empty()
+                                                                      ? tavorin::kAllCountries
+                                                                      : countries.front()));
 }
 
-void Tfrm_year::listChanged() {
+void YearCalendarWindow::listChanged() {
     dates_.reset();
     refreshTimer_.start();
 }
 
-void Tfrm_year::refresh() {
+void YearCalendarWindow::refresh() {
     if (dates_) {
         return;
     }
@@ -386,9 +385,11 @@ void Tfrm_year::refresh() {
     showMarks();
 }
 
-void Tfrm_year::showMarks() {
+void YearCalendarWindow::showMarks() {
     marks_ = dates_->marksOf(year());
-    for (MonthGrid* grid : Months) {
+    for (MonthGrid* grid : monthGrids) {
         grid->update();
     }
 }
+
+} // namespace tavorin::ui

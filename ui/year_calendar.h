@@ -18,9 +18,10 @@
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class Tfrm_year;
 
 namespace tavorin::ui {
+
+class YearCalendarWindow;
 
 // How a day's cell is drawn: as on paper.
 using DayLook = tavorin::print::DayLook;
@@ -29,7 +30,7 @@ using DayLook = tavorin::print::DayLook;
 class MonthGrid : public QWidget {
     Q_OBJECT
 public:
-    MonthGrid(Tfrm_year& calendar, int month, QWidget* parent);
+    MonthGrid(YearCalendarWindow& calendar, int month, QWidget* parent);
 
     int month() const { return month_; }
     // The cell of a day of the month shown, in this widget's coordinates;
@@ -52,13 +53,11 @@ private:
     void paintHeader(QPainter& painter) const;
     void paintDay(QPainter& painter, int day) const;
 
-    Tfrm_year& calendar_;
+    YearCalendarWindow& calendar_;
     int month_;
 };
 
-} // namespace tavorin::ui
-
-class Tfrm_year : public QWidget, private tavorin::ViewObserver {
+class YearCalendarWindow : public QWidget, private tavorin::ViewObserver {
     Q_OBJECT
 public:
     // At least; more when the font needs it for the months.
@@ -73,8 +72,8 @@ public:
     static constexpr QColor kTodayFrame{0, 90, 200}; // the screen's own: paper has no today
 
     // Shows the events of `view`, which outlives the window; the current year first.
-    explicit Tfrm_year(tavorin::CountryView& view, QWidget* parent = nullptr);
-    ~Tfrm_year() override;
+    explicit YearCalendarWindow(tavorin::CountryView& view, QWidget* parent = nullptr);
+    ~YearCalendarWindow() override;
 
     int year() const;
     // The cell of a day, in the window's coordinates.
@@ -87,19 +86,19 @@ public:
     // Selects the day's first event in the list; nothing for an unmarked day.
     void chooseDay(int month, int day);
 
-    QLabel* Label1 = nullptr; // "Год:"
-    QSpinBox* txt_Year = nullptr;
-    QLabel* Label2 = nullptr;         // the country shown
-    QPushButton* cmd_print = nullptr; // "Печать…", Ctrl+P
-    QPushButton* cmd_pdf = nullptr;   // "Сохранить в PDF…", Ctrl+Shift+S
-    std::array<tavorin::ui::MonthGrid*, tavorin::kMonthsInYear> Months{};
+    QLabel* yearLabel = nullptr; // "Год:"
+    QSpinBox* yearBox = nullptr;
+    QLabel* countryLabel = nullptr;     // the country shown
+    QPushButton* printButton = nullptr; // "Печать…", Ctrl+P
+    QPushButton* pdfButton = nullptr;   // "Сохранить в PDF…", Ctrl+Shift+S
+    std::array<tavorin::ui::MonthGrid*, tavorin::kMonthsInYear> monthGrids{};
 
-    void txt_YearChange(int year);
+    void onYearBoxValueChanged(int year);
     // The year's page in the print preview, printed from there.
-    void cmd_printClick();
+    void onPrintButtonClicked();
     // The year's page as a PDF file, picked in the save dialog.
-    void cmd_pdfClick();
-    void FormKeyDown(int key); // sees Esc before any control does
+    void onPdfButtonClicked();
+    void onKeyPressed(int key); // sees Esc before any control does
 
 signals:
     // A day's event was selected in the list: its window should come forward.
@@ -131,3 +130,5 @@ private:
     QTimer refreshTimer_;
     tavorin::Subscription viewSubscription_;
 };
+
+} // namespace tavorin::ui

@@ -23,13 +23,13 @@ int main(int argc, char** argv) {
     tavorin::Document document(argv[1]);
     Tfrm_hol window(document, {});
     window.show();
-    window.N9Click();
-    auto* calendar = window.findChild<Tfrm_year*>();
+    window.onYearCalendarActionTriggered();
+    auto* calendar = window.findChild<tavorin::ui::YearCalendarWindow*>();
     if (calendar == nullptr) {
         return 1;
     }
     if (argc > 3) {
-        calendar->txt_Year->setValue(QString::fromLocal8Bit(argv[3]).toInt());
+        calendar->yearBox->setValue(QString::fromLocal8Bit(argv[3]).toInt());
     }
     if (!QTest::qWaitForWindowExposed(calendar)) {
         return 1;

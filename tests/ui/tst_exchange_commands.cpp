@@ -33,6 +33,7 @@
 
 using tavorin::ui::EventTableModel;
 using tavorin::ui::FileDialogs;
+using tavorin::ui::ImportDialog;
 using tavorin::ui::MessageBox;
 using namespace tavorin::ui::test;
 
@@ -176,33 +177,34 @@ struct Preview {
     bool addIsDefault = false;
 };
 
-Preview Read(const Tfrm_import& dialog) {
+Preview Read(const ImportDialog& dialog) {
     Preview preview;
     preview.title = dialog.windowTitle();
     const QWidget* focused = dialog.focusWidget();
     preview.countryFocused =
-        focused == dialog.cmb_Region || dialog.cmb_Region->isAncestorOf(focused);
-    preview.country = dialog.cmb_Region->currentText();
-    for (int i = 0; i < dialog.cmb_Region->count(); ++i) {
-        preview.offered << dialog.cmb_Region->itemText(i);
+        focused == dialog.countryBox || dialog.countryBox->isAncestorOf(focused);
+    preview.country = dialog.countryBox->currentText();
+    for (int i = 0; i < dialog.countryBox->count(); ++i) {
+        preview.offered << dialog.countryBox->itemText(i);
     }
-    for (int row = 0; row < dialog.lst_Added->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = dialog.lst_Added->topLevelItem(row);
+    for (int row = 0; row < dialog.addedList->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = dialog.addedList->topLevelItem(row);
         QStringList columns;
-        for (int column = 0; column < dialog.lst_Added->columnCount(); ++column) {
+        for (int column = 0; column < dialog.addedList->columnCount(); ++column) {
             columns << item->text(column);
         }
         preview.added << columns.join('|');
     }
-    preview.skipped = Lines(dialog.lst_Skipped);
-    preview.notes = Lines(dialog.lst_Notes);
-    preview.counts = {dialog.Label2->text(), dialog.Label3->text(), dialog.Label4->text()};
-    const auto* message = dialog.findChild<QLabel*>("Label5");
+    preview.skipped = Lines(dialog.skippedList);
+    preview.notes = Lines(dialog.notesList);
+    preview.counts = {dialog.addedLabel->text(), dialog.skippedLabel->text(),
+                      dialog.notesLabel->text()};
+    const auto* message = dialog.findChild<QLabel*>("countryRefusalLabel");
     if (message != nullptr && message->isVisible()) {
         preview.countryMessage = message->text();
     }
-    preview.canAdd = dialog.cmd_Yes->isEnabled();
-    preview.addIsDefault = dialog.cmd_Yes->isDefault();
+    preview.canAdd = dialog.addButton->isEnabled();
+    preview.addIsDefault = dialog.addButton->isDefault();
     return preview;
 }
 
@@ -290,7 +292,7 @@ QString ExchangeCommandsTest::outputPath(const QString& name) const {
 void ExchangeCommandsTest::expectNothingChanged() {
     Tfrm_hol& w = *main_->window();
     QCOMPARE(KeysOf(w), kRusKeys);
-    QCOMPARE(w.StatusPanels[0]->text(), RecordCount(5));
+    QCOMPARE(w.statusPanels[0]->text(), RecordCount(5));
     QVERIFY(!w.countryView().dirty());
     QCOMPARE(SaveCaption(w), kBlack);
     QCOMPARE(main_->folder().read(), kSampleList);
@@ -303,15 +305,16 @@ void ExchangeCommandsTest::menuItems() {
     QCOMPARE(actions.size(), 12);
     QCOMPARE(actions.mid(0, 3), QList<QAction*>({w.N1, w.N2, w.N3}));
     QVERIFY(actions[3]->isSeparator());
-    QCOMPARE(actions.mid(4, 5), QList<QAction*>({w.N6, w.N7, w.N8, w.N9, w.N10}));
+    QCOMPARE(actions.mid(4, 5), QList<QAction*>({w.undoAction, w.redoAction, w.findAction,
+                                                 w.yearCalendarAction, w.movingFeastAction}));
     QVERIFY(actions[9]->isSeparator());
-    QCOMPARE(actions.mid(10), QList<QAction*>({w.N4, w.N5}));
-    QCOMPARE(w.N4->text(), QString::fromUtf8("Импорт…"));
-    QCOMPARE(w.N5->text(), QString::fromUtf8("Экспорт…"));
-    QVERIFY(w.N4->shortcut().isEmpty());
-    QVERIFY(w.N5->shortcut().isEmpty());
-    QCOMPARE(w.N4->objectName(), "N4");
-    QCOMPARE(w.N5->objectName(), "N5");
+    QCOMPARE(actions.mid(10), QList<QAction*>({w.importAction, w.exportAction}));
+    QCOMPARE(w.importAction->text(), QString::fromUtf8("Импорт…"));
+    QCOMPARE(w.exportAction->text(), QString::fromUtf8("Экспорт…"));
+    QVERIFY(w.importAction->shortcut().isEmpty());
+    QVERIFY(w.exportAction->shortcut().isEmpty());
+    QCOMPARE(w.importAction->objectName(), "importAction");
+    QCOMPARE(w.exportAction->objectName(), "exportAction");
 }
 
 void ExchangeCommandsTest::menuReachesTheCommands_data() {
@@ -319,12 +322,13 @@ void ExchangeCommandsTest::menuReachesTheCommands_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("arguments"); // the start month selects a row or none
     for (const char* how : {"menu key", "Shift+F10", "right button"}) {
-        for (const char* item : {"N4", "N5"}) {
+        for (const char* item : {"importAction", "exportAction"}) {
             QTest::addRow("%s, %s", how, item) << how << item << QStringList();
         }
     }
-    QTest::newRow("menu key with a row selected, N5") << "menu key"
-                                                      << "N5" << QStringList{"7"};
+    QTest::newRow("menu key with a row selected, exportAction")
+        << "menu key"
+        << "exportAction" << QStringList{"7"};
 }
 
 // Each item asks for its file; a cancelled file dialog changes nothing.
@@ -334,12 +338,12 @@ void ExchangeCommandsTest::menuReachesTheCommands() {
     QFETCH(QStringList, arguments);
     Tfrm_hol& w = open(arguments);
     FileDialogs::queueCancel();
-    ModalDriver<Tfrm_import> driver({});
-    choose(item == "N4" ? w.N4 : w.N5, how);
+    ModalDriver<ImportDialog> driver({});
+    choose(item == "importAction" ? w.importAction : w.exportAction, how);
 
     QTRY_COMPARE(FileDialogs::shown().size(), 1u);
     const FileDialogs::Shown& shown = FileDialogs::shown().front();
-    if (item == "N4") {
+    if (item == "importAction") {
         QCOMPARE(shown.kind, FileDialogs::Kind::Open);
         QCOMPARE(shown.title, QString::fromUtf8("Импорт"));
         // One filter per format, the first of them all.
@@ -400,7 +404,7 @@ void ExchangeCommandsTest::importPreview() {
     FileDialogs::queuePath(writeSource("holidays.ics", kSource));
     Preview first, shown;
     bool messageBesideBox = false;
-    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
         first = Read(dialog);
         TypeInto(&dialog, typed);
         // The plan follows once the typing pauses.
@@ -408,8 +412,8 @@ void ExchangeCommandsTest::importPreview() {
             Counts(int(added.size()), int(skipped.size()), int(notes.size()));
         QTRY_COMPARE(Read(dialog).counts, counts);
         shown = Read(dialog);
-        if (const auto* label = dialog.findChild<QLabel*>("Label5")) {
-            const QRect box = dialog.cmb_Region->geometry();
+        if (const auto* label = dialog.findChild<QLabel*>("countryRefusalLabel")) {
+            const QRect box = dialog.countryBox->geometry();
             const QRect at = label->geometry();
             messageBesideBox = at.left() >= box.right() && at.top() < box.bottom() &&
                                at.bottom() > box.top() && at.right() < dialog.width() &&
@@ -417,7 +421,7 @@ void ExchangeCommandsTest::importPreview() {
         }
         Key(&dialog, Qt::Key_Escape);
     });
-    choose(w.N4, "menu key");
+    choose(w.importAction, "menu key");
     QCOMPARE(driver.openings(), 1);
 
     QCOMPARE(first.title, QString::fromUtf8("Импорт"));
@@ -446,8 +450,8 @@ void ExchangeCommandsTest::typingPlansOnceItPauses() {
     FileDialogs::queuePath(writeSource("holidays.ics", kSource));
     int duringTyping = -1, afterPause = -1, later = -1;
     Preview shown;
-    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
-        QSignalSpy plans(dialog.lst_Added->model(), &QAbstractItemModel::modelReset);
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        QSignalSpy plans(dialog.addedList->model(), &QAbstractItemModel::modelReset);
         Type(&dialog, "BLR");
         duringTyping = int(plans.count());
         QTRY_VERIFY(plans.count() > 0);
@@ -457,7 +461,7 @@ void ExchangeCommandsTest::typingPlansOnceItPauses() {
         shown = Read(dialog);
         Key(&dialog, Qt::Key_Escape);
     });
-    choose(main_->window()->N4, "menu key");
+    choose(main_->window()->importAction, "menu key");
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(duringTyping, 0);
     QCOMPARE(afterPause, 1);
@@ -471,9 +475,9 @@ void ExchangeCommandsTest::aPickFromTheListPlansAtOnce() {
     open();
     FileDialogs::queuePath(writeSource("holidays.ics", kSource));
     Preview shown;
-    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
         Key(&dialog, Qt::Key_F4);
-        QAbstractItemView* list = dialog.cmb_Region->view();
+        QAbstractItemView* list = dialog.countryBox->view();
         QTRY_VERIFY(list->isVisible());
         Key(list, Qt::Key_Down); // RUS, ALL, BLR
         Key(list, Qt::Key_Down);
@@ -482,7 +486,7 @@ void ExchangeCommandsTest::aPickFromTheListPlansAtOnce() {
         shown = Read(dialog);
         Key(&dialog, Qt::Key_Escape);
     });
-    choose(main_->window()->N4, "menu key");
+    choose(main_->window()->importAction, "menu key");
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(shown.country, "BLR");
     QCOMPARE(shown.added, QStringList({kChildrensDay, kRussiaDay, kChristmas}));
@@ -503,8 +507,8 @@ void ExchangeCommandsTest::longNotesWrap() {
     int scrollRange = -1;
     QRect item, viewport;
     int textWidth = 0, lineSpacing = 0;
-    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
-        QListWidget* notes = dialog.lst_Notes;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        QListWidget* notes = dialog.notesList;
         QTRY_COMPARE(notes->count(), 1);
         note = notes->item(0)->text();
         textWidth = notes->fontMetrics().horizontalAdvance(note);
@@ -515,7 +519,7 @@ void ExchangeCommandsTest::longNotesWrap() {
         viewport = notes->viewport()->rect();
         Key(&dialog, Qt::Key_Escape);
     });
-    choose(main_->window()->N4, "menu key");
+    choose(main_->window()->importAction, "menu key");
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(note, QString::fromStdString(longName) +
                        QString::fromUtf8(": название сокращено до 30 символов"));
@@ -557,22 +561,22 @@ void ExchangeCommandsTest::importAddsAsOneChange() {
     Tfrm_hol& w = open();
     FileDialogs::queuePath(writeSource("holidays.ics", kSource));
     bool closed = false;
-    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
         TypeInto(&dialog, typed);
         if (byEnter) {
             Key(&dialog, Qt::Key_Return);
         } else {
-            Click(dialog.cmd_Yes);
+            Click(dialog.addButton);
         }
         closed = !dialog.isVisible();
     });
-    choose(w.N4, "Shift+F10");
+    choose(w.importAction, "Shift+F10");
     QVERIFY(closed);
     QCOMPARE(KeysOf(w), keys);
     QCOMPARE(SelectedKey(w), selected);
     QCOMPARE(w.lst_Hol->selectionModel()->selectedRows(1).size(), 1);
     QCOMPARE(w.lst_Hol->selectionModel()->selectedRows(1).front().row(), keys.indexOf(selected));
-    QCOMPARE(w.StatusPanels[0]->text(), RecordCount(int(keys.size())));
+    QCOMPARE(w.statusPanels[0]->text(), RecordCount(int(keys.size())));
     QVERIFY(w.countryView().dirty());
     QCOMPARE(SaveCaption(w), kRed);
     QCOMPARE(main_->folder().read(), kSampleList);
@@ -604,29 +608,29 @@ void ExchangeCommandsTest::leavingThePreviewChangesNothing() {
     Tfrm_hol& w = open();
     FileDialogs::queuePath(writeSource("holidays.ics", kSource));
     bool stayedOpen = false;
-    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
         if (how == "Esc") {
             Key(&dialog, Qt::Key_Escape);
         } else if (how == "Esc in drop-down") {
             Key(&dialog, Qt::Key_F4);
-            QAbstractItemView* list = dialog.cmb_Region->view();
+            QAbstractItemView* list = dialog.countryBox->view();
             QTRY_VERIFY(list->isVisible());
             Key(list, Qt::Key_Escape);
         } else if (how == "Отмена") {
-            Click(dialog.cmd_No);
+            Click(dialog.cancelButton);
         } else if (how == "close box") {
             CloseBox(&dialog);
         } else {
             Type(&dialog, "X");
             Key(&dialog, Qt::Key_Return);
             stayedOpen = dialog.isVisible();
-            Click(dialog.cmd_No);
+            Click(dialog.cancelButton);
         }
         if (dialog.isVisible()) {
             QFAIL("the preview stayed open");
         }
     });
-    choose(w.N4, "menu key");
+    choose(w.importAction, "menu key");
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(stayedOpen, how == "Enter, nothing to add");
     QVERIFY(MessageBox::shown().empty());
@@ -662,8 +666,8 @@ void ExchangeCommandsTest::importErrors() {
                              ? outputPath("gone.ics")
                              : writeSource("broken.ics", source.toUtf8().toStdString());
     FileDialogs::queuePath(path);
-    ModalDriver<Tfrm_import> driver({});
-    choose(w.N4, "right button");
+    ModalDriver<ImportDialog> driver({});
+    choose(w.importAction, "right button");
     QCOMPARE(driver.openings(), 0);
     QCOMPARE(MessageBox::shown().size(), 1u);
     QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
@@ -710,7 +714,7 @@ void ExchangeCommandsTest::exportWritesTheShownRows() {
     }
     const QString country = w.cmb_Region->currentText();
     FileDialogs::queuePath(outputPath(picked));
-    choose(w.N5, "menu key");
+    choose(w.exportAction, "menu key");
 
     QCOMPARE(FileDialogs::shown().back().suggestedName, country + ".ics");
     QVERIFY(MessageBox::shown().empty());
@@ -744,12 +748,12 @@ void ExchangeCommandsTest::importProductionCalendar() {
     QCOMPARE(w.cmb_Region->currentText(), "BLR");
     FileDialogs::queuePath(writeSource("days.txt", calendar)); // told by its root element
     Preview shown;
-    ModalDriver<Tfrm_import> driver([&](Tfrm_import& dialog) {
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
         QTRY_COMPARE(Read(dialog).counts, Counts(8, 2, 1));
         shown = Read(dialog);
         Key(&dialog, Qt::Key_Return);
     });
-    choose(w.N4, "menu key");
+    choose(w.importAction, "menu key");
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(shown.country, "RUS");
     QCOMPARE(shown.skipped,
@@ -757,7 +761,7 @@ void ExchangeCommandsTest::importProductionCalendar() {
                                             "списке уже есть выходной в этот день"),
                           QString::fromUtf8("День Конституции: 12.12.2026: в "
                                             "списке уже есть выходной в этот день")}));
-    QVERIFY(SwitchTo(w)); // the preview closed
+    QVERIFY(SwitchTo(w));            // the preview closed
     MessageBox::setNextAnswer(true); // the switch saves the change first
     FocusField(w.cmb_Region);
     QTest::qWait(QApplication::keyboardInputInterval() + 100); // a new search, not "BR"
@@ -783,7 +787,7 @@ void ExchangeCommandsTest::exportByFormat() {
     QFETCH(QString, picked);
     Tfrm_hol& w = open();
     FileDialogs::queuePath(outputPath(picked));
-    choose(w.N5, "menu key");
+    choose(w.exportAction, "menu key");
     QVERIFY(MessageBox::shown().empty());
     const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath(picked)));
     const tavorin::SourceRecords read =
@@ -813,7 +817,7 @@ void ExchangeCommandsTest::exportNamesTheRecordsLeftOut() {
     main_->folder().write(file);
     Tfrm_hol& w = open();
     FileDialogs::queuePath(outputPath("out.ics"));
-    choose(w.N5, "Shift+F10");
+    choose(w.exportAction, "Shift+F10");
 
     QCOMPARE(MessageBox::shown().size(), 1u);
     const MessageBox::Shown& box = MessageBox::shown().front();
@@ -845,7 +849,7 @@ void ExchangeCommandsTest::exportLeavesOutYearsThatCannotBeRead() {
         FileText({"RUS", "03 08 RUS 1           Женский день", "11 07 RUS 1 1996 2OO5 Согласие"}));
     Tfrm_hol& w = open();
     FileDialogs::queuePath(outputPath("out.ics"));
-    choose(w.N5, "Shift+F10");
+    choose(w.exportAction, "Shift+F10");
     QCOMPARE(MessageBox::shown().size(), 1u);
     const QString text = MessageBox::shown().front().text;
     QVERIFY2(text.contains(QString::fromUtf8("Согласие: ")), qPrintable(text));
@@ -867,7 +871,7 @@ void ExchangeCommandsTest::exportErrors() {
     QVERIFY(QDir(sources_->path()).mkpath("folder.ics/inside"));
     Tfrm_hol& w = open();
     FileDialogs::queuePath(outputPath(target));
-    choose(w.N5, "right button");
+    choose(w.exportAction, "right button");
 
     QCOMPARE(MessageBox::shown().size(), 1u);
     QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
@@ -886,7 +890,7 @@ void ExchangeCommandsTest::exportErrors() {
 void ExchangeCommandsTest::saveDialogAddsTheExtension() {
     Tfrm_hol& w = open();
     FileDialogs::queuePath(outputPath("first.ics")); // remembers the folder
-    choose(w.N5, "menu key");
+    choose(w.exportAction, "menu key");
     QVERIFY(QFileInfo::exists(outputPath("first.ics")));
 
     FileDialogs::setScripted(false);
@@ -903,7 +907,7 @@ void ExchangeCommandsTest::saveDialogAddsTheExtension() {
         Type(&dialog, "holidays");
         Key(&dialog, Qt::Key_Return);
     });
-    choose(w.N5, "menu key");
+    choose(w.exportAction, "menu key");
     FileDialogs::setScripted(true);
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(folder, QDir(sources_->path()).absolutePath());
@@ -916,14 +920,14 @@ void ExchangeCommandsTest::saveDialogAddsTheExtension() {
 }
 
 void ExchangeCommandsTest::previewControlsHaveNames() {
-    Tfrm_import dialog;
+    ImportDialog dialog;
     const std::pair<const char*, const char*> controls[] = {
-        {"cmb_Region", "Страна"},
-        {"lst_Added", "Будут добавлены"},
-        {"lst_Skipped", "Не будут добавлены"},
-        {"lst_Notes", "Замечания"},
-        {"cmd_Yes", "Добавить"},
-        {"cmd_No", "Отмена"},
+        {"countryBox", "Страна"},
+        {"addedList", "Будут добавлены"},
+        {"skippedList", "Не будут добавлены"},
+        {"notesList", "Замечания"},
+        {"addButton", "Добавить"},
+        {"cancelButton", "Отмена"},
     };
     for (const auto& [name, spoken] : controls) {
         QWidget* widget = dialog.findChild<QWidget*>(name);

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 
+using tavorin::ui::FindWindow;
 using tavorin::ui::MessageBox;
 using namespace tavorin::ui::test;
 
@@ -39,7 +40,7 @@ private slots:
 
 private:
     Tfrm_hol& openMain();
-    Tfrm_find& openFind();
+    FindWindow& openFind();
     QString selectedKey() const;
     int tableCurrentRow() const;
 
@@ -118,10 +119,10 @@ Tfrm_hol& FindTest::openMain() {
 }
 
 // Ctrl+F in the list; the find window comes up active.
-Tfrm_find& FindTest::openFind() {
+FindWindow& FindTest::openFind() {
     Tfrm_hol& w = *main_->window();
     Keys(&w, kCtrlF);
-    auto* find = w.findChild<Tfrm_find*>();
+    auto* find = w.findChild<FindWindow*>();
     if (find == nullptr) {
         qFatal("Ctrl+F opened no find window");
     }
@@ -145,16 +146,16 @@ int FindTest::tableCurrentRow() const {
 void FindTest::ctrlFOpensTheFindWindow() {
     Tfrm_hol& w = openMain();
     QCOMPARE(w.focusWidget(), w.lst_Hol);
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     QVERIFY(find.isVisible());
     QVERIFY(!find.isModal());
     QCOMPARE(find.windowTitle(), QString::fromUtf8("Поиск"));
     QVERIFY(find.isActiveWindow());
-    QCOMPARE(find.focusWidget(), find.txt_Find);
-    QVERIFY(find.txt_Find->text().isEmpty());
-    QVERIFY(find.Label2->text().isEmpty());
-    QCOMPARE(find.txt_Find->objectName(), "txt_Find");
-    QVERIFY(SpokenNames(find.txt_Find).contains(QString::fromUtf8("Найти")));
+    QCOMPARE(find.focusWidget(), find.findField);
+    QVERIFY(find.findField->text().isEmpty());
+    QVERIFY(find.notFoundLabel->text().isEmpty());
+    QCOMPARE(find.findField->objectName(), "findField");
+    QVERIFY(SpokenNames(find.findField).contains(QString::fromUtf8("Найти")));
 }
 
 void FindTest::keysWalkTheMatchingRows_data() {
@@ -185,14 +186,14 @@ void FindTest::keysWalkTheMatchingRows() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, selected);
     openMain();
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     Type(&find, typed);
-    QCOMPARE(find.txt_Find->text(), typed);
+    QCOMPARE(find.findField->text(), typed);
     for (int i = 0; i < steps.size(); ++i) {
         Press(find, steps[i]);
         QCOMPARE(selectedKey(), selected[i]);
         QCOMPARE(tableCurrentRow(), int(*main_->window()->countryView().selectedRow()));
-        QVERIFY(find.Label2->text().isEmpty());
+        QVERIFY(find.notFoundLabel->text().isEmpty());
         QVERIFY(find.isActiveWindow()); // the keys stay with the find window
     }
 }
@@ -205,7 +206,7 @@ void FindTest::foundRowIsScrolledIntoView() {
     file += Cp1251("12 31 RUS 0 2000      Канун Нового года\r\n");
     main_->folder().write(file);
     Tfrm_hol& w = openMain();
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     Type(&find, "канун");
     Press(find, "Enter");
     const int last = w.lst_Hol->model()->rowCount() - 1;
@@ -216,31 +217,31 @@ void FindTest::foundRowIsScrolledIntoView() {
 
 void FindTest::notFound() {
     openMain();
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     Type(&find, "победы");
     Press(find, "Enter");
     QCOMPARE(selectedKey(), "0509ALL");
     Type(&find, "!");
     Press(find, "F3");
-    QCOMPARE(find.Label2->text(), QString::fromUtf8("Не найдено"));
+    QCOMPARE(find.notFoundLabel->text(), QString::fromUtf8("Не найдено"));
     QCOMPARE(selectedKey(), "0509ALL"); // the selection stays
     Press(find, "Shift+F3");
-    QCOMPARE(find.Label2->text(), QString::fromUtf8("Не найдено"));
+    QCOMPARE(find.notFoundLabel->text(), QString::fromUtf8("Не найдено"));
     Key(&find, Qt::Key_Backspace); // a new text
-    QVERIFY(find.Label2->text().isEmpty());
+    QVERIFY(find.notFoundLabel->text().isEmpty());
     Type(&find, "x");
     Press(find, "Enter");
-    QCOMPARE(find.Label2->text(), QString::fromUtf8("Не найдено"));
+    QCOMPARE(find.notFoundLabel->text(), QString::fromUtf8("Не найдено"));
     Key(&find, Qt::Key_A, Qt::ControlModifier);
     Type(&find, "3.7");
     Press(find, "Enter");
-    QVERIFY(find.Label2->text().isEmpty());
+    QVERIFY(find.notFoundLabel->text().isEmpty());
     QCOMPARE(selectedKey(), "0703ALL");
 }
 
 void FindTest::escapeClosesAndKeepsTheSelection() {
     Tfrm_hol& w = openMain();
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     Type(&find, "рождество");
     Press(find, "Enter");
     Key(&find, Qt::Key_Escape);
@@ -254,28 +255,28 @@ void FindTest::escapeClosesAndKeepsTheSelection() {
 
 void FindTest::secondCtrlFSelectsTheText() {
     Tfrm_hol& w = openMain();
-    Tfrm_find& first = openFind();
+    FindWindow& first = openFind();
     Type(&first, "день");
     Press(first, "Enter");
     QVERIFY(SwitchTo(w));
     QVERIFY(first.isVisible()); // left open behind
-    Tfrm_find& again = openFind();
+    FindWindow& again = openFind();
     QCOMPARE(&again, &first);
-    QCOMPARE(again.focusWidget(), again.txt_Find);
-    QCOMPARE(again.txt_Find->selectedText(), QString::fromUtf8("день"));
+    QCOMPARE(again.focusWidget(), again.findField);
+    QCOMPARE(again.findField->selectedText(), QString::fromUtf8("день"));
     Type(&again, "Рожд");
-    QCOMPARE(again.txt_Find->text(), QString::fromUtf8("Рожд"));
+    QCOMPARE(again.findField->text(), QString::fromUtf8("Рожд"));
     // After Esc, Ctrl+F opens it again with the last text selected.
     Key(&again, Qt::Key_Escape);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(&openFind(), &first);
     QVERIFY(first.isVisible());
-    QCOMPARE(first.txt_Find->selectedText(), QString::fromUtf8("Рожд"));
+    QCOMPARE(first.findField->selectedText(), QString::fromUtf8("Рожд"));
 }
 
 void FindTest::mainWindowWorksWhileOpen() {
     Tfrm_hol& w = openMain();
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     Type(&find, "день");
     Press(find, "Enter");
     QVERIFY(SwitchTo(w));
@@ -294,7 +295,7 @@ void FindTest::f3InTheMainWindowRepeatsTheSearch() {
     Tfrm_hol& w = openMain();
     // No search yet: F3 opens the find window for one.
     Key(&w, Qt::Key_F3);
-    Tfrm_find* find = w.findChild<Tfrm_find*>();
+    FindWindow* find = w.findChild<FindWindow*>();
     QVERIFY(find != nullptr);
     QTRY_VERIFY(find->isActiveWindow());
     QCOMPARE(selectedKey(), "");
@@ -320,7 +321,7 @@ void FindTest::f3InTheMainWindowRepeatsTheSearch() {
     Press(w, "F3");
     QCOMPARE(selectedKey(), "1212RUS");
     QTRY_VERIFY(find->isActiveWindow());
-    QCOMPARE(find->Label2->text(), QString::fromUtf8("Не найдено"));
+    QCOMPARE(find->notFoundLabel->text(), QString::fromUtf8("Не найдено"));
 }
 
 void FindTest::opensClearOfTheMainWindow_data() {
@@ -335,7 +336,7 @@ void FindTest::opensClearOfTheMainWindow() {
     QFETCH(QString, corner);
     Tfrm_hol& w = openMain();
     MoveToCorner(w, corner);
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     QVERIFY2(!find.frameGeometry().intersects(w.frameGeometry()),
              qPrintable(QString("find window at %1,%2").arg(find.x()).arg(find.y())));
     QVERIFY(Screen(w).contains(find.frameGeometry()));
@@ -359,7 +360,7 @@ void FindTest::stepsAsideFromTheFoundRow() {
     Tfrm_hol& w = openMain();
     const QRect screen = Screen(w);
     w.move(screen.center() - w.rect().center());
-    Tfrm_find& find = openFind();
+    FindWindow& find = openFind();
     Type(&find, QString::fromUtf8("д"));
     const QRect dragged = RowArea(w, under);
     find.move(dragged.left() + 20, dragged.center().y() - find.height() / 2);

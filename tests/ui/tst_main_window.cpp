@@ -270,16 +270,16 @@ void MainWindowTest::startUp() {
              w.lst_Hol->palette().color(QPalette::Active, QPalette::Highlight));
     QCOMPARE(w.cmb_Region->count(), 3);
     QCOMPARE(w.cmb_Region->currentText(), "RUS");
-    QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей: 5"));
-    QCOMPARE(w.StatusPanels[1]->text(),
+    QCOMPARE(w.statusPanels[0]->text(), QString::fromUtf8("Количество записей: 5"));
+    QCOMPARE(w.statusPanels[1]->text(),
              QString::fromUtf8("Сегодня: %1 г.")
                  .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
-    QVERIFY(!w.StatusPanels[2]->text().isEmpty());
+    QVERIFY(!w.statusPanels[2]->text().isEmpty());
     // The panels sit side by side from the bar's left edge, with no gaps.
     QCOMPARE(w.StatusBar1->geometry(), QRect(0, 414 - 19, 713, 19));
     const QRect panels[] = {{0, 0, 180, 19}, {180, 0, 180, 19}, {360, 0, 50, 19}};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(w.StatusPanels[i]->geometry(), panels[i]);
+        QCOMPARE(w.statusPanels[i]->geometry(), panels[i]);
     }
     // The program's own selection in the country box is no switch: black.
     QCOMPARE(saveCaption(), kBlack);
@@ -294,7 +294,7 @@ void MainWindowTest::startUpLoadError() {
     QCOMPARE(MessageBox::shown().size(), 1u);
     QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
     QCOMPARE(MessageBox::shown().front().text, "'ab' is not a valid integer value.");
-    QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей:"));
+    QCOMPARE(w.statusPanels[0]->text(), QString::fromUtf8("Количество записей:"));
 }
 
 void MainWindowTest::blankLinesRemovedOnLoadAreAChange() {
@@ -456,7 +456,7 @@ void MainWindowTest::deleteCommand() {
     QCOMPARE(KeysOf(w), expected);
     QCOMPARE(selectedKey(), yes ? QString("0703ALL") : QString("0509ALL"));
     QCOMPARE(tableSelectedRow(), 1);
-    QCOMPARE(w.StatusPanels[0]->text(),
+    QCOMPARE(w.statusPanels[0]->text(),
              QString::fromUtf8("Количество записей: %1").arg(expected.size()));
     QCOMPARE(w.countryView().dirty(), yes);
     QCOMPARE(saveCaption(), yes ? kRed : kBlack);
@@ -514,7 +514,7 @@ void MainWindowTest::addCommand() {
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(selectedKey(), "0824UKR"); // shown until the next load filters it
     QCOMPARE(tableSelectedRow(), 4);
-    QCOMPARE(w.StatusPanels[0]->text(), QString::fromUtf8("Количество записей: 6"));
+    QCOMPARE(w.statusPanels[0]->text(), QString::fromUtf8("Количество записей: 6"));
     QCOMPARE(w.cmb_Region->count(), 4); // the new code is on offer
     QCOMPARE(w.cmb_Region->currentText(), "RUS");
     QCOMPARE(saveCaption(), kRed);

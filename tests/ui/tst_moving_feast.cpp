@@ -40,6 +40,8 @@
 
 using tavorin::ui::EventTableModel;
 using tavorin::ui::MessageBox;
+using tavorin::ui::MovingFeastDialog;
+using tavorin::ui::YearCalendarWindow;
 using namespace tavorin::ui::test;
 
 namespace {
@@ -102,31 +104,31 @@ void ClickMark(QWidget* button) {
     Click(button, Qt::LeftButton, QPoint(7, button->height() / 2));
 }
 
-void Fill(Tfrm_moving& dialog, const Series& series) {
+void Fill(MovingFeastDialog& dialog, const Series& series) {
     if (series.country) {
-        TypeOver(&dialog, dialog.cmb_Region, *series.country);
+        TypeOver(&dialog, dialog.countryBox, *series.country);
     }
-    TypeOver(&dialog, dialog.txt_Name, series.name);
-    if (series.dayOff != dialog.chk_Vih->isChecked()) {
-        ClickMark(dialog.chk_Vih);
+    TypeOver(&dialog, dialog.nameField, series.name);
+    if (series.dayOff != dialog.dayOffCheck->isChecked()) {
+        ClickMark(dialog.dayOffCheck);
     }
     const tavorin::MovingRule rule = RuleOf(series.rule);
     switch (rule.kind) {
     case tavorin::MovingRule::Kind::Pascha:
     case tavorin::MovingRule::Kind::Easter:
-        ClickMark(rule.kind == tavorin::MovingRule::Kind::Pascha ? dialog.rb_Pascha
-                                                                 : dialog.rb_Easter);
-        TypeOver(&dialog, dialog.txt_Offset, QString::number(rule.offset));
+        ClickMark(rule.kind == tavorin::MovingRule::Kind::Pascha ? dialog.paschaOption
+                                                                 : dialog.easterOption);
+        TypeOver(&dialog, dialog.offsetBox, QString::number(rule.offset));
         break;
     case tavorin::MovingRule::Kind::Weekday:
-        ClickMark(dialog.rb_Weekday);
-        Choose(&dialog, dialog.cmb_Nth, rule.nth < 0 ? 5 : rule.nth - 1);
-        Choose(&dialog, dialog.cmb_Weekday, rule.weekday);
-        Choose(&dialog, dialog.cmb_Month, rule.month - 1);
+        ClickMark(dialog.weekdayOption);
+        Choose(&dialog, dialog.nthBox, rule.nth < 0 ? 5 : rule.nth - 1);
+        Choose(&dialog, dialog.weekdayBox, rule.weekday);
+        Choose(&dialog, dialog.monthBox, rule.month - 1);
         break;
     }
-    TypeOver(&dialog, dialog.txt_From, QString::number(series.from));
-    TypeOver(&dialog, dialog.txt_To, QString::number(series.to));
+    TypeOver(&dialog, dialog.fromYearBox, QString::number(series.from));
+    TypeOver(&dialog, dialog.toYearBox, QString::number(series.to));
 }
 
 // The record lines the model reckons for a series, as the file holds them.
@@ -235,7 +237,7 @@ private:
     Tfrm_hol& window() { return *main_->window(); }
     // Ctrl+M in the main window; `act` runs on the dialog once it is open,
     // which is cancelled afterwards if `act` left it open.
-    int runDialog(const std::function<void(Tfrm_moving&)>& act);
+    int runDialog(const std::function<void(MovingFeastDialog&)>& act);
     // The series added through the dialog by Enter.
     void add(const Series& series);
     void expectNothingChanged();
@@ -257,19 +259,19 @@ void MovingFeastTest::cleanup() {
     main_.reset();
 }
 
-int MovingFeastTest::runDialog(const std::function<void(Tfrm_moving&)>& act) {
+int MovingFeastTest::runDialog(const std::function<void(MovingFeastDialog&)>& act) {
     Tfrm_hol& w = window();
     if (!QTest::qWaitForWindowActive(&w)) {
         qWarning("the main window is not active");
     }
-    ModalDriver<Tfrm_moving> driver(act);
+    ModalDriver<MovingFeastDialog> driver(act);
     Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_M));
     return driver.openings();
 }
 
 void MovingFeastTest::add(const Series& series) {
     bool closed = false;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, series);
                  Key(&dialog, Qt::Key_Return);
                  closed = !dialog.isVisible();
@@ -300,16 +302,16 @@ void MovingFeastTest::menuItemAndKey() {
     QFETCH(QString, how);
     Tfrm_hol& w = window();
     const QList<QAction*> actions = w.PopupMenu1->actions();
-    const auto at = actions.indexOf(w.N10);
-    QCOMPARE(actions.value(at - 1), w.N9);
+    const auto at = actions.indexOf(w.movingFeastAction);
+    QCOMPARE(actions.value(at - 1), w.yearCalendarAction);
     QVERIFY(actions.value(at + 1)->isSeparator());
-    QCOMPARE(actions.value(at + 2), w.N4);
-    QCOMPARE(w.N10->text(), Utf8("Подвижный праздник…"));
-    QCOMPARE(w.N10->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
-    QCOMPARE(w.N10->objectName(), "N10");
+    QCOMPARE(actions.value(at + 2), w.importAction);
+    QCOMPARE(w.movingFeastAction->text(), Utf8("Подвижный праздник…"));
+    QCOMPARE(w.movingFeastAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QCOMPARE(w.movingFeastAction->objectName(), "movingFeastAction");
 
     QString title;
-    ModalDriver<Tfrm_moving> driver([&](Tfrm_moving& dialog) {
+    ModalDriver<MovingFeastDialog> driver([&](MovingFeastDialog& dialog) {
         title = dialog.windowTitle();
         Key(&dialog, Qt::Key_Escape);
     });
@@ -317,7 +319,8 @@ void MovingFeastTest::menuItemAndKey() {
     if (how == "menu") {
         Key(&w, Qt::Key_Menu);
         QTRY_VERIFY(w.PopupMenu1->isVisible());
-        Click(w.PopupMenu1, Qt::LeftButton, w.PopupMenu1->actionGeometry(w.N10).center());
+        Click(w.PopupMenu1, Qt::LeftButton,
+              w.PopupMenu1->actionGeometry(w.movingFeastAction).center());
     } else {
         if (how == "country box") {
             FocusField(w.cmb_Region);
@@ -341,25 +344,25 @@ void MovingFeastTest::whatTheDialogOffersAtFirst() {
     QString country, preview, typed, refused;
     bool nameFocused = false, pascha = false, addIsDefault = false, dayOff = true;
     int from = 0, to = 0, offset = -1;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
-                 nameFocused = HasFocus(dialog, dialog.txt_Name);
-                 country = dialog.cmb_Region->currentText();
-                 for (int i = 0; i < dialog.cmb_Region->count(); ++i) {
-                     offered << dialog.cmb_Region->itemText(i);
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
+                 nameFocused = HasFocus(dialog, dialog.nameField);
+                 country = dialog.countryBox->currentText();
+                 for (int i = 0; i < dialog.countryBox->count(); ++i) {
+                     offered << dialog.countryBox->itemText(i);
                  }
-                 pascha = dialog.rb_Pascha->isChecked();
-                 offset = dialog.txt_Offset->value();
-                 dayOff = dialog.chk_Vih->isChecked();
-                 from = dialog.txt_From->value();
-                 to = dialog.txt_To->value();
-                 addIsDefault = dialog.cmd_Yes->isDefault();
+                 pascha = dialog.paschaOption->isChecked();
+                 offset = dialog.offsetBox->value();
+                 dayOff = dialog.dayOffCheck->isChecked();
+                 from = dialog.fromYearBox->value();
+                 to = dialog.toYearBox->value();
+                 addIsDefault = dialog.addButton->isDefault();
                  preview = dialog.previewText();
                  // The name field is the event dialog's: 30 characters of Windows-1251.
                  Type(&dialog, QString(31, u'я'));
-                 typed = dialog.txt_Name->text();
+                 typed = dialog.nameField->text();
                  Keys(&dialog, QKeySequence::SelectAll);
                  Type(&dialog, QString::fromUtf8("中"));
-                 refused = dialog.txt_Name->text();
+                 refused = dialog.nameField->text();
              }),
              1);
     QVERIFY(nameFocused);
@@ -380,13 +383,13 @@ void MovingFeastTest::whatTheDialogOffersAtFirst() {
 void MovingFeastTest::tabOrder_data() {
     QTest::addColumn<QString>("kind"); // the round button clicked first
     QTest::addColumn<QStringList>("order");
-    const QStringList after = {"txt_From", "txt_To",     "txt_Preview", "cmd_Yes",
-                               "cmd_No",   "cmb_Region", "txt_Name"};
+    const QStringList after = {"fromYearBox",  "toYearBox",  "previewArea", "addButton",
+                               "cancelButton", "countryBox", "nameField"};
     QTest::newRow("Easter: its offset")
-        << "rb_Easter" << QStringList{"chk_Vih", "rb_Easter", "txt_Offset"} + after;
+        << "easterOption" << QStringList{"dayOffCheck", "easterOption", "offsetBox"} + after;
     QTest::newRow("a weekday: its three lists")
-        << "rb_Weekday"
-        << QStringList{"chk_Vih", "rb_Weekday", "cmb_Nth", "cmb_Weekday", "cmb_Month"} + after;
+        << "weekdayOption"
+        << QStringList{"dayOffCheck", "weekdayOption", "nthBox", "weekdayBox", "monthBox"} + after;
 }
 
 // From the name round the dialog: of the rule, the chosen kind and its own
@@ -395,9 +398,9 @@ void MovingFeastTest::tabOrder() {
     QFETCH(QString, kind);
     QFETCH(QStringList, order);
     QStringList visited;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  ClickMark(dialog.findChild<QWidget*>(kind));
-                 FocusField(dialog.txt_Name);
+                 FocusField(dialog.nameField);
                  for (qsizetype i = 0; i < order.size(); ++i) {
                      Key(&dialog, Qt::Key_Tab);
                      visited << dialog.focusWidget()->objectName();
@@ -423,24 +426,23 @@ void MovingFeastTest::onlyTheChosenKindsControlsAreEnabled() {
     QFETCH(QString, rule);
     QString given;
     bool offsetEnabled = false, weekdayEnabled = false, allOfTheWeekday = true;
-    QCOMPARE(
-        runDialog([&](Tfrm_moving& dialog) {
-            if (how == "click easter") {
-                ClickMark(dialog.rb_Easter);
-            } else {
-                ClickMark(dialog.rb_Weekday);
-                if (how == "weekday, up") {
-                    Key(&dialog, Qt::Key_Up);
-                }
-            }
-            given = QString::fromStdString(dialog.rule().text());
-            offsetEnabled = dialog.txt_Offset->isEnabled();
-            weekdayEnabled = dialog.cmb_Nth->isEnabled();
-            for (const QWidget* choice : {dialog.cmb_Nth, dialog.cmb_Weekday, dialog.cmb_Month}) {
-                allOfTheWeekday = allOfTheWeekday && choice->isEnabled() == weekdayEnabled;
-            }
-        }),
-        1);
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
+                 if (how == "click easter") {
+                     ClickMark(dialog.easterOption);
+                 } else {
+                     ClickMark(dialog.weekdayOption);
+                     if (how == "weekday, up") {
+                         Key(&dialog, Qt::Key_Up);
+                     }
+                 }
+                 given = QString::fromStdString(dialog.rule().text());
+                 offsetEnabled = dialog.offsetBox->isEnabled();
+                 weekdayEnabled = dialog.nthBox->isEnabled();
+                 for (const QWidget* choice : {dialog.nthBox, dialog.weekdayBox, dialog.monthBox}) {
+                     allOfTheWeekday = allOfTheWeekday && choice->isEnabled() == weekdayEnabled;
+                 }
+             }),
+             1);
     QCOMPARE(given, rule);
     const bool weekday = rule.endsWith("/01");
     QCOMPARE(offsetEnabled, !weekday);
@@ -463,7 +465,7 @@ void MovingFeastTest::knownEasterDates() {
     QFETCH(QString, rule);
     QFETCH(QString, preview);
     QString shown;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, {Utf8("Пасха"), rule, 2024, 2026, true, {}});
                  QTRY_COMPARE(dialog.previewText(), preview);
                  shown = dialog.previewText();
@@ -536,10 +538,10 @@ void MovingFeastTest::previewText() {
         main_->open();
     }
     QString shown;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, {name, rule, from, to, false, {}});
                  QTRY_COMPARE(dialog.previewText(), preview);
-                 QTest::qWait(Tfrm_moving::kPreviewDelayMs + 50); // and stays so
+                 QTest::qWait(MovingFeastDialog::kPreviewDelayMs + 50); // and stays so
                  shown = dialog.previewText();
              }),
              1);
@@ -582,12 +584,12 @@ void MovingFeastTest::addsOneRecordAYear() {
     Tfrm_hol& w = window();
     const int rowsBefore = w.lst_Hol->model()->rowCount();
     bool closed = false;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, series);
                  if (byEnter) {
                      Key(&dialog, Qt::Key_Return);
                  } else {
-                     Click(dialog.cmd_Yes);
+                     Click(dialog.addButton);
                  }
                  closed = !dialog.isVisible();
              }),
@@ -600,7 +602,7 @@ void MovingFeastTest::addsOneRecordAYear() {
     const auto selected = w.countryView().selectedRow();
     QVERIFY(selected.has_value());
     QCOMPARE(Rows(w).value(int(*selected)).section('|', 6), series.name.trimmed());
-    QCOMPARE(w.StatusPanels[0]->text(), RecordCount(rowsBefore + int(lines.size())));
+    QCOMPARE(w.statusPanels[0]->text(), RecordCount(rowsBefore + int(lines.size())));
     QCOMPARE(SaveCaption(w), kRed);
     QTRY_VERIFY(w.isActiveWindow());
     QVERIFY(w.lst_Hol->hasFocus());
@@ -630,12 +632,12 @@ void MovingFeastTest::oneUndoTakesTheWholeSeriesBack() {
     QCOMPARE(Rows(w), before);
     QVERIFY(!w.countryView().dirty());
     QCOMPARE(SaveCaption(w), kBlack);
-    QVERIFY(!w.N6->isEnabled()); // the series was the only step
+    QVERIFY(!w.undoAction->isEnabled()); // the series was the only step
 
     Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_Y));
     QCOMPARE(Rows(w), after);
     QCOMPARE(SaveCaption(w), kRed);
-    QVERIFY(!w.N7->isEnabled());
+    QVERIFY(!w.redoAction->isEnabled());
     QCOMPARE(main_->folder().read(), kList);
 }
 
@@ -651,17 +653,17 @@ void MovingFeastTest::leavingChangesNothing() {
     QFETCH(QString, how);
     Tfrm_hol& w = window();
     bool left = false;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, {Utf8("День матери"), "-1SU/10", 2024, 2030, true, "RUS"});
                  if (how == "Esc") {
                      Key(&dialog, Qt::Key_Escape);
                  } else if (how == "Esc in drop-down") {
-                     FocusField(dialog.cmb_Month);
+                     FocusField(dialog.monthBox);
                      Key(&dialog, Qt::Key_F4);
-                     QTRY_VERIFY(dialog.cmb_Month->view()->isVisible());
-                     Key(dialog.cmb_Month->view(), Qt::Key_Escape);
+                     QTRY_VERIFY(dialog.monthBox->view()->isVisible());
+                     Key(dialog.monthBox->view(), Qt::Key_Escape);
                  } else if (how == "Отмена") {
-                     Click(dialog.cmd_No);
+                     Click(dialog.cancelButton);
                  } else {
                      CloseBox(&dialog);
                  }
@@ -672,7 +674,7 @@ void MovingFeastTest::leavingChangesNothing() {
     QVERIFY(MessageBox::shown().empty());
     QTRY_VERIFY(w.isActiveWindow());
     QVERIFY(w.lst_Hol->hasFocus());
-    QVERIFY(!w.N6->isEnabled()); // no step either
+    QVERIFY(!w.undoAction->isEnabled()); // no step either
     expectNothingChanged();
 }
 
@@ -705,7 +707,7 @@ void MovingFeastTest::aSecondRunAddsOnlyWhatIsMissing() {
     const QStringList first = Rows(w);
     QString shown;
     bool stayedOpen = false;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, Radunitsa(2024, to));
                  QTRY_COMPARE(dialog.previewText(), preview);
                  shown = dialog.previewText();
@@ -750,7 +752,7 @@ void MovingFeastTest::nothingToAddIsSaid() {
     Tfrm_hol& w = main_->open();
     const QStringList before = Rows(w);
     bool stayedOpen = false;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, series);
                  Key(&dialog, Qt::Key_Return);
                  stayedOpen = dialog.isVisible();
@@ -770,18 +772,18 @@ void MovingFeastTest::entryChecks_data() {
     QTest::addColumn<QString>("message");
     const QString country = Utf8("Название страны должно состоять из 3 символов");
     const QString name = Utf8("Введите название события");
-    QTest::newRow("no name") << Series{QString(), "pascha+9", 2024, 2026, false, {}} << "txt_Name"
+    QTest::newRow("no name") << Series{QString(), "pascha+9", 2024, 2026, false, {}} << "nameField"
                              << name;
-    QTest::newRow("a blank name") << Series{"   ", "pascha+9", 2024, 2026, false, {}} << "txt_Name"
+    QTest::newRow("a blank name") << Series{"   ", "pascha+9", 2024, 2026, false, {}} << "nameField"
                                   << name;
     QTest::newRow("a two-letter country")
-        << Series{Utf8("Радуница"), "pascha+9", 2024, 2026, false, "XY"} << "cmb_Region" << country;
+        << Series{Utf8("Радуница"), "pascha+9", 2024, 2026, false, "XY"} << "countryBox" << country;
     QTest::newRow("no country") << Series{Utf8("Радуница"), "pascha+9", 2024, 2026, false, ""}
-                                << "cmb_Region" << country;
+                                << "countryBox" << country;
     QTest::newRow("the country comes before the name")
-        << Series{QString(), "pascha+9", 2024, 2026, false, "X"} << "cmb_Region" << country;
+        << Series{QString(), "pascha+9", 2024, 2026, false, "X"} << "countryBox" << country;
     QTest::newRow("then the years")
-        << Series{Utf8("Радуница"), "pascha+9", 1000, 1001, false, {}} << "txt_From"
+        << Series{Utf8("Радуница"), "pascha+9", 1000, 1001, false, {}} << "fromYearBox"
         << Utf8("Пасха считается для годов с 1583 по 4099, а не для 1000");
 }
 
@@ -792,10 +794,10 @@ void MovingFeastTest::entryChecks() {
     QFETCH(QString, field);
     QFETCH(QString, message);
     bool stayedOpen = false, focused = false;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, series);
-                 FocusField(dialog.txt_Preview);
-                 Click(dialog.cmd_Yes);
+                 FocusField(dialog.previewArea);
+                 Click(dialog.addButton);
                  stayedOpen = dialog.isVisible();
                  focused = HasFocus(dialog, dialog.findChild<QWidget*>(field));
              }),
@@ -866,11 +868,11 @@ void MovingFeastTest::yearCalendarMarksTheSeries() {
     add(Radunitsa(thisYear, thisYear + 1));
     QTRY_VERIFY(w.isActiveWindow());
     Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
-    auto* calendar = w.findChild<Tfrm_year*>();
+    auto* calendar = w.findChild<YearCalendarWindow*>();
     QVERIFY(calendar != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(calendar));
     for (const int year : {thisYear, thisYear + 1, thisYear + 2}) {
-        FocusField(calendar->txt_Year);
+        FocusField(calendar->yearBox);
         Keys(calendar, QKeySequence::SelectAll);
         Type(calendar, QString::number(year));
         QCOMPARE(calendar->year(), year);
@@ -903,7 +905,7 @@ void MovingFeastTest::savedAndReadBack() {
     Tfrm_hol& reread = main_->open();
     QCOMPARE(Rows(reread), rows);
     QString preview;
-    QCOMPARE(runDialog([&](Tfrm_moving& dialog) {
+    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
                  Fill(dialog, Radunitsa());
                  QTRY_VERIFY(dialog.previewText().endsWith(Utf8("— уже есть")));
                  preview = dialog.previewText();
@@ -916,23 +918,23 @@ void MovingFeastTest::savedAndReadBack() {
 }
 
 void MovingFeastTest::controlsHaveNames() {
-    Tfrm_moving dialog;
+    MovingFeastDialog dialog;
     const std::pair<const char*, const char*> controls[] = {
-        {"cmb_Region", "Страна"},
-        {"txt_Name", "Название"},
-        {"chk_Vih", "Не рабочий день"},
-        {"rb_Pascha", "Пасха (православная)"},
-        {"rb_Easter", "Пасха (западная)"},
-        {"txt_Offset", "Смещение, дней"},
-        {"rb_Weekday", "День недели месяца"},
-        {"cmb_Nth", "Который"},
-        {"cmb_Weekday", "День недели"},
-        {"cmb_Month", "Месяц"},
-        {"txt_From", "Годы с"},
-        {"txt_To", "по"},
-        {"txt_Preview", "Даты"},
-        {"cmd_Yes", "Добавить"},
-        {"cmd_No", "Отмена"},
+        {"countryBox", "Страна"},
+        {"nameField", "Название"},
+        {"dayOffCheck", "Не рабочий день"},
+        {"paschaOption", "Пасха (православная)"},
+        {"easterOption", "Пасха (западная)"},
+        {"offsetBox", "Смещение, дней"},
+        {"weekdayOption", "День недели месяца"},
+        {"nthBox", "Который"},
+        {"weekdayBox", "День недели"},
+        {"monthBox", "Месяц"},
+        {"fromYearBox", "Годы с"},
+        {"toYearBox", "по"},
+        {"previewArea", "Даты"},
+        {"addButton", "Добавить"},
+        {"cancelButton", "Отмена"},
     };
     for (const auto& [name, spoken] : controls) {
         QWidget* widget = dialog.findChild<QWidget*>(name);

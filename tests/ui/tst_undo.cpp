@@ -28,6 +28,7 @@
 
 using tavorin::ui::EventTableModel;
 using tavorin::ui::FileDialogs;
+using tavorin::ui::ImportDialog;
 using tavorin::ui::MessageBox;
 using namespace tavorin::ui::test;
 
@@ -164,7 +165,7 @@ ListState UndoTest::shown() const {
     if (!selected.isEmpty()) {
         result.selected = result.keys.value(selected.front().row());
     }
-    result.count = w.StatusPanels[0]->text();
+    result.count = w.statusPanels[0]->text();
     return result;
 }
 
@@ -191,12 +192,12 @@ std::vector<MessageBox::Shown> UndoTest::boxesOf(MessageBox::Kind kind) const {
     return result;
 }
 
-// "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z" pressed where the focus is; "menu:N6"
-// or "menu:N7" chosen from the list's pop-up menu by the right button.
+// "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z" pressed where the focus is; "menu:undoAction"
+// or "menu:redoAction" chosen from the list's pop-up menu by the right button.
 void UndoTest::press(const QString& how) {
     Tfrm_hol& w = *main_->window();
     if (how.startsWith("menu:")) {
-        QAction* item = how == "menu:N6" ? w.N6 : w.N7;
+        QAction* item = how == "menu:undoAction" ? w.undoAction : w.redoAction;
         const QPoint below(10, w.lst_Hol->viewport()->height() - 5);
         Click(w.lst_Hol->viewport(), Qt::RightButton, below);
         QTRY_VERIFY(w.PopupMenu1->isVisible());
@@ -229,10 +230,10 @@ void UndoTest::runCommand(const QString& command) {
         const QString path = sources_->filePath("holidays.ics");
         std::ofstream(std::filesystem::path(path.toStdString()), std::ios::binary) << kSource;
         FileDialogs::queuePath(path);
-        ModalDriver<Tfrm_import> driver([](Tfrm_import& dialog) { Click(dialog.cmd_Yes); });
+        ModalDriver<ImportDialog> driver([](ImportDialog& dialog) { Click(dialog.addButton); });
         Key(&w, Qt::Key_Menu);
         QTRY_VERIFY(w.PopupMenu1->isVisible());
-        Click(w.PopupMenu1, Qt::LeftButton, w.PopupMenu1->actionGeometry(w.N4).center());
+        Click(w.PopupMenu1, Qt::LeftButton, w.PopupMenu1->actionGeometry(w.importAction).center());
         QTRY_COMPARE(driver.openings(), 1);
     } else {
         DialogDriver driver([&command](Tfrm_edit& dialog) {
@@ -270,8 +271,8 @@ void UndoTest::keys_data() {
                                                        << "Ctrl+Z"
                                                        << "Ctrl+Shift+Z";
     QTest::newRow("menu") << "list"
-                          << "menu:N6"
-                          << "menu:N7";
+                          << "menu:undoAction"
+                          << "menu:redoAction";
 }
 
 // A deletion taken back and made again; each press does exactly one step.
@@ -302,9 +303,11 @@ void UndoTest::keys() {
 
 void UndoTest::menuItemsFollowTheHistory() {
     Tfrm_hol& w = open({"5"});
-    QCOMPARE(w.N6->text(), QString::fromUtf8("Отменить"));
-    QCOMPARE(w.N7->text(), QString::fromUtf8("Повторить"));
-    const auto enabled = [&w] { return std::pair(w.N6->isEnabled(), w.N7->isEnabled()); };
+    QCOMPARE(w.undoAction->text(), QString::fromUtf8("Отменить"));
+    QCOMPARE(w.redoAction->text(), QString::fromUtf8("Повторить"));
+    const auto enabled = [&w] {
+        return std::pair(w.undoAction->isEnabled(), w.redoAction->isEnabled());
+    };
     QCOMPARE(enabled(), std::pair(false, false));
     press("Ctrl+Z"); // nothing to undo: nothing happens
     press("Ctrl+Y");
@@ -367,7 +370,7 @@ void UndoTest::eachCommandUndoneAndRedone() {
     QCOMPARE(shown().keys, before.keys);
     QCOMPARE(shown().selected, before.selected);
     QCOMPARE(shown().count, before.count);
-    QVERIFY(!w.N6->isEnabled());
+    QVERIFY(!w.undoAction->isEnabled());
     QCOMPARE(saveCaption(), kBlack);
 
     press("Ctrl+Y");
@@ -402,7 +405,7 @@ void UndoTest::saveKeepsTheHistory() {
     QCOMPARE(saveCaption(), kBlack);
     const std::string saved = main_->folder().read();
     QVERIFY(saved.find("05 09 ALL") == std::string::npos);
-    QVERIFY(w.N6->isEnabled());
+    QVERIFY(w.undoAction->isEnabled());
 
     press("Ctrl+Z");
     QCOMPARE(shown().keys, kRusKeys);
@@ -432,8 +435,8 @@ void UndoTest::countrySwitchClearsTheHistory() {
     Type(&w, "B");
     QCOMPARE(w.cmb_Region->currentText(), "BLR");
     QCOMPARE(shown().keys, QStringList({"0509ALL", "0703ALL", "0703BLR"}));
-    QVERIFY(!w.N6->isEnabled());
-    QVERIFY(!w.N7->isEnabled());
+    QVERIFY(!w.undoAction->isEnabled());
+    QVERIFY(!w.redoAction->isEnabled());
     press("Ctrl+Z");
     QCOMPARE(shown().keys, QStringList({"0509ALL", "0703ALL", "0703BLR"}));
     QCOMPARE(saveCaption(), kRed);
@@ -442,7 +445,7 @@ void UndoTest::countrySwitchClearsTheHistory() {
     const QRect first = w.lst_Hol->visualRect(w.lst_Hol->model()->index(0, 1));
     Click(w.lst_Hol->viewport(), Qt::LeftButton, first.center());
     deleteSelected();
-    QVERIFY(w.N6->isEnabled());
+    QVERIFY(w.undoAction->isEnabled());
     press("Ctrl+Z");
     QCOMPARE(shown().keys, QStringList({"0509ALL", "0703ALL", "0703BLR"}));
     QCOMPARE(saveCaption(), kRed); // BLR is not yet the file's country
@@ -545,13 +548,13 @@ void UndoTest::applyThatChangesNothingIsNoStep() {
     lookAtTheRow();
     QCOMPARE(saveCaption(), kRed);
     QVERIFY(w.countryView().dirty());
-    QVERIFY(!w.N6->isEnabled());
+    QVERIFY(!w.undoAction->isEnabled());
 
     deleteSelected();
     press("Ctrl+Z");
     QCOMPARE(shown().selected, "0509ALL");
     lookAtTheRow();
-    QVERIFY(w.N7->isEnabled());
+    QVERIFY(w.redoAction->isEnabled());
     press("Ctrl+Y");
     QVERIFY(!shown().keys.contains("0509ALL"));
     QVERIFY(MessageBox::shown().empty());

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <memory>
 
+using tavorin::ui::FindWindow;
 using tavorin::ui::MessageBox;
+using tavorin::ui::YearCalendarWindow;
 using namespace tavorin::ui::test;
 
 class WindowLifetimeTest : public QObject {
@@ -62,12 +64,12 @@ void WindowLifetimeTest::openAndClose() {
         QCOMPARE(document.listenerCount(), 2u); // the window and its view
         if (calendar) {
             Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
-            QVERIFY(w.findChild<Tfrm_year*>() != nullptr);
+            QVERIFY(w.findChild<YearCalendarWindow*>() != nullptr);
             QVERIFY(SwitchTo(w));
         }
         if (find) {
             Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_F));
-            QVERIFY(w.findChild<Tfrm_find*>() != nullptr);
+            QVERIFY(w.findChild<FindWindow*>() != nullptr);
             QVERIFY(SwitchTo(w));
         }
         if (editDialog) {

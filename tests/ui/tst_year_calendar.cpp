@@ -26,6 +26,7 @@
 using tavorin::ui::DayLook;
 using tavorin::ui::EventTableModel;
 using tavorin::ui::MessageBox;
+using tavorin::ui::YearCalendarWindow;
 using namespace tavorin::ui::test;
 
 Q_DECLARE_METATYPE(DayLook)
@@ -46,14 +47,18 @@ const std::string kCalendarList = FileText({
     "07 03 BLR 1 1944      День Независимости",
 });
 
-const DayLook kPlainDay{Tfrm_year::kPlainBackground, Tfrm_year::kPlainNumber, false};
-const DayLook kPlainWeekend{Tfrm_year::kPlainBackground, Tfrm_year::kWeekendNumber, false};
-const DayLook kWorkingEvent{Tfrm_year::kPlainBackground, Tfrm_year::kPlainNumber, true};
-const DayLook kWeekendEvent{Tfrm_year::kPlainBackground, Tfrm_year::kWeekendNumber, true};
+const DayLook kPlainDay{YearCalendarWindow::kPlainBackground, YearCalendarWindow::kPlainNumber,
+                        false};
+const DayLook kPlainWeekend{YearCalendarWindow::kPlainBackground,
+                            YearCalendarWindow::kWeekendNumber, false};
+const DayLook kWorkingEvent{YearCalendarWindow::kPlainBackground, YearCalendarWindow::kPlainNumber,
+                            true};
+const DayLook kWeekendEvent{YearCalendarWindow::kPlainBackground,
+                            YearCalendarWindow::kWeekendNumber, true};
 const DayLook kDayOff{EventTableModel::kNonWorkingBackground, EventTableModel::kNonWorkingFlagText,
                       true};
-const DayLook kWeekendDayOff{EventTableModel::kNonWorkingBackground, Tfrm_year::kWeekendNumber,
-                             true};
+const DayLook kWeekendDayOff{EventTableModel::kNonWorkingBackground,
+                             YearCalendarWindow::kWeekendNumber, true};
 
 QString Title(int year) {
     return QString::fromUtf8("Календарь на %1 год").arg(year);
@@ -84,8 +89,8 @@ private slots:
     void minimumSizeLeavesRoomForTheNumbers();
 
 private:
-    Tfrm_year& openCalendar();
-    void showYear(Tfrm_year& calendar, int year);
+    YearCalendarWindow& openCalendar();
+    void showYear(YearCalendarWindow& calendar, int year);
 
     std::unique_ptr<MainWindowUnderTest> main_;
 };
@@ -106,13 +111,13 @@ void YearCalendarTest::cleanup() {
 }
 
 // Ctrl+K in the main window.
-Tfrm_year& YearCalendarTest::openCalendar() {
+YearCalendarWindow& YearCalendarTest::openCalendar() {
     Tfrm_hol& w = *main_->window();
     if (!QTest::qWaitForWindowActive(&w)) {
         qWarning("the main window is not active");
     }
     Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
-    auto* calendar = w.findChild<Tfrm_year*>();
+    auto* calendar = w.findChild<YearCalendarWindow*>();
     if (calendar == nullptr || !QTest::qWaitForWindowActive(calendar)) {
         qFatal("Ctrl+K opened no calendar");
     }
@@ -120,8 +125,8 @@ Tfrm_year& YearCalendarTest::openCalendar() {
 }
 
 // Types the year over the field's text.
-void YearCalendarTest::showYear(Tfrm_year& calendar, int year) {
-    FocusField(calendar.txt_Year);
+void YearCalendarTest::showYear(YearCalendarWindow& calendar, int year) {
+    FocusField(calendar.yearBox);
     Key(&calendar, Qt::Key_A, Qt::ControlModifier);
     Type(&calendar, QString::number(year));
     QCOMPARE(calendar.year(), year);
@@ -129,25 +134,25 @@ void YearCalendarTest::showYear(Tfrm_year& calendar, int year) {
 
 void YearCalendarTest::ctrlKOpensOneWindow() {
     Tfrm_hol& w = *main_->window();
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     const int thisYear = QDate::currentDate().year();
     QCOMPARE(calendar.windowTitle(), Title(thisYear));
-    QCOMPARE(calendar.txt_Year->value(), thisYear);
-    QVERIFY(calendar.width() >= Tfrm_year::kMinimumWidth);
-    QVERIFY(calendar.height() >= Tfrm_year::kMinimumHeight);
-    QCOMPARE(calendar.Label2->text(), QString::fromUtf8("Страна: RUS"));
+    QCOMPARE(calendar.yearBox->value(), thisYear);
+    QVERIFY(calendar.width() >= YearCalendarWindow::kMinimumWidth);
+    QVERIFY(calendar.height() >= YearCalendarWindow::kMinimumHeight);
+    QCOMPARE(calendar.countryLabel->text(), QString::fromUtf8("Страна: RUS"));
     for (int month = 1; month <= 12; ++month) {
         QVERIFY(calendar.findChild<QWidget*>(QStringLiteral("Month%1").arg(month)) != nullptr);
     }
     QVERIFY(SwitchTo(w));
     Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K)); // brings the same window forward
     QVERIFY(QTest::qWaitForWindowActive(&calendar));
-    QCOMPARE(w.findChildren<Tfrm_year*>().size(), 1);
+    QCOMPARE(w.findChildren<YearCalendarWindow*>().size(), 1);
 }
 
 // 1 January 2024 is a Monday: the first column; Sunday the 7th ends its row.
 void YearCalendarTest::weeksStartOnMonday() {
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     showYear(calendar, 2024);
     const QRect monday = calendar.dayRect(1, 1);
     const QRect sunday = calendar.dayRect(1, 7);
@@ -156,7 +161,7 @@ void YearCalendarTest::weeksStartOnMonday() {
     QCOMPARE(sunday.left(), monday.left() + 6 * monday.width());
     QCOMPARE(nextMonday.left(), monday.left());
     QVERIFY(nextMonday.top() > monday.top());
-    const tavorin::ui::MonthGrid& january = *calendar.Months[0];
+    const tavorin::ui::MonthGrid& january = *calendar.monthGrids[0];
     QCOMPARE(january.dayAt(january.dayRect(31).center()), 31);
     QCOMPARE(january.dayAt(january.dayRect(1).topLeft() - QPoint(1, 1)), 0); // the day names
 }
@@ -206,7 +211,7 @@ void YearCalendarTest::typedYearChangesTitleAndMarks() {
     QFETCH(int, month);
     QFETCH(int, day);
     QFETCH(DayLook, look);
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     showYear(calendar, year);
     QCOMPARE(calendar.windowTitle(), Title(year));
     QCOMPARE(calendar.dayLook(month, day), look);
@@ -218,7 +223,7 @@ void YearCalendarTest::typedYearChangesTitleAndMarks() {
 }
 
 void YearCalendarTest::hoverShowsTheDaysEvents() {
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     showYear(calendar, 2004);
     QTest::mouseMove(TopLevelOf(&calendar), calendar.dayRect(5, 9).center());
     QTRY_COMPARE(QToolTip::text(), QString::fromUtf8("День Победы (ALL)\nПарад (RUS)"));
@@ -242,7 +247,7 @@ void YearCalendarTest::toolTipText() {
     QFETCH(int, month);
     QFETCH(int, day);
     QFETCH(QString, names);
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     showYear(calendar, year);
     QCOMPARE(calendar.dayToolTip(month, day), names);
 }
@@ -261,7 +266,7 @@ void YearCalendarTest::doubleClickSelectsTheDaysFirstEvent() {
     QFETCH(int, day);
     QFETCH(QString, selected);
     Tfrm_hol& w = *main_->window();
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     showYear(calendar, 2004);
     DoubleClick(&calendar, calendar.dayRect(month, day).center());
     const auto row = w.countryView().selectedRow();
@@ -289,7 +294,7 @@ void YearCalendarTest::followsAnAddInTheMainWindow() {
     QFETCH(DayLook, look);
     QFETCH(QString, names);
     Tfrm_hol& w = *main_->window();
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     showYear(calendar, 2004);
     QCOMPARE(calendar.dayLook(8, 24), kPlainDay);
     DialogDriver driver([&country](Tfrm_edit& dialog) {
@@ -305,7 +310,7 @@ void YearCalendarTest::followsAnAddInTheMainWindow() {
     QVERIFY(KeysOf(w).contains("0824" + country));
     QCOMPARE(calendar.dayToolTip(8, 24), names); // read again from the list
     QCOMPARE(calendar.dayLook(8, 24), look);
-    QCOMPARE(calendar.Label2->text(), QString::fromUtf8("Страна: RUS"));
+    QCOMPARE(calendar.countryLabel->text(), QString::fromUtf8("Страна: RUS"));
     DoubleClick(&calendar, calendar.dayRect(12, 12).center()); // positions moved on by one
     QCOMPARE(w.countryView().row(*w.countryView().selectedRow()).key(), "1212RUS");
 }
@@ -313,12 +318,12 @@ void YearCalendarTest::followsAnAddInTheMainWindow() {
 // A reload of the rows: the other country's days, not the old ones.
 void YearCalendarTest::followsACountrySwitch() {
     Tfrm_hol& w = *main_->window();
-    Tfrm_year& calendar = openCalendar();
+    YearCalendarWindow& calendar = openCalendar();
     showYear(calendar, 2004);
     FocusField(w.cmb_Region);
     Type(&w, "B");
     QCOMPARE(w.cmb_Region->currentText(), "BLR");
-    QCOMPARE(calendar.Label2->text(), QString::fromUtf8("Страна: BLR"));
+    QCOMPARE(calendar.countryLabel->text(), QString::fromUtf8("Страна: BLR"));
     QTRY_COMPARE(calendar.dayLook(7, 3), kWeekendDayOff); // a Saturday
     QCOMPARE(calendar.dayLook(12, 12), kPlainWeekend);
     QCOMPARE(calendar.dayToolTip(5, 9), QString::fromUtf8("День Победы (ALL)"));
@@ -326,8 +331,8 @@ void YearCalendarTest::followsACountrySwitch() {
 
 void YearCalendarTest::escapeClosesIt() {
     Tfrm_hol& w = *main_->window();
-    Tfrm_year& calendar = openCalendar();
-    FocusField(calendar.txt_Year);
+    YearCalendarWindow& calendar = openCalendar();
+    FocusField(calendar.yearBox);
     Key(&calendar, Qt::Key_Escape);
     QVERIFY(!calendar.isVisible());
     QVERIFY(w.isVisible());
@@ -336,13 +341,13 @@ void YearCalendarTest::escapeClosesIt() {
 // At the smallest size the window takes, every day's number, bold as a
 // marked day's, has its cell with room to spare on each side.
 void YearCalendarTest::minimumSizeLeavesRoomForTheNumbers() {
-    Tfrm_year& calendar = openCalendar();
-    QVERIFY(calendar.minimumWidth() >= Tfrm_year::kMinimumWidth);
-    QVERIFY(calendar.minimumHeight() >= Tfrm_year::kMinimumHeight);
+    YearCalendarWindow& calendar = openCalendar();
+    QVERIFY(calendar.minimumWidth() >= YearCalendarWindow::kMinimumWidth);
+    QVERIFY(calendar.minimumHeight() >= YearCalendarWindow::kMinimumHeight);
     calendar.resize(calendar.minimumSize());
     QTRY_COMPARE(calendar.size(), calendar.minimumSize());
     calendar.layout()->activate();
-    for (const tavorin::ui::MonthGrid* grid : calendar.Months) {
+    for (const tavorin::ui::MonthGrid* grid : calendar.monthGrids) {
         QFont bold = grid->font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);

@@ -28,6 +28,7 @@
 
 using tavorin::ui::FileDialogs;
 using tavorin::ui::MessageBox;
+using tavorin::ui::YearCalendarWindow;
 using namespace tavorin::ui::test;
 
 namespace {
@@ -113,8 +114,8 @@ private slots:
     void samePageAsTavorinCli();
 
 private:
-    Tfrm_year& openCalendar(const std::string& list);
-    void showYear(Tfrm_year& calendar, int year);
+    YearCalendarWindow& openCalendar(const std::string& list);
+    void showYear(YearCalendarWindow& calendar, int year);
     QString outputPath(const QString& name) const { return output_->filePath(name); }
 
     std::unique_ptr<MainWindowUnderTest> main_;
@@ -138,14 +139,14 @@ void YearPrintTest::cleanup() {
 }
 
 // Ctrl+K in the main window over `list`.
-Tfrm_year& YearPrintTest::openCalendar(const std::string& list) {
+YearCalendarWindow& YearPrintTest::openCalendar(const std::string& list) {
     main_ = std::make_unique<MainWindowUnderTest>(list);
     Tfrm_hol& w = main_->open();
     if (!QTest::qWaitForWindowActive(&w)) {
         qWarning("the main window is not active");
     }
     Keys(&w, QKeySequence(Qt::CTRL | Qt::Key_K));
-    auto* calendar = w.findChild<Tfrm_year*>();
+    auto* calendar = w.findChild<YearCalendarWindow*>();
     if (calendar == nullptr || !QTest::qWaitForWindowActive(calendar)) {
         qFatal("Ctrl+K opened no calendar");
     }
@@ -153,8 +154,8 @@ Tfrm_year& YearPrintTest::openCalendar(const std::string& list) {
 }
 
 // Types the year over the field's text.
-void YearPrintTest::showYear(Tfrm_year& calendar, int year) {
-    FocusField(calendar.txt_Year);
+void YearPrintTest::showYear(YearCalendarWindow& calendar, int year) {
+    FocusField(calendar.yearBox);
     Key(&calendar, Qt::Key_A, Qt::ControlModifier);
     Type(&calendar, QString::number(year));
     QCOMPARE(calendar.year(), year);
@@ -174,7 +175,7 @@ void YearPrintTest::printShowsThePageInThePreview() {
     QFETCH(bool, byKey);
     QFETCH(bool, longList);
     QFETCH(int, pages);
-    Tfrm_year& calendar = openCalendar(longList ? LongList() : kShortList);
+    YearCalendarWindow& calendar = openCalendar(longList ? LongList() : kShortList);
     showYear(calendar, 2026);
     int shownPages = -1;
     QString title;
@@ -191,7 +192,7 @@ void YearPrintTest::printShowsThePageInThePreview() {
     if (byKey) {
         Keys(&calendar, QKeySequence(Qt::CTRL | Qt::Key_P));
     } else {
-        Click(calendar.cmd_print);
+        Click(calendar.printButton);
     }
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(shownPages, pages);
@@ -217,13 +218,13 @@ void YearPrintTest::savePdfWritesThePage() {
     QFETCH(bool, byKey);
     QFETCH(QString, picked);
     QFETCH(QString, written);
-    Tfrm_year& calendar = openCalendar(kShortList);
+    YearCalendarWindow& calendar = openCalendar(kShortList);
     showYear(calendar, 2026);
     FileDialogs::queuePath(outputPath(picked));
     if (byKey) {
         Keys(&calendar, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     } else {
-        Click(calendar.cmd_pdf);
+        Click(calendar.pdfButton);
     }
     QCOMPARE(FileDialogs::shown().size(), 1u);
     const FileDialogs::Shown& shown = FileDialogs::shown().front();
@@ -249,9 +250,9 @@ void YearPrintTest::savePdfWritesThePage() {
 }
 
 void YearPrintTest::cancelledSaveWritesNothing() {
-    Tfrm_year& calendar = openCalendar(kShortList);
+    YearCalendarWindow& calendar = openCalendar(kShortList);
     FileDialogs::queueCancel();
-    Click(calendar.cmd_pdf);
+    Click(calendar.pdfButton);
     QCOMPARE(FileDialogs::shown().size(), 1u);
     QVERIFY(MessageBox::shown().empty());
     QVERIFY(QDir(output_->path()).isEmpty());
@@ -278,7 +279,7 @@ void YearPrintTest::failedSaveLeavesNoHalfFile() {
     }
     const QStringList before =
         QDir(output_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    Tfrm_year& calendar = openCalendar(kShortList);
+    YearCalendarWindow& calendar = openCalendar(kShortList);
     FileDialogs::queuePath(outputPath(target));
     Keys(&calendar, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QCOMPARE(MessageBox::shown().size(), 1u);
@@ -306,11 +307,11 @@ void YearPrintTest::samePageAsTavorinCli_data() {
 void YearPrintTest::samePageAsTavorinCli() {
     QFETCH(bool, longList);
     QFETCH(int, year);
-    Tfrm_year& calendar = openCalendar(longList ? LongList() : kShortList);
+    YearCalendarWindow& calendar = openCalendar(longList ? LongList() : kShortList);
     showYear(calendar, year);
     const QString editor = outputPath(QStringLiteral("editor.pdf"));
     FileDialogs::queuePath(editor);
-    Click(calendar.cmd_pdf);
+    Click(calendar.pdfButton);
     QVERIFY(MessageBox::shown().empty());
 
     const QString cli = outputPath(QStringLiteral("cli.pdf"));
