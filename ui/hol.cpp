@@ -350,7 +350,9 @@ void Tfrm_hol::closeEvent(QCloseEvent* event) {
 }
 
 void Tfrm_hol::cmd_saveClick() {
-    RunGuarded([this] { saveGuarded(selectionText()); });
+    // A No to overwriting another program's file leaves the changes in the
+    // window and the caption red: there is nothing more to do either way.
+    RunGuarded([this] { static_cast<void>(saveGuarded(selectionText())); });
 }
 
 void Tfrm_hol::cmb_RegionChange(int index) {

@@ -130,7 +130,8 @@ private:
     Tfrm_edit& dialog();
 
     bool askSaveChanges();
-    bool saveGuarded(const std::string& selection); // false: the user kept the other program's file
+    // False: the user kept the other program's file.
+    [[nodiscard]] bool saveGuarded(const std::string& selection);
     bool askOverwriteChangedFile();
     std::string selectionText() const;
     void loadEvents(std::string_view country, std::int32_t startMonth);
