@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -522,8 +523,11 @@ private:
         if (value->is_boolean()) {
             return value->get<bool>();
         }
-        if (value->is_number_integer() && (*value == 0 || *value == 1)) {
-            return *value == 1;
+        if (value->is_number_integer()) {
+            const auto number = value->get<std::int64_t>(); // wraps only far above 1
+            if (number == 0 || number == 1) {
+                return number == 1;
+            }
         }
         failIn(Column::DayOff, *value, "ожидается true или false");
     }
