@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -30,11 +29,11 @@ std::string AbsolutePath(const std::filesystem::path& path) {
 }
 
 [[noreturn]] void ThrowCannotOpen(const std::filesystem::path& path, int error) {
-    throw FileError("Cannot open file \"" + AbsolutePath(path) + "\". " + std::strerror(error));
+    throw FileError("Cannot open file \"" + AbsolutePath(path) + "\". " + SystemErrorText(error));
 }
 
 [[noreturn]] void ThrowCannotCreate(const std::filesystem::path& path, int error) {
-    throw FileError("Cannot create file \"" + AbsolutePath(path) + "\". " + std::strerror(error));
+    throw FileError("Cannot create file \"" + AbsolutePath(path) + "\". " + SystemErrorText(error));
 }
 
 [[noreturn]] void ThrowWriteError() {
@@ -82,7 +81,8 @@ pid_t TempFileOwner(std::string_view name, std::string_view base) {
 }
 
 // "." + the file name of `target`: the start of every temporary file name a
-// save of it uses. Built by appending, which g++ 12 at -O3 also reads right.
+// save of it uses. Built by appending: g++ 12 at -O3 warns falsely of overlapping copies
+// (-Wrestrict, GCC bug 105329) on a sum.
 std::string TempBase(const std::filesystem::path& target) {
     const std::string name = target.filename().string();
     std::string base;

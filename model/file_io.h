@@ -90,7 +90,7 @@ FileSnapshot SnapshotOf(const std::filesystem::path& path);
 // and size match are the bytes read and hashed: then they decide, whatever the
 // time says, so a touch alone is no change and neither can a rewrite that puts
 // the old time back hide one. A file written to while it is hashed has changed.
-bool FileStillHolds(const std::filesystem::path& path, const FileSnapshot& known);
+[[nodiscard]] bool FileStillHolds(const std::filesystem::path& path, const FileSnapshot& known);
 
 // A save refused because another program changed, replaced or removed the
 // file since this one last read or wrote it. `found` is the file as it is now:
