@@ -2,6 +2,7 @@
 
 #include "model/collation.h"
 #include "model/errors.h"
+#include "model/fast_paths.h"
 
 #include <system_error>
 
@@ -10,7 +11,7 @@ namespace tavorin {
 Document::Document(std::filesystem::path file) : file_(std::move(file)) {}
 
 void Document::ReadAhead() {
-    if (readAhead_.valid()) {
+    if (readAhead_.valid() || !TrickOn(Trick::ReadAhead)) {
         return;
     }
     // The rows' case-sensitive collation reads its locale from the environment

@@ -370,7 +370,7 @@ void SortRunByWholeKeys(const TextAt& textAt, std::vector<KeyPrefixEntry>::itera
     const auto count = static_cast<std::size_t>(last - first);
     std::vector<std::uint32_t> local(count);
     for (std::size_t i = 0; i < count; ++i) {
-        keys.add(textAt(first[i].index));
+        keys.add(textAt(first[static_cast<std::ptrdiff_t>(i)].index));
         local[i] = static_cast<std::uint32_t>(i);
     }
     std::stable_sort(local.begin(), local.end(),
@@ -394,10 +394,7 @@ std::optional<SortOrder> SortNearlySorted(std::size_t count, const TextAt& textA
     std::string_view last;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string_view text = textAt(i);
-        if (kept.empty()) {
-            kept.push_back(i);
-            last = text;
-        } else if (compare(last, text) <= 0) {
+        if (kept.empty() || compare(last, text) <= 0) {
             kept.push_back(i);
             last = text;
         } else if (kept.size() == 1 || compare(textAt(kept[kept.size() - 2]), text) <= 0) {

@@ -9,7 +9,7 @@ namespace tavorin {
 namespace {
 
 constexpr std::array<std::string_view, kTrickCount> kNames{
-    "tables", "pext", "huge-pages", "sort-threads", "nearly-sorted", "simd-split",
+    "tables", "pext", "huge-pages", "sort-threads", "nearly-sorted", "simd-split", "read-ahead",
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -28,7 +28,8 @@ std::uint64_t Packed(FastPaths paths) {
 }
 
 FastPaths FromEnvironment() {
-    const char* value = std::getenv("TAVORIN_PLAIN");
+    // Nothing in this program sets the environment, so reading it is safe.
+    const char* value = std::getenv("TAVORIN_PLAIN"); // NOLINT(concurrency-mt-unsafe)
     if (value == nullptr) {
         return {};
     }

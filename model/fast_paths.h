@@ -17,6 +17,9 @@
 //                 a merge (plain: sorted whole)
 //   simd-split    line breaks found sixteen bytes at a time (plain: a byte
 //                 at a time)
+//   read-ahead    the editor's file read, and its first rows built, on
+//                 another thread while the windows start (plain: read when
+//                 the main window loads it)
 //
 // An unknown name makes every trick plain, said once on stderr, so that a
 // typo never measures the wrong thing.
@@ -35,8 +38,9 @@ enum class Trick : std::uint32_t {
     SortThreads,
     NearlySorted,
     SimdSplit,
+    ReadAhead,
 };
-inline constexpr std::size_t kTrickCount = 6;
+inline constexpr std::size_t kTrickCount = 7;
 
 // The name TAVORIN_PLAIN knows the trick by.
 std::string_view TrickName(Trick trick);

@@ -1,6 +1,7 @@
 #include "model/country_view.h"
 #include "model/document.h"
 #include "model/errors.h"
+#include "model/fast_paths.h"
 #include "tests/model/test_files.h"
 #include "tests/model/view_checks.h"
 
@@ -17,7 +18,18 @@ std::vector<std::string> Lines(const Document& document) {
     return {views.begin(), views.end()};
 }
 
-class ReadAheadTest : public DataFileTest {};
+// The paths in force with the read ahead on or plain, the others as they are.
+FastPaths WithReadAhead(bool on) {
+    FastPaths paths = CurrentFastPaths();
+    const auto bit = std::uint32_t{1} << static_cast<std::uint32_t>(Trick::ReadAhead);
+    paths.plain = on ? paths.plain & ~bit : paths.plain | bit;
+    return paths;
+}
+
+// The read ahead on, also in the run with every trick plain.
+class ReadAheadTest : public DataFileTest {
+    FastPathsScope readAhead_{WithReadAhead(true)};
+};
 
 // A read started ahead gives the next Read() exactly what a plain read gives,
 // and only that one: the Read() after it reads the file again.
@@ -72,7 +84,7 @@ Shown LoadShown(const std::filesystem::path& file, bool ahead, std::string_view 
                 std::int32_t startMonth) {
     Document document(file);
     if (ahead) {
-        document.ReadAhead();
+        document.ReadAhead(); // as the editor starts; plain, it reads in LoadEvents
     }
     CountryView view(document);
     Shown shown;
@@ -126,6 +138,22 @@ TEST_F(ReadAheadTest, ViewOfTheRowsBuiltAheadIsTheViewOfAPlainLoad) {
         EXPECT_EQ(ahead.dirty, plain.dirty);
         EXPECT_EQ(ahead.error, plain.error);
         EXPECT_FALSE(plain.names.empty());
+    }
+}
+
+// Plain, the editor's early read starts nothing: no rows wait to be taken,
+// and the load shows what the read ahead would have shown.
+TEST_F(ReadAheadTest, PlainReadsWhenTheWindowLoads) {
+    writeFile("RUS\r\n05 09 RUS 1 1945      victory\r\n05 01 ALL 0           spring\r\n");
+    const Shown ahead = LoadShown(file(), true, "", 5);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "read ahead" : "plain");
+        const FastPathsScope paths(WithReadAhead(on));
+        Document document(file());
+        document.ReadAhead();
+        document.Read();
+        EXPECT_EQ(document.takeRowsBuiltAhead("RUS").has_value(), on);
+        EXPECT_EQ(LoadShown(file(), true, "", 5), ahead);
     }
 }
 

@@ -25,7 +25,8 @@ constexpr std::uint32_t Bit(Trick trick) {
 }
 
 constexpr Trick kTricks[] = {Trick::Tables,      Trick::Pext,         Trick::HugePages,
-                             Trick::SortThreads, Trick::NearlySorted, Trick::SimdSplit};
+                             Trick::SortThreads, Trick::NearlySorted, Trick::SimdSplit,
+                             Trick::ReadAhead};
 static_assert(std::size(kTricks) == kTrickCount);
 
 TEST(FastPathsSetting, ParsesTheVariable) {
@@ -44,7 +45,7 @@ TEST(FastPathsSetting, ParsesTheVariable) {
         {"simd-split,huge-pages", Bit(Trick::SimdSplit) | Bit(Trick::HugePages)},
         {" sort-threads , tables ", Bit(Trick::SortThreads) | Bit(Trick::Tables)},
         {"simd-split,,simd-split,", Bit(Trick::SimdSplit)},
-        {"tables,pext,huge-pages,sort-threads,nearly-sorted,simd-split", all},
+        {"tables,pext,huge-pages,sort-threads,nearly-sorted,simd-split,read-ahead", all},
         {"pext", Bit(Trick::Pext)},
         {"unset", std::nullopt}, // tricks no more
         {"prefetch", std::nullopt},
