@@ -47,7 +47,7 @@ LoadedImport& Loaded(bool imported) {
 
 void Preview(benchmark::State& state, bool imported) {
     LoadedImport& import = Loaded(imported);
-    Tfrm_import dialog;
+    tavorin::ui::ImportDialog dialog;
     dialog.show(); // a hidden view would skip laying out and drawing its items
     for (auto _ : state) {
         dialog.preview(*import.view, import.source,

@@ -78,6 +78,3 @@ private:
 };
 
 } // namespace tavorin::ui
-
-// The name the import preview's benchmark still uses (bench/preview_bench.cpp).
-using Tfrm_import = tavorin::ui::ImportDialog;
