@@ -119,47 +119,45 @@ TEST_F(SubscriptionTest, MovedItStaysOneSubscription) {
 // A listener that ends a later one's subscription while told: that one is
 // not told again, not even the rest of that news. One that ends its own is
 // told no more; one subscribed while told hears the next news, not this one.
-TEST_F(SubscriptionTest, DocumentListenersChangeWhileTold) {
-    LoggingListener first = listener("first");
-    LoggingListener second = listener("second");
-    LoggingListener third = listener("third");
-    LoggingListener late = listener("late");
-    Subscription firstSubscription = document_.addListener(first);
-    Subscription secondSubscription = document_.addListener(second);
-    Subscription thirdSubscription = document_.addListener(third);
+// The same for both lists: `make` names a listener, `subscribe` adds it,
+// each hears `word` of an added line, and `count` is how many the list holds.
+template <typename Make, typename Subscribe>
+void ChangeWhileTold(const Make& make, const Subscribe& subscribe, const std::function<void()>& add,
+                     const Strings& log, const std::string& word,
+                     const std::function<std::size_t()>& count, std::size_t others) {
+    auto first = make("first");
+    auto second = make("second");
+    auto third = make("third");
+    auto late = make("late");
+    Subscription firstSubscription = subscribe(first);
+    Subscription secondSubscription = subscribe(second);
+    Subscription thirdSubscription = subscribe(third);
     Subscription lateSubscription;
     first.onNews = [&] {
         secondSubscription.reset();
-        lateSubscription = document_.addListener(late);
+        lateSubscription = subscribe(late);
         first.onNews = nullptr;
     };
     third.onNews = [&] { thirdSubscription.reset(); };
     add();
     add();
-    EXPECT_EQ(log_, (Strings{"first:added", "third:added", "first:added", "late:added"}));
-    EXPECT_EQ(document_.listenerCount(), 3u); // the view, first and late
+    EXPECT_EQ(log, (Strings{"first:" + word, "third:" + word, "first:" + word, "late:" + word}));
+    EXPECT_EQ(count(), others + 2); // first and late
+}
+
+TEST_F(SubscriptionTest, DocumentListenersChangeWhileTold) {
+    ChangeWhileTold([&](const std::string& name) { return listener(name); },
+                    [&](LoggingListener& l) { return document_.addListener(l); }, [&] { add(); },
+                    log_, "added", [&] { return document_.listenerCount(); },
+                    1); // the view's own
+    EXPECT_EQ(document_.listenerCount(), 1u);
 }
 
 TEST_F(SubscriptionTest, ViewObserversChangeWhileTold) {
-    LoggingObserver first = observer("first");
-    LoggingObserver second = observer("second");
-    LoggingObserver third = observer("third");
-    LoggingObserver late = observer("late");
-    Subscription firstSubscription = view_.addObserver(first);
-    Subscription secondSubscription = view_.addObserver(second);
-    Subscription thirdSubscription = view_.addObserver(third);
-    Subscription lateSubscription;
-    first.onNews = [&] {
-        secondSubscription.reset();
-        lateSubscription = view_.addObserver(late);
-        first.onNews = nullptr;
-    };
-    third.onNews = [&] { thirdSubscription.reset(); };
-    add();
-    add();
-    EXPECT_EQ(log_,
-              (Strings{"first:inserted", "third:inserted", "first:inserted", "late:inserted"}));
-    EXPECT_EQ(view_.observerCount(), 2u);
+    ChangeWhileTold([&](const std::string& name) { return observer(name); },
+                    [&](LoggingObserver& o) { return view_.addObserver(o); }, [&] { add(); }, log_,
+                    "inserted", [&] { return view_.observerCount(); }, 0);
+    EXPECT_EQ(view_.observerCount(), 0u);
 }
 
 // News told while news is told (a listener edits the list): the inner news
