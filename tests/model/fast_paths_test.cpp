@@ -7,6 +7,7 @@
 #include "model/huge_pages.h"
 #include "tests/model/test_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -182,8 +183,10 @@ std::vector<std::string> TrickyTexts() {
     return texts;
 }
 
-TEST(FastPathsPlainForms, SortTheSameWay) {
-    const std::vector<std::string> texts = TrickyTexts();
+// The order of `texts` with every trick forced on, checked to be in order and
+// held against each trick plain; `what` names the texts in a failure.
+std::vector<std::uint32_t> SortedTheSameWay(const std::vector<std::string>& texts,
+                                            const char* what) {
     const auto textAt = [&](std::uint32_t i) { return std::string_view(texts[i]); };
     const auto sorted = [&](FastPaths paths) {
         const FastPathsScope scope(paths);
@@ -191,13 +194,21 @@ TEST(FastPathsPlainForms, SortTheSameWay) {
         return std::vector<std::uint32_t>(order.begin(), order.end());
     };
     const std::vector<std::uint32_t> fast = sorted(FastPaths::AllForced());
-    ASSERT_EQ(fast.size(), texts.size());
-    for (std::size_t i = 1; i < fast.size(); ++i) {
-        ASSERT_LE(CompareIgnoreCase(texts[fast[i - 1]], texts[fast[i]]), 0) << i;
-    }
+    EXPECT_EQ(fast.size(), texts.size()) << what;
+    const auto disorder = std::adjacent_find(fast.begin(), fast.end(), [&](auto a, auto b) {
+        return CompareIgnoreCase(texts[a], texts[b]) > 0;
+    });
+    EXPECT_EQ(disorder, fast.end()) << what << ", at " << (disorder - fast.begin());
     for (const FastPaths paths : PathsToCompare()) {
-        EXPECT_EQ(sorted(paths), fast) << Described(paths);
+        EXPECT_EQ(sorted(paths), fast) << Described(paths) << ", " << what;
     }
+    return fast;
+}
+
+TEST(FastPathsPlainForms, SortTheSameWay) {
+    const std::vector<std::string> texts = TrickyTexts();
+    const std::vector<std::uint32_t> fast = SortedTheSameWay(texts, "shuffled");
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     // The same texts in order but for a few moved: what a second save sorts.
     std::vector<std::string> nearly;
@@ -207,19 +218,7 @@ TEST(FastPathsPlainForms, SortTheSameWay) {
     for (std::size_t i = 0; i + 1 < nearly.size(); i += 97) {
         std::swap(nearly[i], nearly[nearly.size() - 1 - i]);
     }
-    const auto nearlyAt = [&](std::uint32_t i) { return std::string_view(nearly[i]); };
-    const auto sortedNearly = [&](FastPaths paths) {
-        const FastPathsScope scope(paths);
-        const SortOrder order = SortIgnoreCase(nearly.size(), nearlyAt);
-        return std::vector<std::uint32_t>(order.begin(), order.end());
-    };
-    const std::vector<std::uint32_t> fastNearly = sortedNearly(FastPaths::AllForced());
-    for (std::size_t i = 1; i < fastNearly.size(); ++i) {
-        ASSERT_LE(CompareIgnoreCase(nearly[fastNearly[i - 1]], nearly[fastNearly[i]]), 0) << i;
-    }
-    for (const FastPaths paths : PathsToCompare()) {
-        EXPECT_EQ(sortedNearly(paths), fastNearly) << Described(paths) << ", nearly sorted";
-    }
+    SortedTheSameWay(nearly, "nearly sorted");
 }
 
 // Every kind of line break, lines equal ignoring case and control bytes: the
