@@ -31,7 +31,9 @@ struct UntilBound {
     std::int64_t limit = 0;     // seconds, as WrittenTime::total
     std::int64_t timeOfDay = 0; // of each occurrence's start
 
+    // Whether an occurrence on `date` comes within UNTIL.
     bool allows(const std::chrono::year_month_day& date) const;
+    // The year the last instant falls in.
     int year() const;
 };
 
