@@ -3,6 +3,7 @@
 #include "exchange/errors.h"
 #include "model/event.h"
 #include "model/event_line.h"
+#include "model/held_years.h"
 #include "model/moving_feasts.h"
 #include "model/year_view.h"
 
@@ -251,40 +252,15 @@ struct HolidayDates {
     std::map<MonthDay, std::set<int>> yearsHeld; // the years it holds each date
 };
 
-// Records of a holiday: a date held in every year of `years` that has it
-// (29 February: leap years) has blank years; else each run of consecutive
-// years gives a record of those years.
+// Records of a holiday over the calendars' `years`, as HeldYearRuns gives
+// them: blank years for a date held in every one of them.
 void AddHolidayRecords(const HolidayDates& holiday, const std::set<int>& years,
                        std::vector<Record>& records) {
     for (const MonthDay& date : holiday.order) {
-        const std::set<int>& held = holiday.yearsHeld.at(date);
-        std::vector<int> span;
-        for (const int year : years) {
-            if (date.second <= DaysInMonth(year, date.first)) {
-                span.push_back(year);
-            }
-        }
-        const Record blank{date.first,   date.second,  holiday.country, true,
-                           std::nullopt, std::nullopt, holiday.title};
-        if (std::ranges::all_of(span, [&](int year) { return held.contains(year); })) {
-            records.push_back(blank);
-            continue;
-        }
-        for (std::size_t begin = 0; begin < span.size();) {
-            if (!held.contains(span[begin])) {
-                ++begin;
-                continue;
-            }
-            std::size_t end = begin + 1;
-            while (end < span.size() && held.contains(span[end]) &&
-                   span[end] == span[end - 1] + 1) {
-                ++end;
-            }
-            Record record = blank;
-            record.introduced = span[begin];
-            record.withdrawn = span[end - 1] + 1;
-            records.push_back(std::move(record));
-            begin = end;
+        for (const HeldYears& run :
+             HeldYearRuns(date.first, date.second, holiday.yearsHeld.at(date), years)) {
+            records.push_back({date.first, date.second, holiday.country, true, run.introduced,
+                               run.withdrawn, holiday.title});
         }
     }
 }

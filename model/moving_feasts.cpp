@@ -2,6 +2,7 @@
 
 #include "model/errors.h"
 #include "model/event.h"
+#include "model/held_years.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <tuple>
+#include <utility>
 
 namespace tavorin {
 namespace {
@@ -241,18 +245,14 @@ FeastExpansion ExpandMovingRule(const MovingRule& rule, int from, int to) {
 }
 
 std::vector<FeastYears> RecordsOfDates(std::span<const CalendarDate> dates) {
-    std::vector<CalendarDate> byDate(dates.begin(), dates.end());
-    std::ranges::sort(byDate, {},
-                      [](const CalendarDate& d) { return std::tuple(d.month, d.day, d.year); });
+    std::map<std::pair<int, int>, std::set<int>> yearsOf; // by month and day
+    for (const CalendarDate& date : dates) {
+        yearsOf[{date.month, date.day}].insert(date.year);
+    }
     std::vector<FeastYears> records;
-    for (const CalendarDate& date : byDate) {
-        FeastYears* last = records.empty() ? nullptr : &records.back();
-        if (last != nullptr && last->month == date.month && last->day == date.day &&
-            last->withdrawn >= date.year) {
-            last->withdrawn =
-                std::max(last->withdrawn, date.year + 1); // a date given twice counts once
-        } else {
-            records.push_back({date.month, date.day, date.year, date.year + 1});
+    for (const auto& [date, years] : yearsOf) {
+        for (const HeldYears& run : HeldYearRuns(date.first, date.second, years)) {
+            records.push_back({date.first, date.second, *run.introduced, *run.withdrawn});
         }
     }
     std::ranges::sort(records, {},

@@ -81,8 +81,8 @@ struct FeastExpansion {
 FeastExpansion ExpandMovingRule(const MovingRule& rule, int from, int to);
 
 // The records of dates that are each one occurrence (any order, several in a
-// year allowed): each unbroken run of years on one month and day is one
-// record. By first year, then month and day.
+// year allowed): each run of years on one month and day is one record, the
+// years joined as HeldYearRuns joins them. By first year, then month and day.
 std::vector<FeastYears> RecordsOfDates(std::span<const CalendarDate> dates);
 
 // The rule that gives each of `dates` (one a year, at least two years), as a

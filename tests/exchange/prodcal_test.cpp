@@ -189,6 +189,27 @@ TEST(ProductionCalendarRecords, SeveralYearsIntoAnEmptyList) {
     EXPECT_TRUE(source.notes.empty());
 }
 
+// 29 February stands only in leap years: the common years between two of
+// them break no run, a leap year without it does.
+TEST(ProductionCalendarRecords, TheLeapDayRunsOverTheCommonYears) {
+    const EventList empty = EventList::FromBytes("RUS\r\n");
+    const auto calendar = [](int year, bool leapDay) {
+        ProductionCalendar made{year, "", "ru", {}};
+        if (leapDay) {
+            made.days.push_back({2, 29, ProductionDay::Kind::DayOff, "Високосный", std::nullopt});
+        }
+        return made;
+    };
+    const std::vector<ProductionCalendar> calendars = {
+        calendar(2012, true),  calendar(2016, false), calendar(2020, true), calendar(2021, false),
+        calendar(2022, false), calendar(2023, false), calendar(2024, true)};
+    const SourceRecords source = ProductionCalendarRecords(calendars, empty, {});
+    EXPECT_EQ(source.records, (std::vector<Record>{
+                                  R(2, 29, true, 2012, 2013, "Високосный"),
+                                  R(2, 29, true, 2020, 2025, "Високосный"),
+                              }));
+}
+
 TEST(ProductionCalendarRecords, TheCountryIsTheCalendarsUnlessOneIsGiven) {
     const EventList empty = EventList::FromBytes("ALL\r\n");
     const SourceRecords belarus =

@@ -155,6 +155,10 @@ TEST(RecordsOfDates, EachRunOfYearsOnOneDateIsOneRecord) {
                                                               {5, 1, 2027, 2028},
                                                               {5, 1, 2030, 2031}}));
     EXPECT_TRUE(RecordsOfDates({}).empty());
+    // 29 February of two leap years running: the common years between are no gap.
+    const std::vector<CalendarDate> leapDays = {{2020, 2, 29}, {2024, 2, 29}, {2032, 2, 29}};
+    EXPECT_EQ(RecordsOfDates(leapDays),
+              (std::vector<FeastYears>{{2, 29, 2020, 2025}, {2, 29, 2032, 2033}}));
 }
 
 // A source that lists a feast year by year: its dates give the rule back.

@@ -1,0 +1,34 @@
+#pragma once
+// The years a date is held in, as the list keeps them: records with a year of
+// introduction and a year of withdrawal. Every source that gives a date year
+// by year (a calendar's single events, a production calendar's days, a
+// moving feast's dates) turns its years into records here, so that they all
+// read years alike and a change to how they are read is made once.
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tavorin {
+
+// One record's years: from `introduced` to the year before `withdrawn`;
+// none for either, from the first year or never withdrawn.
+struct HeldYears {
+    std::optional<int> introduced;
+    std::optional<int> withdrawn;
+
+    bool operator==(const HeldYears&) const = default;
+};
+
+// The records of the date `month`/`day` held in the years `held`, by year:
+// - years a record holds are joined when no year between them has the date,
+//   so each record holds exactly an unbroken run of the years held (for
+//   29 February the common years between break nothing);
+// - when `covered` (the years the source covers, `held` among them) is not
+//   empty and the date is held in every one of them that has it, it is
+//   taken as held in every year: one record with blank years.
+// None when `held` is empty.
+std::vector<HeldYears> HeldYearRuns(int month, int day, const std::set<int>& held,
+                                    const std::set<int>& covered = {});
+
+} // namespace tavorin
