@@ -1,6 +1,7 @@
 #include "exchange/icalendar.h"
 
 #include "exchange/errors.h"
+#include "exchange/messages.h"
 #include "model/cp1251.h"
 #include "model/moving_feasts.h"
 
@@ -43,8 +44,6 @@ constexpr std::string_view kUidDomain = "@tavorin";
 constexpr std::string_view kIntroducedProperty = "X-TAVORIN-INTRODUCED";
 constexpr std::string_view kNoYear = "NONE";
 
-constexpr std::string_view kNotCalendar = "не календарь iCalendar: ";
-constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
 constexpr std::string_view kNoEventToWrite =
     "календарь не записан: в нём не было бы ни одного события (нет записей, которые наступают "
     "хотя бы в одном году)";
@@ -56,7 +55,6 @@ constexpr std::size_t kMaxRuleDays = 1'000'000; // from all weekday rules of one
                                                 // as the largest list has lines
 constexpr std::string_view kTooManyRuleDays =
     "правила по дням недели дали бы больше миллиона записей";
-constexpr std::string_view kNoNameSubject = "(без названия)";
 constexpr std::string_view kNoName = "нет названия";
 constexpr std::string_view kTooLong = "длится больше 31 дня";
 constexpr std::string_view kUtcAsWritten =
@@ -1266,7 +1264,8 @@ void RequireUtf8(std::string_view text) {
     if (const auto bad = FirstNonUtf8(unfolded)) {
         const auto line =
             1 + (std::upper_bound(lineStarts.begin(), lineStarts.end(), *bad) - lineStarts.begin());
-        throw SourceError("текст не в кодировке UTF-8 (строка " + std::to_string(line) + ")");
+        throw SourceError(std::string(kNotUtf8) + " (строка " + std::to_string(line) + ")",
+                          SourceErrorKind::Encoding);
     }
 }
 
@@ -1381,14 +1380,17 @@ CalendarParts SplitEvents(std::string_view text) {
 
 Component ParseCalendar(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) {
-        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
+        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты",
+                          SourceErrorKind::NotCalendar);
     }
     Component root = ParseText(text);
     // libical gives nothing for a text cut off before END:VCALENDAR.
     if (root == nullptr || Calendars(root.get()).empty()) {
-        throw SourceError(std::string(kNotCalendar) +
-                          "нет полного блока BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан "
-                          "или в другом формате)");
+        throw SourceError(
+            std::string(kNotCalendar) +
+                "нет полного блока BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан "
+                "или в другом формате)",
+            SourceErrorKind::NotCalendar);
     }
     return root;
 }
@@ -1447,7 +1449,8 @@ SourceRecords ReadICalendar(std::string_view text, std::optional<int> untilYear)
     // a million events never stands whole as libical's tree: the rest (the
     // calendars, their zones) is parsed once.
     if (text.find('\0') != std::string_view::npos) {
-        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
+        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты",
+                          SourceErrorKind::NotCalendar);
     }
     const CalendarParts parts = SplitEvents(text);
     const Component root = ParseCalendar(parts.skeleton);

@@ -66,4 +66,38 @@ ExportedEvents AllEventsToExport(const EventList& list) {
     return ToExport(RecordLines(list));
 }
 
+ExportFormat ExportFormatOf(const std::filesystem::path& output, std::optional<ExportFormat> hint) {
+    if (hint) {
+        return *hint;
+    }
+    std::string extension = output.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (extension == ".csv") {
+        return ExportFormat::Csv;
+    }
+    if (extension == ".json") {
+        return ExportFormat::Json;
+    }
+    return ExportFormat::ICalendar;
+}
+
+std::vector<Note> WriteEvents(const std::vector<Event>& events, ExportFormat format,
+                              const ExportLayout& layout, const TextSink& write) {
+    switch (format) {
+    case ExportFormat::Csv:
+        write(WriteCsv(events, layout.csv));
+        return {};
+    case ExportFormat::Json:
+        write(WriteJson(events));
+        return {};
+    case ExportFormat::ICalendar:
+        break;
+    }
+    // A calendar goes out event by event: a million records never stand
+    // whole as its text.
+    return WriteICalendar(events, layout.calendarName, layout.stamp, write);
+}
+
 } // namespace tavorin
