@@ -23,19 +23,10 @@ constexpr std::size_t kCountryCharacters = 3;
 
 // The format --format asks for; none: the source tells (DetectSource).
 std::optional<SourceFormat> FormatAsked(const std::string& format) {
-    if (format == "ics") {
-        return SourceFormat::ICalendar;
-    }
-    if (format == "csv") {
-        return SourceFormat::Csv;
-    }
-    if (format == "json") {
-        return SourceFormat::Json;
-    }
-    if (format == "prodcal") {
-        return SourceFormat::ProductionCalendar;
-    }
-    return std::nullopt;
+    return Named<SourceFormat>(format, {{"ics", SourceFormat::ICalendar},
+                                        {"csv", SourceFormat::Csv},
+                                        {"json", SourceFormat::Json},
+                                        {"prodcal", SourceFormat::ProductionCalendar}});
 }
 
 // The option's country, checked as the dialog checks a country.

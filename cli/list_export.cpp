@@ -60,16 +60,9 @@ std::string RowsAsText(const CountryView& view, const std::vector<std::size_t>& 
 
 // The format --format names; none for "text" and when none is asked for.
 std::optional<ExportFormat> FormatAsked(const std::string& format) {
-    if (format == "ics") {
-        return ExportFormat::ICalendar;
-    }
-    if (format == "csv") {
-        return ExportFormat::Csv;
-    }
-    if (format == "json") {
-        return ExportFormat::Json;
-    }
-    return std::nullopt;
+    return Named<ExportFormat>(format, {{"ics", ExportFormat::ICalendar},
+                                        {"csv", ExportFormat::Csv},
+                                        {"json", ExportFormat::Json}});
 }
 
 } // namespace
