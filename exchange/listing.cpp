@@ -1,5 +1,6 @@
 #include "exchange/listing.h"
 
+#include "exchange/source.h"
 #include "model/cp1251.h"
 #include "model/event_line.h"
 
@@ -70,14 +71,12 @@ ExportFormat ExportFormatOf(const std::filesystem::path& output, std::optional<E
     if (hint) {
         return *hint;
     }
-    std::string extension = output.extension().string();
-    for (char& c : extension) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    if (extension == ".csv") {
+    // The extensions an import tells a table by.
+    const std::optional<SourceFormat> table = SourceFormatOf(output);
+    if (table == SourceFormat::Csv) {
         return ExportFormat::Csv;
     }
-    if (extension == ".json") {
+    if (table == SourceFormat::Json) {
         return ExportFormat::Json;
     }
     return ExportFormat::ICalendar;
