@@ -4,14 +4,13 @@
 #include "exchange/days_off_check.h"
 #include "exchange/errors.h"
 #include "exchange/file_check.h"
-#include "exchange/import.h"
 #include "exchange/prodcal.h"
+#include "exchange/source.h"
 #include "model/cp1251.h"
 #include "model/document.h"
 #include "model/event_line.h"
 #include "model/file_io.h"
 
-#include <filesystem>
 #include <optional>
 
 namespace tavorin::cli {
@@ -34,15 +33,15 @@ struct Reference {
 
 Reference ReadReference(const std::string& path, std::istream& in) {
     const std::string bytes = ReadInput(path, in); // "-": standard input
+    const std::optional<SourceFormat> format = DetectSource(path, bytes);
+    if (!format) {
+        throw UsageError(SourceName(path) +
+                         ": формат не понять по имени: .xml, .ics, .csv или .json");
+    }
     try {
-        if (std::filesystem::path(path).extension() == ".xml" || IsProductionCalendar(bytes)) {
+        if (*format == SourceFormat::ProductionCalendar) {
             const ProductionCalendar calendar = ReadProductionCalendar(bytes);
             return {{ReferenceOf(calendar)}, PreliminaryWarning(calendar)};
-        }
-        const std::optional<SourceFormat> format = SourceFormatOf(path);
-        if (!format) {
-            throw UsageError(SourceName(path) +
-                             ": формат не понять по имени: .xml, .ics, .csv или .json");
         }
         std::vector<ReferenceYear> years = ReferenceOf(ReadSource(bytes, *format));
         if (years.empty()) {
@@ -50,7 +49,7 @@ Reference ReadReference(const std::string& path, std::istream& in) {
         }
         return {std::move(years), std::nullopt};
     } catch (const SourceError& error) {
-        throw SourceError(SourceName(path) + ": " + error.what());
+        throw SourceError(SourceName(path) + ": " + error.what(), error.kind());
     }
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::string_view kProgram = "tavorin-cli: ";
 constexpr std::string_view kCountryHelp = "код страны (по умолчанию страна из первой строки файла)";
+constexpr std::string_view kOutputHelp =
+    "файл для записи (по умолчанию и для «-» стандартный вывод)";
+constexpr std::string_view kDryRunHelp = "только показать отчёт, файл не менять";
 
 // The commands, their options and where the parsed values go.
 class CommandLine {
@@ -139,8 +142,7 @@ private:
             ->add_option("--format", export_.format,
                          "формат (по умолчанию по расширению -o: .csv, .json; иначе ics)")
             ->check(CLI::IsMember({"ics", "csv", "json"}));
-        exportCommand_->add_option("-o,--output", export_.output,
-                                   "файл для записи (по умолчанию и для «-» стандартный вывод)");
+        exportCommand_->add_option("-o,--output", export_.output, std::string(kOutputHelp));
         exportCommand_
             ->add_option("--delimiter", export_.delimiter,
                          "разделитель полей CSV; «;» для таблиц в русской локали")
@@ -178,7 +180,7 @@ private:
         command->add_flag("--shortened", import_.shortened,
                           "сокращённые дни производственного календаря — тоже записями");
         command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");
-        command->add_flag("--dry-run", import_.dryRun, "только показать отчёт, файл не менять");
+        command->add_flag("--dry-run", import_.dryRun, std::string(kDryRunHelp));
     }
 
     void addSeries() {
@@ -194,10 +196,9 @@ private:
         command->add_option("--name", series_.name, "название события")->required();
         command->add_option("--from", series_.from, "первый год")->required();
         command->add_option("--to", series_.to, "последний год")->required();
-        command->add_option("--country", series_.country,
-                            "код страны (по умолчанию страна из первой строки файла)");
+        command->add_option("--country", series_.country, std::string(kCountryHelp));
         command->add_flag("--day-off", series_.dayOff, "нерабочий день");
-        command->add_flag("--dry-run", series_.dryRun, "только показать отчёт, файл не менять");
+        command->add_flag("--dry-run", series_.dryRun, std::string(kDryRunHelp));
     }
 
     void addCalendar() {
@@ -214,8 +215,7 @@ private:
             ->add_option("--format", calendar_.format,
                          "вид: text или pdf (по умолчанию pdf для -o *.pdf, иначе text)")
             ->check(CLI::IsMember({"text", "pdf"}));
-        command->add_option("-o,--output", calendar_.output,
-                            "файл для записи (по умолчанию и для «-» стандартный вывод)");
+        command->add_option("-o,--output", calendar_.output, std::string(kOutputHelp));
     }
 
     CLI::App app_;

@@ -5,8 +5,11 @@
 #include "model/event_list.h"
 
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavorin::cli {
 
@@ -25,5 +28,18 @@ void RequireLoads(const std::filesystem::path& path, const EventList& list);
 // A country code from the command line in Windows-1251; throws UsageError
 // when Windows-1251 cannot hold it.
 std::string CountryArgument(std::string_view utf8);
+
+// What a name from the command line (a --format, say) stands for among
+// `names`; none for another, as for none given.
+template <typename Value>
+std::optional<Value> Named(std::string_view name,
+                           std::initializer_list<std::pair<std::string_view, Value>> names) {
+    for (const auto& [written, value] : names) {
+        if (written == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace tavorin::cli

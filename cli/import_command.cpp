@@ -3,8 +3,9 @@
 #include "cli/output.h"
 #include "exchange/errors.h"
 #include "exchange/import.h"
-#include "exchange/prodcal.h"
+#include "exchange/messages.h"
 #include "exchange/series.h"
+#include "exchange/source.h"
 #include "model/cp1251.h"
 #include "model/document.h"
 #include "model/event.h"
@@ -12,7 +13,7 @@
 #include "model/moving_feasts.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace tavorin::cli {
@@ -20,30 +21,12 @@ namespace {
 
 constexpr std::size_t kCountryCharacters = 3;
 
-// A production calendar by --format, by its extension or by its root element.
-bool IsProductionCalendarSource(const ImportArguments& arguments, std::string_view bytes) {
-    if (!arguments.format.empty()) {
-        return arguments.format == "prodcal";
-    }
-    const std::string& path = arguments.sources.front();
-    return std::filesystem::path(path).extension() == ".xml" || IsProductionCalendar(bytes);
-}
-
-SourceFormat FormatOf(const ImportArguments& arguments) {
-    if (arguments.format == "ics") {
-        return SourceFormat::ICalendar;
-    }
-    if (arguments.format == "csv") {
-        return SourceFormat::Csv;
-    }
-    if (arguments.format == "json") {
-        return SourceFormat::Json;
-    }
-    if (const auto format = SourceFormatOf(arguments.sources.front())) {
-        return *format;
-    }
-    throw UsageError(
-        "формат источника не понять по его имени: укажите --format ics, csv, json или prodcal");
+// The format --format asks for; none: the source tells (DetectSource).
+std::optional<SourceFormat> FormatAsked(const std::string& format) {
+    return Named<SourceFormat>(format, {{"ics", SourceFormat::ICalendar},
+                                        {"csv", SourceFormat::Csv},
+                                        {"json", SourceFormat::Json},
+                                        {"prodcal", SourceFormat::ProductionCalendar}});
 }
 
 // The option's country, checked as the dialog checks a country.
@@ -59,28 +42,44 @@ void RequireImportCountry(const ImportArguments& arguments) {
     }
 }
 
-// The source read whole; a failure names the source, and one of encoding
-// says how to read a Windows-1251 file.
-SourceRecords ReadSourceFile(const std::string& path, const std::string& bytes, SourceFormat format,
-                             const std::string& encoding, std::optional<int> untilYear) {
-    const SourceEncoding read =
-        encoding == "cp1251" ? SourceEncoding::Cp1251 : SourceEncoding::Utf8;
+// The sources read whole as `format` (the first read already, to tell its
+// format), production calendars against `list`. A failure names its source,
+// and one of encoding says how to read a Windows-1251 file; a production
+// calendar's country that cannot be told is for --country to give.
+SourceRecords ReadSources(const ImportArguments& arguments, SourceFormat format,
+                          std::string firstBytes, std::istream& in, const EventList& list) {
+    SourceReading reading;
+    reading.encoding =
+        arguments.encoding == "cp1251" ? SourceEncoding::Cp1251 : SourceEncoding::Utf8;
+    reading.untilYear = arguments.until;
+    if (!arguments.country.empty()) {
+        reading.country = arguments.country;
+    }
+    reading.shortened = arguments.shortened;
+    const auto bytesOf = [&](std::size_t i) {
+        return i == 0 ? std::exchange(firstBytes, {}) : ReadInput(arguments.sources[i], in);
+    };
     try {
-        return ReadSource(bytes, format, read, untilYear);
+        return ReadImportSources(arguments.sources.size(), bytesOf, format, list, reading).source;
     } catch (const SourceError& error) {
-        std::string message = SourceName(path) + ": " + error.what();
-        if (read == SourceEncoding::Utf8 && message.find("UTF-8") != std::string::npos) {
+        if (error.kind() == SourceErrorKind::Country) {
+            throw UsageError(std::string(error.what()) + " (--country)");
+        }
+        std::string message =
+            SourceName(arguments.sources.at(error.source())) + ": " + error.what();
+        if (error.kind() == SourceErrorKind::Encoding && reading.encoding == SourceEncoding::Utf8) {
             message += "; если файл в Windows-1251, укажите --encoding cp1251";
         }
-        throw SourceError(message);
+        throw SourceError(message, error.kind());
     }
 }
 
 void PrintNotes(std::ostream& out, std::string_view heading, const std::vector<Note>& notes) {
     out << heading << ": " << notes.size() << '\n';
     for (const Note& note : notes) {
-        out << "  " << (note.subject.empty() ? "(без названия)" : ReportName(note.subject)) << ": "
-            << note.reason << '\n';
+        out << "  "
+            << (note.subject.empty() ? std::string(kNoNameSubject) : ReportName(note.subject))
+            << ": " << note.reason << '\n';
     }
 }
 
@@ -170,37 +169,13 @@ int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
     return kExitDone;
 }
 
-// Production calendars, each read whole and named in a failure, made records
-// against the list they go into.
-SourceRecords ReadProductionCalendars(const ImportArguments& arguments, std::string firstBytes,
-                                      std::istream& in, const EventList& list) {
-    std::vector<ProductionCalendar> calendars;
-    for (std::size_t i = 0; i < arguments.sources.size(); ++i) {
-        const std::string& path = arguments.sources[i];
-        // The first source was read already, to tell its format.
-        const std::string bytes = i == 0 ? std::exchange(firstBytes, {}) : ReadInput(path, in);
-        try {
-            calendars.push_back(ReadProductionCalendar(bytes));
-        } catch (const SourceError& error) {
-            throw SourceError(SourceName(path) + ": " + error.what());
-        }
-    }
-    ProductionImportOptions options;
-    if (!arguments.country.empty()) {
-        options.country = arguments.country;
-    }
-    options.shortened = arguments.shortened;
-    try {
-        return ProductionCalendarRecords(calendars, list, options);
-    } catch (const SourceError& error) {
-        throw UsageError(std::string(error.what()) + " (--country)");
-    }
-}
-
 int RunImport(const ImportArguments& arguments, std::istream& in, std::ostream& out) {
     RequireImportCountry(arguments);
-    std::string bytes = ReadInput(arguments.sources.front(), in); // "-": standard input
-    if (IsProductionCalendarSource(arguments, bytes)) {
+    const std::string& first = arguments.sources.front();
+    std::string bytes = ReadInput(first, in); // "-": standard input
+    const std::optional<SourceFormat> format =
+        DetectSource(first, bytes, FormatAsked(arguments.format));
+    if (format == SourceFormat::ProductionCalendar) {
         if (arguments.dayOff) {
             throw UsageError("--day-off не для производственного календаря: он сам говорит, "
                              "какой день выходной");
@@ -208,15 +183,19 @@ int RunImport(const ImportArguments& arguments, std::istream& in, std::ostream& 
         Document document(arguments.file);
         OpenForAdding(document, arguments.file);
         const SourceRecords source =
-            ReadProductionCalendars(arguments, std::move(bytes), in, document.list());
+            ReadSources(arguments, *format, std::move(bytes), in, document.list());
         return AddSource(document, source, arguments, out);
     }
     if (arguments.sources.size() > 1) {
         throw UsageError("несколько источников читаются только как производственные календари");
     }
-    const SourceFormat format = FormatOf(arguments);
-    const SourceRecords source = ReadSourceFile(arguments.sources.front(), bytes, format,
-                                                arguments.encoding, arguments.until);
+    if (!format) {
+        throw UsageError("формат источника не понять по его имени: укажите --format ics, csv, json "
+                         "или prodcal");
+    }
+    // Read before the data file is opened, so that a source's fault is told
+    // first; only a production calendar is read against the list.
+    const SourceRecords source = ReadSources(arguments, *format, std::move(bytes), in, EventList());
     // Our own export of every record names each one's country; other
     // calendars name none, and then the option must.
     const bool countryMissing = std::ranges::any_of(

@@ -4,9 +4,7 @@
 #include "cli/data_access.h"
 #include "cli/output.h"
 #include "cli/shown_rows.h"
-#include "exchange/icalendar.h"
 #include "exchange/listing.h"
-#include "exchange/table.h"
 #include "model/country_view.h"
 #include "model/cp1251.h"
 #include "model/errors.h"
@@ -14,6 +12,8 @@
 #include "model/file_io.h"
 
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 namespace tavorin::cli {
 namespace {
@@ -58,24 +58,11 @@ std::string RowsAsText(const CountryView& view, const std::vector<std::size_t>& 
     return text;
 }
 
-std::string AsTable(const std::vector<Event>& events, const std::string& format,
-                    const CsvLayout& layout = {}) {
-    return format == "json" ? WriteJson(events) : WriteCsv(events, layout);
-}
-
-// --format, else the output's extension when it names a format, else ics.
-std::string ExportFormat(const ExportArguments& arguments) {
-    if (!arguments.format.empty()) {
-        return arguments.format;
-    }
-    std::string extension = std::filesystem::path(arguments.output).extension().string();
-    for (char& c : extension) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    if (extension == ".csv" || extension == ".json") {
-        return extension.substr(1);
-    }
-    return "ics";
+// The format --format names; none for "text" and when none is asked for.
+std::optional<ExportFormat> FormatAsked(const std::string& format) {
+    return Named<ExportFormat>(format, {{"ics", ExportFormat::ICalendar},
+                                        {"csv", ExportFormat::Csv},
+                                        {"json", ExportFormat::Json}});
 }
 
 } // namespace
@@ -93,14 +80,16 @@ int RunList(const ListArguments& arguments, std::ostream& out, std::ostream& err
     for (const std::size_t position : positions) {
         events.push_back(rows.events()[position]);
     }
-    out << AsTable(events, arguments.format);
+    const ExportFormat table = FormatAsked(arguments.format).value_or(ExportFormat::Csv);
+    WriteEvents(events, table, {}, [&out](std::string_view text) { out << text; });
     return kExitDone;
 }
 
 int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream& err) {
-    const std::string format = ExportFormat(arguments);
+    // --format, else the output's extension when it names a format, else ics.
+    const ExportFormat format = ExportFormatOf(arguments.output, FormatAsked(arguments.format));
     const CsvLayout layout{arguments.delimiter.front(), arguments.byteOrderMark};
-    if (format != "csv" && (layout.delimiter != ',' || layout.byteOrderMark)) {
+    if (format != ExportFormat::Csv && (layout.delimiter != ',' || layout.byteOrderMark)) {
         throw UsageError("--delimiter и --bom относятся только к CSV");
     }
     ExportedEvents exported;
@@ -116,18 +105,12 @@ int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
         calendarName += " — " + Cp1251ToUtf8(Trim(rows.country()));
     }
     WarnOfLeftOut(exported.leftOut, err);
-    const std::vector<Event>& events = exported.events;
-    if (format != "ics") {
-        WriteOutput(arguments.output, AsTable(events, format, layout), out);
-        return kExitDone;
-    }
-    // A calendar goes out event by event: a million records never stand
-    // whole as its text.
+    const ExportLayout written{calendarName, std::time(nullptr), layout};
     std::vector<Note> leftOut;
     WriteOutput(
         arguments.output,
         [&](const TextWriter& write) {
-            leftOut = WriteICalendar(events, calendarName, std::time(nullptr), write);
+            leftOut = WriteEvents(exported.events, format, written, write);
         },
         out);
     WarnOfLeftOut(leftOut, err);

@@ -1,5 +1,6 @@
 #include "exchange/days_off_check.h"
 
+#include "exchange/messages.h"
 #include "model/cp1251.h"
 #include "model/errors.h"
 #include "model/event.h"
@@ -19,8 +20,7 @@ std::string TwoDigits(int value) {
 
 std::string WhatTheDayIs(const ProductionDay& day) {
     if (day.movedFrom) {
-        return "выходной (перенос с " + TwoDigits(day.movedFrom->second) + "." +
-               TwoDigits(day.movedFrom->first) + ")";
+        return "выходной " + MovedFrom(day.movedFrom->first, day.movedFrom->second);
     }
     return day.holiday.empty() ? std::string("нерабочий день") : day.holiday;
 }

@@ -1,5 +1,6 @@
 #include "exchange/file_check.h"
 
+#include "exchange/messages.h"
 #include "exchange/record.h"
 #include "exchange/repeats.h"
 #include "model/country_view.h"
@@ -16,7 +17,6 @@ namespace tavorin {
 namespace {
 
 constexpr std::string_view kBlankLine = "warning: пустая строка; редактор удалит её при загрузке";
-constexpr std::string_view kNeverOccurs = "warning: событие не наступает ни в одном году";
 
 // A name the dialog could not have typed is still shown and saved whole; one
 // past the display limit is shown cut.
@@ -114,7 +114,7 @@ private:
         }
         checkRepeat(number, event);
         if (!failure && !years && !FirstYearOccurring(event)) {
-            warn(number, std::string(kNeverOccurs));
+            warn(number, "warning: событие " + std::string(kNeverOccurs));
         }
         if (event.name.size() > kMaxTypedName) { // Windows-1251: one byte a character
             warn(number, LongNameWarning(event.name.size()));

@@ -117,7 +117,8 @@ void RequireUtf8(std::string_view text) {
     if (const auto bad = FirstNonUtf8(unfolded)) {
         const auto line =
             1 + (std::upper_bound(lineStarts.begin(), lineStarts.end(), *bad) - lineStarts.begin());
-        throw SourceError("текст не в кодировке UTF-8 (строка " + std::to_string(line) + ")");
+        throw SourceError(std::string(kNotUtf8) + " (строка " + std::to_string(line) + ")",
+                          SourceErrorKind::Encoding);
     }
 }
 
@@ -173,9 +174,11 @@ Component ParseCalendar(std::string_view text) {
     Component root = ParseText(text);
     // libical gives nothing for a text cut off before END:VCALENDAR.
     if (root == nullptr || Calendars(root.get()).empty()) {
-        throw SourceError(std::string(kNotCalendar) +
-                          "нет полного блока BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан "
-                          "или в другом формате)");
+        throw SourceError(
+            std::string(kNotCalendar) +
+                "нет полного блока BEGIN:VCALENDAR … END:VCALENDAR (файл пуст, обрезан "
+                "или в другом формате)",
+            SourceErrorKind::NotCalendar);
     }
     return root;
 }

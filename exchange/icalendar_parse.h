@@ -4,6 +4,7 @@
 // time linear in the text. Private to exchange/.
 
 #include "exchange/icalendar_libical.h"
+#include "exchange/messages.h"
 
 #include <cstddef>
 #include <string>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace tavorin::ical {
-
-inline constexpr std::string_view kNotCalendar = "не календарь iCalendar: ";
 
 // A calendar's text with its top-level VEVENTs cut out, and the events:
 // each with the number of the VCALENDAR it stood in.

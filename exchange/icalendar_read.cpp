@@ -9,6 +9,7 @@
 #include "exchange/icalendar_rules.h"
 #include "exchange/icalendar_singles.h"
 #include "exchange/icalendar_zones.h"
+#include "exchange/messages.h"
 #include "model/event_line.h"
 #include "model/moving_feasts.h"
 
@@ -39,7 +40,6 @@ constexpr std::size_t kMaxRuleDays = 1'000'000; // from all weekday rules of one
                                                 // as the largest list has lines
 constexpr std::string_view kTooManyRuleDays =
     "правила по дням недели дали бы больше миллиона записей";
-constexpr std::string_view kNoNameSubject = "(без названия)";
 constexpr std::string_view kNoName = "нет названия";
 constexpr std::string_view kTooLong = "длится больше 31 дня";
 constexpr std::string_view kUtcAsWritten =
@@ -336,7 +336,8 @@ SourceRecords ReadICalendar(std::string_view text, std::optional<int> untilYear)
     // a million events never stands whole as libical's tree: the rest (the
     // calendars, their zones) is parsed once.
     if (text.find('\0') != std::string_view::npos) {
-        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты");
+        throw SourceError(std::string(kNotCalendar) + "в тексте есть нулевые байты",
+                          SourceErrorKind::NotCalendar);
     }
     const CalendarParts parts = SplitEvents(text);
     const Component root = ParseCalendar(parts.skeleton);

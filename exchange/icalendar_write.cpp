@@ -4,6 +4,7 @@
 #include "exchange/icalendar.h"
 #include "exchange/icalendar_dates.h"
 #include "exchange/icalendar_own.h"
+#include "exchange/messages.h"
 #include "model/cp1251.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@ using std::chrono::year_month_day;
 constexpr int kClientEpoch = 1970;      // many clients mishandle series that start earlier
 constexpr int kEarlySeriesStart = 1900; // for a record without a year that is over by 1970
 
-constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
 constexpr std::string_view kNoEventToWrite =
     "календарь не записан: в нём не было бы ни одного события (нет записей, которые наступают "
     "хотя бы в одном году)";

@@ -1,12 +1,11 @@
 #include "exchange/import.h"
 
-#include "exchange/errors.h"
-#include "exchange/icalendar.h"
+#include "exchange/messages.h"
 #include "exchange/repeats.h"
-#include "exchange/table.h"
 #include "model/cp1251.h"
 #include "model/errors.h"
 #include "model/event_line.h"
+#include "model/messages.h"
 #include "model/validation.h"
 
 #include <limits>
@@ -17,7 +16,6 @@ namespace tavorin {
 namespace {
 
 // The reasons are the same texts the editor shows for its own import.
-constexpr std::string_view kCountryLength = "Название страны должно состоять из 3 символов";
 constexpr std::string_view kCountryOutside = "в коде страны есть символы вне Windows-1251";
 constexpr std::string_view kCountryControl = "в коде страны есть управляющие символы";
 constexpr std::string_view kNameOutside = "в названии есть символы вне Windows-1251";
@@ -26,21 +24,9 @@ constexpr std::string_view kNameCut = "название сокращено до 
 constexpr std::string_view kNameLong =
     "название длиннее 30 символов; в окне события такое не набрать";
 constexpr std::string_view kYearOutside = "год вне 1..9999";
-constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
 constexpr std::string_view kRepeatsSource = "повторяет событие источника";
-// How ReadICalendar begins the error of a text that is no calendar at all.
-constexpr std::string_view kNotCalendar = "не календарь iCalendar: ";
 
 constexpr std::size_t kCountryCharacters = 3;
-
-std::string AsciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // Characters, not bytes: continuation bytes are not counted.
 std::size_t Utf8Length(std::string_view text) {
@@ -251,48 +237,6 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
         units.push_back(static_cast<char16_t>(character));
     }
     return Utf16ToCp1251(units);
-}
-
-std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source) {
-    const std::string extension = AsciiLower(source.extension().string());
-    if (extension == ".ics" || extension == ".ical" || extension == ".ifb") {
-        return SourceFormat::ICalendar;
-    }
-    if (extension == ".csv") {
-        return SourceFormat::Csv;
-    }
-    if (extension == ".json") {
-        return SourceFormat::Json;
-    }
-    return std::nullopt;
-}
-
-SourceRecords ReadSource(std::string_view bytes, SourceFormat format, SourceEncoding encoding,
-                         std::optional<int> untilYear) {
-    std::string converted;
-    if (encoding == SourceEncoding::Cp1251) {
-        converted = Cp1251ToUtf8(bytes);
-        bytes = converted;
-    }
-    switch (format) {
-    case SourceFormat::ICalendar:
-        return ReadICalendar(bytes, untilYear);
-    case SourceFormat::Csv:
-        return ReadCsv(bytes);
-    case SourceFormat::Json:
-        return ReadJson(bytes);
-    }
-    throw SourceError("unknown source format");
-}
-
-std::string SourceFailure(std::string_view fileName, const SourceError& error) {
-    const std::string file = "«" + std::string(fileName) + "»";
-    const std::string_view what = error.what();
-    if (what.starts_with(kNotCalendar)) {
-        return "Файл " + file + " не является календарём iCalendar: " +
-               std::string(what.substr(kNotCalendar.size())) + ".";
-    }
-    return "Не удалось импортировать файл " + file + ": " + std::string(what) + ".";
 }
 
 ImportPlan PlanImport(const EventList& list, const SourceRecords& source,

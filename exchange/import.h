@@ -2,12 +2,11 @@
 // Bringing records in from a source: what the source gave, checked against
 // the entry rules and the list, becomes the records to add and a report.
 
-#include "exchange/errors.h"
 #include "exchange/record.h"
+#include "exchange/source.h"
 #include "model/event.h"
 #include "model/event_list.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,46 +14,9 @@
 
 namespace tavorin {
 
-enum class SourceFormat { ICalendar, Csv, Json };
-
 // The Windows-1251 bytes of a UTF-8 text; none when the text is not valid
 // UTF-8 or holds a character Windows-1251 has no byte for.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
-
-// ".ics" / ".ical" / ".ifb", ".csv" and ".json", any letter case.
-std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source);
-
-// What a source gave: the records it holds, the events it holds that cannot
-// be records, and what is worth telling about the rest.
-struct SourceRecords {
-    std::vector<Record> records;
-    std::vector<Note> skipped;
-    std::vector<Note> notes;
-    // Where each record stands ("строка 7"), told with what is said of it;
-    // empty when the source has no such places.
-    std::vector<std::string> places = {};
-    // Records as a data file holds them (CSV, JSON): each comes back as it
-    // stands, so that an export of every record imports unchanged.
-    bool asStored = false;
-};
-
-// The encoding of a source's bytes: UTF-8, as the formats have it, or
-// Windows-1251, as older Russian programs write them.
-enum class SourceEncoding { Utf8, Cp1251 };
-
-// Reads a whole source in `format` (ReadICalendar, ReadCsv or ReadJson).
-// Throws SourceError; text that is not UTF-8 is refused unless it is read as
-// Windows-1251.
-// `untilYear`: see ReadICalendar.
-SourceRecords ReadSource(std::string_view bytes, SourceFormat format,
-                         SourceEncoding encoding = SourceEncoding::Utf8,
-                         std::optional<int> untilYear = std::nullopt);
-
-// A source file that failed to read, told in one sentence that names it
-// (`fileName`, UTF-8): «Файл «a.ics» не является календарём iCalendar: …» for
-// a file that is none, «Не удалось импортировать файл «a.ics»: …» for a fault
-// inside one.
-std::string SourceFailure(std::string_view fileName, const SourceError& error);
 
 struct ImportOptions {
     std::optional<std::string> country; // UTF-8; when given, every record gets this country

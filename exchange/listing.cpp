@@ -1,5 +1,6 @@
 #include "exchange/listing.h"
 
+#include "exchange/source.h"
 #include "model/cp1251.h"
 #include "model/event_line.h"
 
@@ -64,6 +65,38 @@ ExportedEvents ShownEventsToExport(const CountryView& view) {
 
 ExportedEvents AllEventsToExport(const EventList& list) {
     return ToExport(RecordLines(list));
+}
+
+ExportFormat ExportFormatOf(const std::filesystem::path& output, std::optional<ExportFormat> hint) {
+    if (hint) {
+        return *hint;
+    }
+    // The extensions an import tells a table by.
+    const std::optional<SourceFormat> table = SourceFormatOf(output);
+    if (table == SourceFormat::Csv) {
+        return ExportFormat::Csv;
+    }
+    if (table == SourceFormat::Json) {
+        return ExportFormat::Json;
+    }
+    return ExportFormat::ICalendar;
+}
+
+std::vector<Note> WriteEvents(const std::vector<Event>& events, ExportFormat format,
+                              const ExportLayout& layout, const TextSink& write) {
+    switch (format) {
+    case ExportFormat::Csv:
+        write(WriteCsv(events, layout.csv));
+        return {};
+    case ExportFormat::Json:
+        write(WriteJson(events));
+        return {};
+    case ExportFormat::ICalendar:
+        break;
+    }
+    // A calendar goes out event by event: a million records never stand
+    // whole as its text.
+    return WriteICalendar(events, layout.calendarName, layout.stamp, write);
 }
 
 } // namespace tavorin

@@ -1,12 +1,18 @@
 #pragma once
 // The records as the main window shows them, or all of them, for listing and
-// export.
+// export, and the one writer every export goes out through.
 
+#include "exchange/icalendar.h"
 #include "exchange/record.h"
+#include "exchange/table.h"
 #include "model/country_view.h"
 #include "model/event.h"
 #include "model/event_list.h"
 
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tavorin {
@@ -26,5 +32,26 @@ struct ExportedEvents {
 // ShownEvents and AllEvents, less the records whose years cannot be read.
 ExportedEvents ShownEventsToExport(const CountryView& view);
 ExportedEvents AllEventsToExport(const EventList& list);
+
+enum class ExportFormat { ICalendar, Csv, Json };
+
+// The format of an export to `output`: `hint` when one is given (a format
+// asked for), else its extension (".csv", ".json", any letter case), else
+// iCalendar.
+ExportFormat ExportFormatOf(const std::filesystem::path& output,
+                            std::optional<ExportFormat> hint = std::nullopt);
+
+// What the formats take besides the records.
+struct ExportLayout {
+    std::string_view calendarName; // iCalendar: the calendar's name, UTF-8
+    std::time_t stamp = 0;         // iCalendar: every DTSTAMP
+    CsvLayout csv;                 // CSV
+};
+
+// Writes `events`, in their order, in `format` to `write`: a calendar event
+// by event (see WriteICalendar; it throws std::runtime_error when no record
+// occurs), a table whole. Returns the records left out, and why.
+std::vector<Note> WriteEvents(const std::vector<Event>& events, ExportFormat format,
+                              const ExportLayout& layout, const TextSink& write);
 
 } // namespace tavorin

@@ -1,6 +1,8 @@
 #include "exchange/prodcal.h"
 
 #include "exchange/errors.h"
+#include "exchange/import.h"
+#include "exchange/messages.h"
 #include "model/event.h"
 #include "model/event_line.h"
 #include "model/held_years.h"
@@ -17,7 +19,7 @@ namespace tavorin {
 namespace {
 
 constexpr std::string_view kRoot = "calendar";
-constexpr std::string_view kMovedDayOff = "Выходной (перенос с ";
+constexpr std::string_view kMovedDayOff = "Выходной ";
 constexpr std::string_view kFreeDay = "Нерабочий день";
 constexpr std::string_view kWorkingSaturday = "Рабочая суббота";
 constexpr std::string_view kWorkingSunday = "Рабочее воскресенье";
@@ -274,9 +276,7 @@ struct DecreeDates {
 };
 
 std::string MovedName(const std::pair<int, int>& from) {
-    std::string name(kMovedDayOff);
-    name.append(TwoDigits(from.second)).append(".").append(TwoDigits(from.first)).append(")");
-    return name;
+    return std::string(kMovedDayOff) + MovedFrom(from.first, from.second);
 }
 
 class RecordsBuilder {
@@ -285,7 +285,7 @@ public:
         : list_(list), options_(options) {}
 
     void add(const ProductionCalendar& calendar) {
-        const std::string country = countryOf(calendar);
+        const std::string country = RecordsCountry(calendar, options_);
         years_[country].insert(calendar.year);
         const ListDaysOff& listDaysOff = daysOff(country);
         int shortened = 0;
@@ -348,17 +348,6 @@ public:
     }
 
 private:
-    std::string countryOf(const ProductionCalendar& calendar) const {
-        if (options_.country) {
-            return *options_.country;
-        }
-        if (auto code = CountryOfCalendar(calendar.country)) {
-            return *code;
-        }
-        throw SourceError("страна календаря country=\"" + calendar.country +
-                          "\" неизвестна (ru, by, kz, ua, uz): укажите код страны");
-    }
-
     const ListDaysOff& daysOff(const std::string& country) {
         auto found = daysOff_.find(country);
         if (found == daysOff_.end()) {
@@ -401,6 +390,22 @@ private:
 };
 
 } // namespace
+
+std::string RecordsCountry(const ProductionCalendar& calendar,
+                           const ProductionImportOptions& options) {
+    if (options.country) {
+        return *options.country;
+    }
+    if (auto code = CountryOfCalendar(calendar.country)) {
+        return *code;
+    }
+    if (options.otherwiseCountry) {
+        return *options.otherwiseCountry;
+    }
+    throw SourceError("страна календаря country=\"" + calendar.country +
+                          "\" неизвестна (ru, by, kz, ua, uz): укажите код страны",
+                      SourceErrorKind::Country);
+}
 
 SourceRecords ProductionCalendarRecords(const std::vector<ProductionCalendar>& calendars,
                                         const EventList& list,

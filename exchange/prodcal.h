@@ -13,7 +13,7 @@
 // moved from. A weekend day not listed is a day off, a weekday not listed a
 // working day. Read with pugixml; texts are UTF-8.
 
-#include "exchange/import.h"
+#include "exchange/source.h"
 #include "model/event_list.h"
 
 #include <optional>
@@ -69,7 +69,15 @@ DecreeDays DecreeDaysOf(const ProductionCalendar& calendar);
 struct ProductionImportOptions {
     std::optional<std::string> country; // UTF-8; else each calendar's own (CountryOfCalendar)
     bool shortened = false;             // shortened days as working-day records
+    // UTF-8; for a calendar whose own country has no code, else it is refused.
+    std::optional<std::string> otherwiseCountry = std::nullopt;
 };
+
+// The country (UTF-8) a calendar's records get: the option's, else the
+// calendar's own code, else `otherwiseCountry`. Throws SourceError of kind
+// Country when there is none.
+std::string RecordsCountry(const ProductionCalendar& calendar,
+                           const ProductionImportOptions& options);
 
 // The records that calendars (of one country or several, any years) give
 // `list`:

@@ -1,6 +1,7 @@
 #include "exchange/table.h"
 
 #include "exchange/errors.h"
+#include "exchange/messages.h"
 #include "exchange/record.h"
 #include "model/event_line.h"
 
@@ -75,8 +76,9 @@ template <typename Fields> void AppendRow(std::string& out, const Fields& fields
 
 // ---- Reading ---------------------------------------------------------------
 
-[[noreturn]] void ThrowAt(std::size_t line, std::string_view what) {
-    throw SourceError("CSV, строка " + std::to_string(line) + ": " + std::string(what));
+[[noreturn]] void ThrowAt(std::size_t line, std::string_view what,
+                          SourceErrorKind kind = SourceErrorKind::Fault) {
+    throw SourceError("CSV, строка " + std::to_string(line) + ": " + std::string(what), kind);
 }
 
 // A source's own text quoted in a message, cut short: a field of garbage
@@ -152,7 +154,7 @@ void RequireUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = Utf8CharacterLength(text, at);
         if (length == 0) {
-            ThrowAt(1 + CountLineBreaks(text.substr(0, at)), "текст не в кодировке UTF-8");
+            ThrowAt(1 + CountLineBreaks(text.substr(0, at)), kNotUtf8, SourceErrorKind::Encoding);
         }
         at += length;
     }
@@ -608,7 +610,8 @@ SourceRecords ReadJson(std::string_view text) {
     } catch (const Json::parse_error& error) {
         const bool utf8 = std::string_view(error.what()).find("UTF-8") != std::string_view::npos;
         throw SourceError("JSON, строка " + std::to_string(LineAt(text, error.byte)) + ": " +
-                          (utf8 ? "текст не в кодировке UTF-8" : "текст не разобрать как JSON"));
+                              std::string(utf8 ? kNotUtf8 : "текст не разобрать как JSON"),
+                          utf8 ? SourceErrorKind::Encoding : SourceErrorKind::Fault);
     }
     return source;
 }

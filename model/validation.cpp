@@ -1,6 +1,7 @@
 #include "model/validation.h"
 
 #include "model/event_line.h"
+#include "model/messages.h"
 
 #include <array>
 
@@ -24,7 +25,7 @@ bool YearIncomplete(const std::string& year) {
 
 std::optional<ValidationFailure> ValidateEvent(const EventEntry& entry) {
     if (Trim(entry.country).size() != 3) {
-        return ErrorBox(EntryField::Country, "Название страны должно состоять из 3 символов");
+        return ErrorBox(EntryField::Country, std::string(kCountryLength));
     }
     if (Trim(entry.name).empty()) {
         return ErrorBox(EntryField::Name, "Введите название события");

@@ -1,12 +1,11 @@
 #include "ui/calendar_exchange.h"
 
 #include "exchange/errors.h"
-#include "exchange/icalendar.h"
 #include "exchange/listing.h"
-#include "exchange/prodcal.h"
-#include "exchange/table.h"
+#include "exchange/source.h"
 #include "model/file_io.h"
 #include "ui/cp1251_text.h"
+#include "ui/messages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,36 +16,23 @@ std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-namespace {
-
-SourceRecords ReadProductionCalendarFile(std::string_view bytes, const EventList& list,
-                                         QString& country) {
-    const ProductionCalendar calendar = ReadProductionCalendar(bytes);
-    if (const auto own = CountryOfCalendar(calendar.country)) {
-        country = QString::fromStdString(*own);
-    }
-    ProductionImportOptions options;
-    options.country = country.toStdString();
-    return ProductionCalendarRecords({calendar}, list, options);
-}
-
-} // namespace
-
 ImportFile ReadImportFile(const QString& path, const EventList& list,
                           const QString& windowCountry) {
-    const std::string bytes = ReadWholeFile(PathOf(path));
-    ImportFile file{{}, windowCountry};
+    const std::filesystem::path name = PathOf(path);
+    const std::string bytes = ReadWholeFile(name);
+    // The open dialog's filters only show files: the name and the text tell
+    // the format, and a file they do not tell is taken for a calendar.
+    const SourceFormat format = DetectSource(name, bytes).value_or(SourceFormat::ICalendar);
+    SourceReading reading;
+    reading.otherwiseCountry = windowCountry.toStdString();
     try {
-        const std::filesystem::path name = PathOf(path);
-        if (name.extension() == ".xml" || IsProductionCalendar(bytes)) {
-            file.source = ReadProductionCalendarFile(bytes, list, file.country);
-        } else {
-            file.source = ReadSource(bytes, SourceFormatOf(name).value_or(SourceFormat::ICalendar));
-        }
+        ImportSource read = ReadImportSource(bytes, format, list, reading);
+        return {std::move(read.source),
+                read.country ? QString::fromStdString(*read.country) : windowCountry};
     } catch (const SourceError& error) {
-        throw SourceError(SourceFailure(QFileInfo(path).fileName().toStdString(), error));
+        throw SourceError(SourceFailure(QFileInfo(path).fileName().toStdString(), error),
+                          error.kind());
     }
-    return file;
 }
 
 std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesystem::path& path,
@@ -55,19 +41,12 @@ std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesyst
     // read as "no year" it would become a rule that never ends.
     ExportedEvents exported = ShownEventsToExport(view);
     std::vector<Note> leftOut = std::move(exported.leftOut);
-    const std::string extension =
-        QString::fromStdString(path.extension().string()).toLower().toStdString();
+    const ExportFormat format = ExportFormatOf(path);
     WriteFileAtomically(path, [&](ContentWriter& file) {
-        if (extension == ".csv") {
-            file.write(WriteCsv(exported.events));
-        } else if (extension == ".json") {
-            file.write(WriteJson(exported.events));
-        } else {
-            const std::vector<Note> never =
-                WriteICalendar(exported.events, calendarName, stamp,
-                               [&file](std::string_view text) { file.write(text); });
-            leftOut.insert(leftOut.end(), never.begin(), never.end());
-        }
+        const std::vector<Note> never =
+            WriteEvents(exported.events, format, {calendarName, stamp, {}},
+                        [&file](std::string_view text) { file.write(text); });
+        leftOut.insert(leftOut.end(), never.begin(), never.end());
     });
     return leftOut;
 }
@@ -82,7 +61,7 @@ QStringList NoteLines(const std::vector<Note>& notes, std::size_t limit) {
         lines << NoteText(notes[i]);
     }
     if (notes.size() > limit) {
-        lines << QStringLiteral("… и ещё %1").arg(notes.size() - limit);
+        lines << QString::fromUtf8(kAndMore).arg(notes.size() - limit);
     }
     return lines;
 }

@@ -2,8 +2,8 @@
 // The editor's side of calendar exchange: the shown rows written as a calendar for the export, and
 // the report lines both show. No window here; the formats live in exchange/.
 
-#include "exchange/import.h"
 #include "exchange/record.h"
+#include "exchange/source.h"
 #include "model/country_view.h"
 
 #include <QString>
@@ -32,12 +32,12 @@ struct ImportFile {
     QString country;
 };
 
-// The records of the file at `path` (as a file dialog gives it), read by
-// its kind: a production calendar by its root element or its .xml name
-// (its days off checked against `list`), CSV and JSON by their extension,
-// anything else as iCalendar. Throws SourceError with a sentence naming the
-// file (SourceFailure) when it is none or a faulty one, and what
-// ReadWholeFile throws.
+// The records of the file at `path` (as a file dialog gives it), told and
+// read as the command line's import tells and reads a source (DetectSource,
+// ReadImportSource), a file nothing tells read as iCalendar; a production
+// calendar's days off are checked against `list`. Throws SourceError with a
+// sentence naming the file (SourceFailure) when it is none or a faulty one,
+// and what ReadWholeFile throws.
 ImportFile ReadImportFile(const QString& path, const EventList& list, const QString& windowCountry);
 
 // Writes the view's rows, in their order, as CSV or JSON for a path that

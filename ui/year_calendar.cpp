@@ -8,6 +8,7 @@
 #include "ui/escape_key.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
+#include "ui/messages.h"
 
 #include <QAction>
 #include <QDate>
@@ -291,7 +292,7 @@ QString YearCalendarWindow::dayToolTip(int month, int day) {
                                                FromCp1251(row.field(tavorin::Country)));
     }
     if (positions.size() > kToolTipNames) {
-        names << QStringLiteral("… и ещё %1").arg(positions.size() - kToolTipNames);
+        names << QString::fromUtf8(kAndMore).arg(positions.size() - kToolTipNames);
     }
     return names.join(QLatin1Char('\n'));
 }

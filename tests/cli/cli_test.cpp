@@ -1209,6 +1209,25 @@ TEST_F(Cli, ABadProductionCalendarLeavesTheFileAsItWas) {
     EXPECT_EQ(dataBytes(), before);
 }
 
+// The encoding hint goes with a text that is not UTF-8, and only with that:
+// not with another fault of a source whose name says UTF-8. Of several
+// production calendars, the one at fault is named.
+TEST_F(Cli, ASourceFaultIsToldByItsKind) {
+    writeData(kList);
+    const std::string before = dataBytes();
+    const ChildResult table = Run({"import", "-f", data(), writeFile("UTF-8.csv", "")});
+    EXPECT_EQ(table.exitCode, 1);
+    EXPECT_NE(table.err.find("UTF-8.csv: в CSV нет строки заголовка"), std::string::npos)
+        << table.err;
+    EXPECT_EQ(table.err.find("--encoding"), std::string::npos) << table.err;
+
+    const std::string broken = writeFile("broken.xml", "<calendar year=\"0\"/>");
+    const ChildResult calendars = Run({"import", "-f", data(), Prodcal("ru2026.xml"), broken});
+    EXPECT_EQ(calendars.exitCode, 1);
+    EXPECT_NE(calendars.err.find(broken + ": год календаря"), std::string::npos) << calendars.err;
+    EXPECT_EQ(dataBytes(), before);
+}
+
 // The sample against Russia's 2026 calendar: it lacks days off before the
 // import (exit 1, each told), and agrees after it (exit 0).
 TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {

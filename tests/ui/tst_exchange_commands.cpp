@@ -3,7 +3,10 @@
 // country, adding, leaving, the errors, and the calendar the export writes.
 
 #include "exchange/icalendar.h"
+#include "exchange/import.h"
 #include "exchange/table.h"
+#include "model/cp1251.h"
+#include "model/event_line.h"
 #include "model/year_view.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/calendar_exchange.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -82,6 +86,8 @@ private slots:
     void exportWritesTheShownRows_data();
     void exportWritesTheShownRows();
     void importProductionCalendar();
+    void importReadsAsTheCommandLine_data();
+    void importReadsAsTheCommandLine();
     void exportByFormat_data();
     void exportByFormat();
     void exportNamesTheRecordsLeftOut_data();
@@ -142,6 +148,20 @@ const std::string kSource = "BEGIN:VCALENDAR\r\n"
                             "SUMMARY:Зарплата\r\n"
                             "END:VEVENT\r\n"
                             "END:VCALENDAR\r\n";
+
+// Russia's 2026: the January holidays, one day off moved, a shortened day.
+const std::string kProductionCalendar =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<calendar year=\"2026\" lang=\"ru\" date=\"2025.09.30\" country=\"ru\">\n"
+    "<holidays><holiday id=\"1\" title=\"Новогодние каникулы\"/>"
+    "<holiday id=\"2\" title=\"Рождество Христово\"/>"
+    "<holiday id=\"3\" title=\"День Конституции\"/></holidays>\n<days>\n"
+    "<day d=\"01.01\" t=\"1\" h=\"1\"/><day d=\"01.02\" t=\"1\" h=\"1\"/>"
+    "<day d=\"01.03\" t=\"1\" h=\"1\"/><day d=\"01.04\" t=\"1\" h=\"1\"/>"
+    "<day d=\"01.05\" t=\"1\" h=\"1\"/><day d=\"01.06\" t=\"1\" h=\"1\"/>"
+    "<day d=\"01.07\" t=\"1\" h=\"2\"/><day d=\"01.08\" t=\"1\" h=\"1\"/>"
+    "<day d=\"01.09\" t=\"1\" f=\"01.03\"/><day d=\"04.30\" t=\"2\"/>"
+    "<day d=\"12.12\" t=\"1\" h=\"3\"/>\n</days>\n</calendar>\n";
 
 const QString kChildrensDay = QString::fromUtf8("01.06|0|1950||Международный день защиты дете");
 const QString kRussiaDay = QString::fromUtf8("12.06|1|1992||День России");
@@ -729,24 +749,13 @@ void ExchangeCommandsTest::exportWritesTheShownRows() {
 // its own: the preview starts with it, and once added, 1 to 9 January are
 // days off of that country's year.
 void ExchangeCommandsTest::importProductionCalendar() {
-    const std::string calendar =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<calendar year=\"2026\" lang=\"ru\" date=\"2025.09.30\" country=\"ru\">\n"
-        "<holidays><holiday id=\"1\" title=\"Новогодние каникулы\"/>"
-        "<holiday id=\"2\" title=\"Рождество Христово\"/>"
-        "<holiday id=\"3\" title=\"День Конституции\"/></holidays>\n<days>\n"
-        "<day d=\"01.01\" t=\"1\" h=\"1\"/><day d=\"01.02\" t=\"1\" h=\"1\"/>"
-        "<day d=\"01.03\" t=\"1\" h=\"1\"/><day d=\"01.04\" t=\"1\" h=\"1\"/>"
-        "<day d=\"01.05\" t=\"1\" h=\"1\"/><day d=\"01.06\" t=\"1\" h=\"1\"/>"
-        "<day d=\"01.07\" t=\"1\" h=\"2\"/><day d=\"01.08\" t=\"1\" h=\"1\"/>"
-        "<day d=\"01.09\" t=\"1\" f=\"01.03\"/><day d=\"04.30\" t=\"2\"/>"
-        "<day d=\"12.12\" t=\"1\" h=\"3\"/>\n</days>\n</calendar>\n";
     Tfrm_hol& w = open();
     FocusField(w.cmb_Region);
     Type(&w, "B");
     FocusField(w.lst_Hol);
     QCOMPARE(w.cmb_Region->currentText(), "BLR");
-    FileDialogs::queuePath(writeSource("days.txt", calendar)); // told by its root element
+    FileDialogs::queuePath(
+        writeSource("days.txt", kProductionCalendar)); // told by its root element
     Preview shown;
     ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
         QTRY_COMPARE(Read(dialog).counts, Counts(8, 2, 1));
@@ -774,6 +783,92 @@ void ExchangeCommandsTest::importProductionCalendar() {
     }
     QVERIFY(!marks.on(1, 10).marked());
     QVERIFY(!tavorin::ShownDates(w.countryView()).marksOf(2027).on(1, 9).marked());
+}
+
+void ExchangeCommandsTest::importReadsAsTheCommandLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("iCalendar") << "holidays.ics" << QByteArray::fromStdString(kSource);
+    QTest::newRow("CSV") << "rows.CSV"
+                         << QByteArray("month,day,country,day_off,introduced,withdrawn,name\r\n"
+                                       "1,7,RUS,1,,,Рождество\r\n"
+                                       "3,8,ALL,0,,,Женский день\r\n");
+    QTest::newRow("JSON") << "rows.json"
+                          << QByteArray(
+                                 R"([{"month":6,"day":12,"country":"RUS","day_off":true,)"
+                                 R"("introduced":1992,"withdrawn":null,"name":"День России"}])");
+    QTest::newRow("production calendar by its root")
+        << "days.txt" << QByteArray::fromStdString(kProductionCalendar);
+    QTest::newRow("production calendar by its name")
+        << "days.xml" << QByteArray::fromStdString(kProductionCalendar);
+    QTest::newRow("a fault in a table") << "bad.csv"
+                                        << QByteArray("month,day,country,day_off,introduced,"
+                                                      "withdrawn,name\r\n1,7,RUS,1,,,\xC0\xE1\r\n");
+    QTest::newRow("no calendar") << "empty.ics" << QByteArray("BEGIN:VCALENDAR\r\n");
+}
+
+// The editor's import and `tavorin-cli import` tell a file and read it
+// through the same door: what the editor reads, planned for the country it
+// offers, is what the command line reports for that country, and a file that
+// fails fails for the same reason.
+void ExchangeCommandsTest::importReadsAsTheCommandLine() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    const QString data = writeSource("Tavorin.txt", Cp1251("RUS\r\n"
+                                                           "01 07 RUS 1           Рождество\r\n"
+                                                           "01 01 ALL 1           Новый год\r\n"));
+    const tavorin::EventList list = tavorin::EventList::FromBytes(ReadBytes(data.toStdString()));
+    const QString path = writeSource(name, text.toStdString());
+    std::optional<tavorin::ui::ImportFile> file;
+    QString failure;
+    try {
+        file = tavorin::ui::ReadImportFile(path, list, "RUS");
+    } catch (const tavorin::SourceError& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+
+    QProcess cli;
+    QStringList arguments = {"import", "--dry-run", "-f", data, path};
+    arguments << "--country" << (file ? file->country : QStringLiteral("RUS"));
+    cli.start(QStringLiteral(TAVORIN_CLI_PATH), arguments);
+    QVERIFY(cli.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(cli.readAllStandardOutput());
+    const QString told = QString::fromUtf8(cli.readAllStandardError());
+    if (!file) {
+        // Both word the error of the one reader, each in its own way.
+        const std::string bytes = text.toStdString();
+        try {
+            (void)tavorin::ReadImportSource(
+                bytes, *tavorin::DetectSource(path.toStdString(), bytes), list);
+            QFAIL("the source reads");
+        } catch (const tavorin::SourceError& error) {
+            QCOMPARE(failure,
+                     QString::fromStdString(tavorin::SourceFailure(name.toStdString(), error)));
+            QCOMPARE(cli.exitCode(), 1);
+            QVERIFY2(told.contains(path + ": " + QString::fromUtf8(error.what())),
+                     qPrintable(told));
+        }
+        return;
+    }
+    QVERIFY2(cli.exitCode() == 0, qPrintable(told));
+    const tavorin::ImportPlan plan =
+        tavorin::PlanImport(list, file->source, {file->country.toStdString(), false});
+    QVERIFY(!plan.added.empty());
+    QStringList report = {QString::fromUtf8("Добавлено событий: %1").arg(plan.added.size())};
+    for (const tavorin::Event& event : plan.added) {
+        report << "  " +
+                      QString::fromStdString(tavorin::Cp1251ToUtf8(tavorin::LineFromEvent(event)));
+    }
+    const auto notes = [&report](const char* heading, const std::vector<tavorin::Note>& told) {
+        report << QString::fromUtf8("%1: %2").arg(QString::fromUtf8(heading)).arg(told.size());
+        for (const tavorin::Note& note : told) {
+            report << "  " + QString::fromStdString(note.subject + ": " + note.reason);
+        }
+    };
+    notes("Пропущено", plan.skipped);
+    notes("Замечания", plan.notes);
+    report << QString::fromUtf8("Пробный запуск: файл не изменён");
+    QCOMPARE(printed.split('\n', Qt::SkipEmptyParts), report);
 }
 
 void ExchangeCommandsTest::exportByFormat_data() {
