@@ -185,10 +185,13 @@ SortOrder FastCollation::sortByPrefixes(const Tables& tables, std::size_t count,
     std::vector<RadixTask<SortEntry>> tasks;
     SortEntry* hard = entryEnd;
     if (*hardCount == 0) {
+        // Each lead group is a task, its radix sort from the first key byte
+        // past the lead.
+        constexpr std::size_t kPastLead = KeyPacker::kLeadBits / 8;
         for (std::size_t b = 0; b < groupStarts.size(); ++b) {
             const std::size_t size = counts[0][b] + counts[1][b];
             if (size > 1) {
-                tasks.push_back({entryBegin + groupStarts[b], size, KeyPacker::kLeadBits / 8});
+                tasks.push_back({entryBegin + groupStarts[b], size, kPastLead});
             }
         }
     } else {

@@ -56,11 +56,13 @@ inline constexpr std::array<TrickRow, kTrickCount> kTrickTable{{
     // Texts: building the tables costs about as much as ICU sort keys for
     // this many texts, and loading a file sorts only its few distinct row keys.
     {Trick::Tables, "tables", 10'000},
-    // Chosen by the processor (model/key_packer.cpp): slow in microcode on
+    // It packs the keys of the tables' sort, so it runs where that does;
+    // chosen by the processor (model/key_packer.cpp), being microcode on
     // older AMD families.
     {Trick::Pext, "pext", 0},
-    // Bytes: a mapping of its own costs two system calls and a whole 2 MB
-    // page; it pays for a buffer that would fault in 128 small pages or more.
+    // Bytes: a buffer of its own costs two system calls and rounds up to
+    // whole 2 MB pages; from half a megabyte (a file of about 13,000 lines)
+    // the page faults it saves pay for that.
     {Trick::HugePages, "huge-pages", std::size_t{512} << 10},
     // Texts: below this many a second thread costs more than it saves.
     {Trick::SortThreads, "sort-threads", std::size_t{1} << 16},
