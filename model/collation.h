@@ -6,10 +6,9 @@
 // case-insensitive order really ignores case. The order is ICU's, mostly
 // computed from per-byte tables (model/fast_collation.h).
 
-#include "model/huge_pages.h"
+#include "model/sort_order.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,18 +28,11 @@ int CompareCaseSensitive(std::string_view a, std::string_view b);
 // Positions 0..n-1 of `texts` in ascending case-insensitive order. In a long
 // list each line costs one pass over its bytes for a prefix of its weights;
 // comparisons are then mostly integer ones.
-// An order of positions; a million of them sit on huge pages.
-using SortOrder = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
-
 SortOrder SortIgnoreCase(const std::vector<std::string_view>& texts);
 // The same, case-sensitive and stable (equal texts keep their order).
 SortOrder StableSortCaseSensitive(const std::vector<std::string_view>& texts);
 
-// The same over texts 0..count-1 handed out by `textAt`, for callers that
-// would otherwise copy a million views first. The views must stay valid until
-// the sort returns. A long list is sorted on two threads, and `textAt` is then
-// called from both at once: it must only read.
-using TextAt = std::function<std::string_view(std::uint32_t)>;
+// The same over texts 0..count-1 handed out by `textAt` (model/sort_order.h).
 SortOrder SortIgnoreCase(std::size_t count, const TextAt& textAt);
 SortOrder StableSortCaseSensitive(std::size_t count, const TextAt& textAt);
 

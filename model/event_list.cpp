@@ -106,7 +106,7 @@ template <typename OnBreak>
 void ForEachLineBreak(const char* data, std::size_t size, const OnBreak& onBreak) {
     std::size_t at = 0;
 #if defined(__SSE2__)
-    const std::size_t blocksEnd = TrickOn(Trick::SimdSplit) ? size : 0;
+    const std::size_t blocksEnd = CurrentFastPaths().runs(Trick::SimdSplit, size) ? size : 0;
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     for (; at + 16 <= blocksEnd; at += 16) {

@@ -6,9 +6,10 @@
 // text holding a byte that ends a contraction or a context (its weights then
 // depend on its neighbours), and every text of a collator whose settings the
 // tables do not follow (backwards secondaries, shifted variables, a case
-// level, numeric collation).
+// level, numeric collation). The process's two orders (model/collation.h)
+// are built on this class; it knows nothing of them.
 
-#include "model/collation.h"
+#include "model/sort_order.h"
 
 #include <atomic>
 #include <cstddef>
@@ -43,7 +44,8 @@ public:
     // Positions 0..count-1 in ascending order, equal texts in one order that
     // does not depend on the fast paths (model/fast_paths.h) taken. A list
     // already in order but for a few lines costs one comparison per line.
-    // From 65,536 texts on, `textAt` is called from two threads at once.
+    // From the sort-threads row of kTrickTable (model/fast_paths.h) on,
+    // `textAt` is called from two threads at once.
     SortOrder sort(std::size_t count, const TextAt& textAt) const;
     // The same, equal texts in their given order.
     SortOrder stableSort(std::size_t count, const TextAt& textAt) const;

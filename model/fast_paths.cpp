@@ -1,6 +1,6 @@
 #include "model/fast_paths.h"
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +8,16 @@
 namespace tavorin {
 namespace {
 
-constexpr std::array<std::string_view, kTrickCount> kNames{
-    "tables", "pext", "huge-pages", "sort-threads", "nearly-sorted", "simd-split", "read-ahead",
-};
+// The table's rows in the order of the enum, so that a trick finds its own.
+constexpr bool RowsInOrder() {
+    for (std::size_t i = 0; i < kTrickTable.size(); ++i) {
+        if (static_cast<std::size_t>(kTrickTable[i].trick) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RowsInOrder());
 
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -49,10 +56,6 @@ std::atomic<std::uint64_t> fallbacks{0};
 
 } // namespace
 
-std::string_view TrickName(Trick trick) {
-    return kNames[static_cast<std::size_t>(trick)];
-}
-
 std::optional<std::uint32_t> ParsePlainTricks(std::string_view value) {
     value = Trimmed(value);
     if (value.empty() || value == "0") {
@@ -69,14 +72,12 @@ std::optional<std::uint32_t> ParsePlainTricks(std::string_view value) {
         if (name.empty()) {
             continue; // "tables,,huge-pages," and a trailing comma are harmless
         }
-        std::size_t found = 0;
-        while (found < kNames.size() && kNames[found] != name) {
-            ++found;
-        }
-        if (found == kNames.size()) {
+        const auto* found = std::find_if(kTrickTable.begin(), kTrickTable.end(),
+                                         [&](const TrickRow& row) { return row.name == name; });
+        if (found == kTrickTable.end()) {
             return std::nullopt;
         }
-        plain |= std::uint32_t{1} << found;
+        plain |= std::uint32_t{1} << static_cast<std::uint32_t>(found->trick);
     }
     return plain;
 }

@@ -24,6 +24,7 @@
 // An unknown name makes every trick plain, said once on stderr, so that a
 // typo never measures the wrong thing.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,8 +43,49 @@ enum class Trick : std::uint32_t {
 };
 inline constexpr std::size_t kTrickCount = 7;
 
+// Every trick with the name TAVORIN_PLAIN knows it by and the input size from
+// which it runs: below that it costs more than it saves, and the plain form
+// runs (unless the tricks are forced). Each trick counts its input its own
+// way; 0 is a trick that pays at any size or is chosen otherwise.
+struct TrickRow {
+    Trick trick;
+    std::string_view name;
+    std::size_t from;
+};
+inline constexpr std::array<TrickRow, kTrickCount> kTrickTable{{
+    // Texts: building the tables costs about as much as ICU sort keys for
+    // this many texts, and loading a file sorts only its few distinct row keys.
+    {Trick::Tables, "tables", 10'000},
+    // It packs the keys of the tables' sort, so it runs where that does;
+    // chosen by the processor (model/key_packer.cpp), being microcode on
+    // older AMD families.
+    {Trick::Pext, "pext", 0},
+    // Bytes: a buffer of its own costs two system calls and rounds up to
+    // whole 2 MB pages; from half a megabyte (a file of about 13,000 lines)
+    // the page faults it saves pay for that.
+    {Trick::HugePages, "huge-pages", std::size_t{512} << 10},
+    // Texts: below this many a second thread costs more than it saves.
+    {Trick::SortThreads, "sort-threads", std::size_t{1} << 16},
+    // One comparison a line, and it gives up as soon as too many lines are
+    // out of place (model/fast_collation_nearly_sorted.h).
+    {Trick::NearlySorted, "nearly-sorted", 0},
+    // A file's bytes sixteen at a time: no set-up to pay for.
+    {Trick::SimdSplit, "simd-split", 0},
+    // The editor's one file, read while its windows start.
+    {Trick::ReadAhead, "read-ahead", 0},
+}};
+
+constexpr const TrickRow& RowOf(Trick trick) {
+    return kTrickTable[static_cast<std::size_t>(trick)];
+}
 // The name TAVORIN_PLAIN knows the trick by.
-std::string_view TrickName(Trick trick);
+constexpr std::string_view TrickName(Trick trick) {
+    return RowOf(trick).name;
+}
+// The input size from which the trick runs unless forced.
+constexpr std::size_t TrickFrom(Trick trick) {
+    return RowOf(trick).from;
+}
 
 struct FastPaths {
     std::uint32_t plain = 0; // bit 1 << Trick: that trick takes its plain form
@@ -53,9 +95,9 @@ struct FastPaths {
     static FastPaths AllForced() { return {0, true}; }
 
     bool on(Trick trick) const { return (plain >> static_cast<std::uint32_t>(trick) & 1) == 0; }
-    // Whether `trick`, worth it from `from` on, runs for an input of `size`.
-    bool runs(Trick trick, std::size_t size, std::size_t from) const {
-        return on(trick) && (forced || size >= from);
+    // Whether `trick` runs for an input of `size` (as kTrickTable counts it).
+    bool runs(Trick trick, std::size_t size) const {
+        return on(trick) && (forced || size >= TrickFrom(trick));
     }
     bool operator==(const FastPaths&) const = default;
 };

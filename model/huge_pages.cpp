@@ -24,7 +24,7 @@ void* AllocateFromHeap(std::size_t bytes) {
 } // namespace
 
 void* AllocateLarge(std::size_t bytes) {
-    if (!CurrentFastPaths().runs(Trick::HugePages, bytes, kLargeFrom)) {
+    if (!CurrentFastPaths().runs(Trick::HugePages, bytes)) {
         return AllocateFromHeap(bytes);
     }
     const std::size_t size = MappedSize(bytes == 0 ? 1 : bytes);

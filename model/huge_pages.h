@@ -19,11 +19,11 @@ inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Memory of its own for a large buffer: mapped apart, aligned to and rounded
 // up to whole 2 MB pages and advised onto them, so that none of it is faulted
-// in 4 KB at a time. Below kLargeFrom bytes, or with the huge-pages trick
-// plain (model/fast_paths.h), the ordinary heap. Throws std::bad_alloc.
-// FreeLarge tells the two apart by the address, so the trick may change while
+// in 4 KB at a time. Below kLargeFrom bytes (the huge-pages row of
+// kTrickTable, model/fast_paths.h), or with the trick plain, the ordinary heap. Throws
+// std::bad_alloc. FreeLarge tells the two apart by the address, so the trick may change while
 // buffers live.
-inline constexpr std::size_t kLargeFrom = std::size_t{512} << 10;
+inline constexpr std::size_t kLargeFrom = TrickFrom(Trick::HugePages);
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* data, std::size_t bytes) noexcept;
 

@@ -66,22 +66,23 @@ TEST(FastPathsSetting, ParsesTheVariable) {
 }
 
 TEST(FastPathsSetting, WhenATrickRuns) {
+    constexpr std::size_t kFrom = TrickFrom(Trick::SortThreads);
     const struct {
         const char* what;
         FastPaths paths;
         std::size_t size;
         bool runs;
     } cases[] = {
-        {"on, at its size", {}, 100, true},
-        {"on, below its size", {}, 99, false},
+        {"on, at its size", {}, kFrom, true},
+        {"on, below its size", {}, kFrom - 1, false},
         {"forced, below its size", FastPaths::AllForced(), 0, true},
-        {"plain", {Bit(Trick::SortThreads), false}, 1000, false},
-        {"plain though forced", {Bit(Trick::SortThreads), true}, 1000, false},
-        {"another trick plain", {Bit(Trick::Tables), false}, 1000, true},
-        {"all plain", FastPaths::AllPlain(), 1000, false},
+        {"plain", {Bit(Trick::SortThreads), false}, kFrom, false},
+        {"plain though forced", {Bit(Trick::SortThreads), true}, kFrom, false},
+        {"another trick plain", {Bit(Trick::Tables), false}, kFrom, true},
+        {"all plain", FastPaths::AllPlain(), kFrom, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.paths.runs(Trick::SortThreads, c.size, 100), c.runs) << c.what;
+        EXPECT_EQ(c.paths.runs(Trick::SortThreads, c.size), c.runs) << c.what;
     }
 }
 
