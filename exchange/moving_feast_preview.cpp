@@ -56,7 +56,6 @@ MovingFeastPreview PreviewMovingFeast(const EventList& list, const MovingFeastSe
         preview.plan = PlanImport(list, source, {*series.country, series.dayOff});
     }
     const std::vector<RecordOutcome>& outcomes = preview.plan.outcomes;
-    preview.lines.reserve(static_cast<std::size_t>(series.to - series.from + 1));
     std::size_t record = 0;
     for (int year = series.from; year <= series.to; ++year) {
         const std::optional<CalendarDate> date = DateOf(series.rule, year);

@@ -28,6 +28,9 @@ MovingFeastSeries Series(const std::string& name, const std::string& rule, int f
 }
 
 TEST(PreviewMovingFeast, ALineAYear) {
+    // Радуница of 2025 and 2026, and its lines with no year marked.
+    const MovingFeastSeries radunitsa = Series("Радуница", "pascha+9", 2025, 2026);
+    const std::string unmarked = "2025: 29.04, вт\n2026: 21.04, вт";
     const struct {
         const char* name;
         std::string listed; // a record line put in the list first
@@ -48,23 +51,20 @@ TEST(PreviewMovingFeast, ALineAYear) {
         {"a weekday has dates before Easter is reckoned", "",
          Series("Радуница", "-1SU/08", 1582, 1582), "1582: 29.08, вс"},
         // A year the list holds is marked; one PlanImport would add is not.
-        {"the country's record of that year", "04 21 BLR 1 2026 2027 Радуница",
-         Series("Радуница", "pascha+9", 2025, 2026), "2025: 29.04, вт\n2026: 21.04, вт — уже есть"},
-        {"an ALL record, in other letters", "04 29 ALL 0 2025 2026 РАДУНИЦА",
-         Series("Радуница", "pascha+9", 2025, 2026), "2025: 29.04, вт — уже есть\n2026: 21.04, вт"},
-        {"a record of every year on that date", "04 21 BLR 0           Радуница",
-         Series("Радуница", "pascha+9", 2025, 2026), "2025: 29.04, вт\n2026: 21.04, вт — уже есть"},
-        {"another country's record", "04 21 RUS 1 2026 2027 Радуница",
-         Series("Радуница", "pascha+9", 2025, 2026), "2025: 29.04, вт\n2026: 21.04, вт"},
-        {"another name", "04 21 BLR 1 2026 2027 Радоница",
-         Series("Радуница", "pascha+9", 2025, 2026), "2025: 29.04, вт\n2026: 21.04, вт"},
-        {"another year", "04 21 BLR 1 2027 2028 Радуница",
-         Series("Радуница", "pascha+9", 2025, 2026), "2025: 29.04, вт\n2026: 21.04, вт"},
+        {"the country's record of that year", "04 21 BLR 1 2026 2027 Радуница", radunitsa,
+         "2025: 29.04, вт\n2026: 21.04, вт — уже есть"},
+        {"an ALL record, in other letters", "04 29 ALL 0 2025 2026 РАДУНИЦА", radunitsa,
+         "2025: 29.04, вт — уже есть\n2026: 21.04, вт"},
+        {"a record of every year on that date", "04 21 BLR 0           Радуница", radunitsa,
+         "2025: 29.04, вт\n2026: 21.04, вт — уже есть"},
+        {"another country's record", "04 21 RUS 1 2026 2027 Радуница", radunitsa, unmarked},
+        {"another name", "04 21 BLR 1 2026 2027 Радоница", radunitsa, unmarked},
+        {"another year", "04 21 BLR 1 2027 2028 Радуница", radunitsa, unmarked},
         {"no country while the entry fails its checks: nothing is planned",
          "04 21 BLR 1 2026 2027 Радуница", Series("", "pascha+9", 2025, 2026, std::nullopt),
-         "2025: 29.04, вт\n2026: 21.04, вт"},
+         unmarked},
         {"a refused country: nothing is marked", "04 21 BLR 1 2026 2027 Радуница",
-         Series("Радуница", "pascha+9", 2025, 2026, "BL"), "2025: 29.04, вт\n2026: 21.04, вт"},
+         Series("Радуница", "pascha+9", 2025, 2026, "BL"), unmarked},
         // Skipped for another reason: the plan's own words (after the years the
         // source itself skipped).
         {"a name Windows-1251 cannot hold", "", Series("Радуница 日", "5SU/02", 2031, 2033),
