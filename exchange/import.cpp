@@ -55,12 +55,26 @@ bool YearFits(const std::optional<int>& year) {
     return !year || (*year >= 1 && *year <= 9999);
 }
 
+using OutcomeKind = RecordOutcome::Kind;
+
 // A record on its way to the list: the event, or why it cannot be one.
 struct Candidate {
     Event event;
-    std::string refusal;   // empty while the record may still be added
+    std::string refusal; // empty while the record may still be added
+    OutcomeKind outcome = OutcomeKind::Added;
     bool nameLong = false; // longer than the dialog types, cut unless kept as stored
     bool neverOccurs = false;
+
+    // Refuses the record for `reason`, of `kind`, unless the reason is empty;
+    // true when it did.
+    bool refuse(OutcomeKind kind, std::string_view reason) {
+        if (reason.empty()) {
+            return false;
+        }
+        refusal = reason;
+        outcome = kind;
+        return true;
+    }
 };
 
 std::string CountryRefusal(std::string_view utf8, std::string& country) {
@@ -93,7 +107,7 @@ std::string NameRefusal(std::string_view utf8, bool whole, std::string& name, bo
     return {};
 }
 
-// The dialog's checks, then the years the layout can hold.
+// The dialog's checks; the years are checked after them (YearRefusal).
 std::string EntryRefusal(const Event& event) {
     Event checked = event;
     if (!YearFits(checked.yearIntroduced)) {
@@ -105,10 +119,13 @@ std::string EntryRefusal(const Event& event) {
     if (const auto failure = ValidateEvent(EntryFromEvent(checked))) {
         return failure->message;
     }
-    if (!YearFits(event.yearIntroduced) || !YearFits(event.yearWithdrawn)) {
-        return std::string(kYearOutside);
-    }
     return {};
+}
+
+// The years the layout can hold.
+std::string_view YearRefusal(const Event& event) {
+    return YearFits(event.yearIntroduced) && YearFits(event.yearWithdrawn) ? std::string_view()
+                                                                           : kYearOutside;
 }
 
 // `country`: the options' country, checked and converted; none for the record's own.
@@ -124,20 +141,21 @@ Candidate CandidateOf(const Record& record, const std::optional<std::string>& co
     event.yearWithdrawn = record.withdrawn;
     if (country) {
         event.country = *country;
-    } else {
-        candidate.refusal = CountryRefusal(record.country, event.country);
+    } else if (candidate.refuse(OutcomeKind::CountryRefused,
+                                CountryRefusal(record.country, event.country))) {
+        return candidate;
     }
-    if (candidate.refusal.empty()) {
-        candidate.refusal = NameRefusal(record.name, asStored, event.name, candidate.nameLong);
+    if (candidate.refuse(OutcomeKind::NameRefused,
+                         NameRefusal(record.name, asStored, event.name, candidate.nameLong)) ||
+        candidate.refuse(OutcomeKind::EntryRefused, EntryRefusal(event)) ||
+        candidate.refuse(OutcomeKind::YearOutside, YearRefusal(event))) {
+        return candidate;
     }
-    if (candidate.refusal.empty()) {
-        candidate.refusal = EntryRefusal(event);
-    }
-    if (candidate.refusal.empty() && !FirstYearOccurring(event)) {
+    if (!FirstYearOccurring(event)) {
         // The dialog stores such a record, so a list may hold it.
         candidate.neverOccurs = true;
         if (!asStored) {
-            candidate.refusal = kNeverOccurs;
+            candidate.refuse(OutcomeKind::NeverOccurs, kNeverOccurs);
         }
     }
     return candidate;
@@ -155,15 +173,17 @@ public:
         }
     }
 
-    // Why `event` repeats one seen before in a year they share, or (when it
-    // never occurs) a record of the list with its years; empty when it does
-    // not, and then it counts as seen from now on.
-    std::string_view admit(const Event& event) {
+    // Whether `event` repeats one seen before in a year they share, or (when
+    // it never occurs) a record of the list with its years: AlreadyInList or
+    // RepeatsSource. Added when it does not, and then it counts as seen from
+    // now on.
+    OutcomeKind admit(const Event& event) {
         if (listNever_.contains(NeverKey(event))) {
-            return kAlreadyInList;
+            return OutcomeKind::AlreadyInList;
         }
         if (const auto earlier = seen_.find(event); earlier && earlier->sameYears) {
-            return earlier->tag == kFromList ? kAlreadyInList : kRepeatsSource;
+            return earlier->tag == kFromList ? OutcomeKind::AlreadyInList
+                                             : OutcomeKind::RepeatsSource;
         }
         // The country's view shows the list's ALL records too.
         if (event.country != kAllCountries) {
@@ -171,11 +191,11 @@ public:
             forAll.country = kAllCountries;
             if (const auto all = seen_.find(forAll);
                 all && all->sameYears && all->tag == kFromList) {
-                return kAlreadyInList;
+                return OutcomeKind::AlreadyInList;
             }
         }
         seen_.add(event, kFromSource);
-        return {};
+        return OutcomeKind::Added;
     }
 
 private:
@@ -211,6 +231,18 @@ private:
     RepeatIndex seen_;
     std::unordered_set<std::string> listNever_;
 };
+
+// Why a record that repeats another is skipped; empty for one that does not.
+std::string_view RepeatReason(OutcomeKind kind) {
+    switch (kind) {
+    case OutcomeKind::AlreadyInList:
+        return kAlreadyInList;
+    case OutcomeKind::RepeatsSource:
+        return kRepeatsSource;
+    default:
+        return {};
+    }
+}
 
 } // namespace
 
@@ -254,11 +286,13 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
         }
     }
     SeenEvents seen(list);
+    plan.outcomes.reserve(source.records.size());
     for (std::size_t i = 0; i < source.records.size(); ++i) {
         const Record& record = source.records[i];
         Candidate candidate = CandidateOf(record, country, options.dayOff, source.asStored);
         if (candidate.refusal.empty()) {
-            candidate.refusal = seen.admit(candidate.event);
+            const OutcomeKind repeated = seen.admit(candidate.event);
+            candidate.refuse(repeated, RepeatReason(repeated));
         }
         const std::string subject(Trim(record.name));
         const auto about = [&](std::string_view reason) {
@@ -266,9 +300,11 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
                                             : std::string(reason);
         };
         if (!candidate.refusal.empty()) {
+            plan.outcomes.push_back({candidate.outcome, plan.skipped.size()});
             plan.skipped.push_back({subject, about(candidate.refusal)});
             continue;
         }
+        plan.outcomes.push_back({OutcomeKind::Added, plan.added.size()});
         if (candidate.nameLong) {
             plan.notes.push_back({subject, about(source.asStored ? kNameLong : kNameCut)});
         }

@@ -7,6 +7,7 @@
 #include "model/event.h"
 #include "model/event_list.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,36 @@ struct ImportOptions {
 // Why PlanImport skips a record the list already has.
 inline constexpr std::string_view kAlreadyInList = "такое событие уже есть в списке";
 
+// What became of one record of a source, so that a caller reads it rather
+// than matching the plan's lists against the source or its texts.
+struct RecordOutcome {
+    enum class Kind {
+        Added,          // in ImportPlan::added
+        CountryRefused, // skipped: its own country cannot be a record's
+        NameRefused,    // skipped: characters Windows-1251 cannot hold, or control characters
+        EntryRefused,   // skipped: the event dialog's checks (name, month, day)
+        YearOutside,    // skipped: a year outside 1..9999
+        NeverOccurs,    // skipped: withdrawn by its first occurrence
+        AlreadyInList,  // skipped: the list holds the event in a year both occur in
+        RepeatsSource,  // skipped: an earlier record of the source is the same event
+    };
+    Kind kind = Kind::Added;
+    // Where the plan tells of it: in ImportPlan::added when added, else in
+    // ImportPlan::skipped (after what the source itself skipped).
+    std::size_t at = 0;
+
+    bool added() const { return kind == Kind::Added; }
+    friend bool operator==(const RecordOutcome&, const RecordOutcome&) = default;
+};
+
 // The records ready for the list (Windows-1251) and the report.
 struct ImportPlan {
     std::vector<Event> added;
     std::vector<Note> skipped; // events that are not added, and why
     std::vector<Note> notes;   // added, but changed on the way (a name cut to 30) or odd
+    // One for each of the source's records, in its order; none when the
+    // country is refused.
+    std::vector<RecordOutcome> outcomes;
     // Why the country of the options cannot be given to any record; then
     // nothing is planned, and the report holds only what the source told.
     std::string countryRefusal;

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace tavorin::ui {
 
@@ -59,6 +60,17 @@ QComboBox* NewCountryBox(QWidget* parent, const QRect& geometry) {
     box->lineEdit()->setValidator(new Cp1251Validator(box->lineEdit(), 3));
     new CountryCompletion(box);
     return box;
+}
+
+void OfferCountries(QComboBox* box, const std::vector<std::string>& countries,
+                    const QString& text) {
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (const std::string& code : countries) {
+        box->addItem(FromCp1251(code));
+    }
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
 }
 
 } // namespace tavorin::ui

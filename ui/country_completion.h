@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QRect>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QWidget;
@@ -30,5 +32,9 @@ private:
 // The country entry of the dialogs: an editable box taking three characters
 // Windows-1251 can hold, completed from its entries.
 QComboBox* NewCountryBox(QWidget* parent, const QRect& geometry);
+
+// The box offers `countries` (Windows-1251), none of them chosen, with
+// `text` typed; a filling of the program's own, so the box signals none of it.
+void OfferCountries(QComboBox* box, const std::vector<std::string>& countries, const QString& text);
 
 } // namespace tavorin::ui

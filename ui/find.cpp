@@ -35,13 +35,10 @@ QRect SlidOnto(QRect area, const QRect& screen) {
 
 } // namespace
 
-FindWindow::FindWindow(tavorin::CountryView& view, QWidget* parent) : QDialog(parent), view_(view) {
-    setWindowTitle(QStringLiteral("Поиск"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+// Closing it (Esc, the close box) hands the keyboard back to the main window.
+FindWindow::FindWindow(tavorin::CountryView& view, QWidget* parent)
+    : DialogFrame(parent, QStringLiteral("Поиск"), {kClientWidth, kClientHeight}), view_(view) {
     setModal(false);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setFixedSize(kClientWidth, kClientHeight);
     if (parent != nullptr) { // the list the found rows are shown in, by its control name
         list_ = parent->window()->findChild<QTableView*>(QStringLiteral("lst_Hol"));
     }
@@ -197,8 +194,7 @@ void FindWindow::onFindFieldTextChanged() {
     notFoundLabel->clear();
 }
 
-// Enter and F3 go forward, with Shift backward. Other keys (Esc among them)
-// are the dialog's.
+// Enter and F3 go forward, with Shift backward. Other keys are the dialog's.
 void FindWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
@@ -213,13 +209,6 @@ void FindWindow::keyPressEvent(QKeyEvent* event) {
     }
     default:
         QDialog::keyPressEvent(event);
-    }
-}
-
-void FindWindow::done(int result) {
-    QDialog::done(result);
-    if (QWidget* owner = parentWidget()) {
-        owner->window()->activateWindow();
     }
 }
 

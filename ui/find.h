@@ -7,8 +7,8 @@
 // whenever the row it found would be under it.
 
 #include "model/search.h"
+#include "ui/dialog_frame.h"
 
-#include <QDialog>
 #include <optional>
 
 class QLabel;
@@ -21,7 +21,7 @@ class CountryView;
 
 namespace tavorin::ui {
 
-class FindWindow : public QDialog {
+class FindWindow : public DialogFrame {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 300;
@@ -45,8 +45,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // Closing (Esc, the close box) hands the keyboard back to the main window.
-    void done(int result) override;
 
 private:
     void createControls();

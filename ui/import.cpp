@@ -5,7 +5,6 @@
 #include "ui/control_names.h"
 #include "ui/country_completion.h"
 #include "ui/cp1251_text.h"
-#include "ui/escape_key.h"
 #include "ui/label_fit.h"
 #include "ui/message_box.h"
 
@@ -15,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 using tavorin::ui::FromCp1251;
@@ -66,25 +64,11 @@ QLabel* MakeCaption(QWidget* parent, QRect geometry) {
 
 } // namespace
 
-ImportDialog::ImportDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Импорт"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setFixedSize(kClientWidth, kClientHeight);
+ImportDialog::ImportDialog(QWidget* parent)
+    : DialogFrame(parent, QStringLiteral("Импорт"), {kClientWidth, kClientHeight}) {
     createControls();
     createButtons();
-    planTimer_.setSingleShot(true);
-    planTimer_.setInterval(kPlanDelayMs);
-    connect(&planTimer_, &QTimer::timeout, this, &ImportDialog::planNow);
-    new tavorin::ui::EscapeKeyPreview(this, [this] { onKeyPressed(Qt::Key_Escape); });
-}
-
-// Closing hides the box, and a box that loses the focus with a listed code
-// typed signals a pick: no plan for a dialog that is going.
-ImportDialog::~ImportDialog() {
-    planTimer_.stop();
-    countryBox->disconnect(this);
+    setPreview(kPlanDelayMs, [this] { planNow(); });
 }
 
 void ImportDialog::createControls() {
@@ -177,27 +161,15 @@ void ImportDialog::preview(tavorin::CountryView& view, tavorin::SourceRecords so
                            const QString& country) {
     list_ = &view.list();
     source_ = std::move(source);
-    fillCountryList(view.countries(), country);
+    tavorin::ui::OfferCountries(countryBox, view.countries(), country); // no plan for each entry
     planFor(countryBox->currentText());
     showPlan();
     countryBox->setFocus(Qt::TabFocusReason); // typing replaces the country
 }
 
-// The program's own filling: no re-planning for each entry.
-void ImportDialog::fillCountryList(const std::vector<std::string>& countries,
-                                   const QString& country) {
-    const QSignalBlocker blocker(countryBox);
-    countryBox->clear();
-    for (const std::string& code : countries) {
-        countryBox->addItem(FromCp1251(code));
-    }
-    countryBox->setCurrentIndex(-1);
-    countryBox->setEditText(country);
-}
-
 // A calendar holds no countries: the box's code, even an empty one, is every record's.
 void ImportDialog::planFor(const QString& country) {
-    planTimer_.stop();
+    cancelPreview();
     plan_ = {}; // nothing to add should the planning fail
     plan_ = tavorin::PlanImport(*list_, source_, {country.toStdString(), false});
 }
@@ -237,7 +209,7 @@ void ImportDialog::showPlan() {
 // still being signalled.
 void ImportDialog::onCountryBoxTextChanged() {
     if (list_ != nullptr) {
-        planTimer_.start();
+        previewLater();
     }
 }
 
@@ -249,21 +221,11 @@ void ImportDialog::onCountryBoxActivated() {
 
 // Enter right after typing adds what the typed code plans, not the last plan shown.
 void ImportDialog::onAddButtonClicked() {
-    if (planTimer_.isActive()) {
+    if (previewPending()) {
         planNow();
     }
     if (!plan_.added.empty()) {
         accept();
-    }
-}
-
-void ImportDialog::onCancelButtonClicked() {
-    reject();
-}
-
-void ImportDialog::onKeyPressed(int key) {
-    if (key == Qt::Key_Escape) {
-        reject();
     }
 }
 

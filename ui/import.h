@@ -6,9 +6,8 @@
 #include "exchange/import.h"
 #include "model/country_view.h"
 #include "model/editing.h"
+#include "ui/dialog_frame.h"
 
-#include <QDialog>
-#include <QTimer>
 #include <vector>
 
 class QComboBox;
@@ -19,7 +18,7 @@ class QTreeWidget;
 
 namespace tavorin::ui {
 
-class ImportDialog : public QDialog {
+class ImportDialog : public DialogFrame {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 560;
@@ -29,7 +28,6 @@ public:
     static constexpr int kPlanDelayMs = 300;
 
     explicit ImportDialog(QWidget* parent = nullptr);
-    ~ImportDialog() override;
 
     // Plans `source` against the view's list for `country` and shows the
     // plan; the view's countries are on offer in the country box. On
@@ -60,13 +58,10 @@ public:
     void onCountryBoxTextChanged(); // typed: plans again once the typing pauses
     void onCountryBoxActivated();   // picked from the list: plans at once
     void onAddButtonClicked();      // a plan still waiting is made first
-    void onCancelButtonClicked();
-    void onKeyPressed(int key); // sees Esc before any control does
 
 private:
     void createControls();
     void createButtons();
-    void fillCountryList(const std::vector<std::string>& countries, const QString& country);
     void planFor(const QString& country);
     void planNow(); // for the box's text as it stands, and shows it
     void showPlan();
@@ -74,7 +69,6 @@ private:
     const tavorin::EventList* list_ = nullptr;
     tavorin::SourceRecords source_;
     tavorin::ImportPlan plan_;
-    QTimer planTimer_;
 };
 
 } // namespace tavorin::ui

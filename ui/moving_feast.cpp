@@ -1,18 +1,13 @@
 #include "ui/moving_feast.h"
 
-#include "exchange/series.h"
-#include "model/errors.h"
 #include "model/event_line.h"
-#include "model/year_view.h"
 #include "resources/icons.h"
 #include "ui/control_names.h"
 #include "ui/country_completion.h"
 #include "ui/cp1251_text.h"
-#include "ui/escape_key.h"
 #include "ui/label_fit.h"
 #include "ui/message_box.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -22,13 +17,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <optional>
 #include <span>
 #include <string>
 
-using tavorin::ui::FromCp1251;
 using tavorin::ui::FromUtf8;
 using tavorin::ui::MessageBox;
 using tavorin::ui::RunGuarded;
@@ -45,13 +38,8 @@ const char* const kNthNames[] = {"первый", "второй", "третий",
 constexpr int kNthValues[] = {1, 2, 3, 4, 5, -1};
 const char* const kWeekdayNames[] = {"понедельник", "вторник", "среда",      "четверг",
                                      "пятница",     "суббота", "воскресенье"};
-const char* const kWeekdayShort[] = {"пн", "вт", "ср", "чт", "пт", "сб", "вс"};
 const char* const kMonthNames[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
                                    "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
-
-QString TwoDigits(int number) {
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-}
 
 // A label left of its field, kept clear of the field at `fieldLeft`.
 QLabel* MakeLabel(QWidget* parent, const char* text, QPoint at, int fieldLeft) {
@@ -79,40 +67,10 @@ QSpinBox* MakeNumber(QWidget* parent, int minimum, int maximum, int value, QRect
     return box;
 }
 
-// What became of each record of `source`: none when it is added, else why
-// it is skipped. PlanImport reports the source's own skips first, then each
-// skipped record in turn, and adds the others in their order.
-std::vector<std::optional<std::string>> Outcomes(const tavorin::SourceRecords& source,
-                                                 const tavorin::ImportPlan& plan) {
-    std::vector<std::optional<std::string>> outcomes;
-    outcomes.reserve(source.records.size());
-    std::size_t added = 0;
-    std::size_t skipped = source.skipped.size();
-    for (const tavorin::Record& record : source.records) {
-        if (added < plan.added.size()) {
-            const tavorin::Event& event = plan.added[added];
-            if (event.month == record.month && event.day == record.day &&
-                event.yearIntroduced == record.introduced &&
-                event.yearWithdrawn == record.withdrawn) {
-                ++added;
-                outcomes.emplace_back();
-                continue;
-            }
-        }
-        outcomes.emplace_back(skipped < plan.skipped.size() ? plan.skipped[skipped++].reason
-                                                            : std::string());
-    }
-    return outcomes;
-}
-
 } // namespace
 
-MovingFeastDialog::MovingFeastDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Подвижный праздник"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    setFixedSize(kClientWidth, kClientHeight);
+MovingFeastDialog::MovingFeastDialog(QWidget* parent)
+    : DialogFrame(parent, QStringLiteral("Подвижный праздник"), {kClientWidth, kClientHeight}) {
     createFields();
     createRule();
     createYears();
@@ -127,9 +85,7 @@ MovingFeastDialog::MovingFeastDialog(QWidget* parent) : QDialog(parent) {
     }
     onRuleOptionToggled();
 
-    previewTimer_.setSingleShot(true);
-    previewTimer_.setInterval(kPreviewDelayMs);
-    connect(&previewTimer_, &QTimer::timeout, this, &MovingFeastDialog::previewNow);
+    setPreview(kPreviewDelayMs, [this] { previewNow(); });
     connect(countryBox, &QComboBox::currentTextChanged, this, &MovingFeastDialog::fieldChanged);
     connect(nameField, &QLineEdit::textChanged, this, &MovingFeastDialog::fieldChanged);
     for (QRadioButton* kind : {paschaOption, easterOption, weekdayOption}) {
@@ -141,14 +97,6 @@ MovingFeastDialog::MovingFeastDialog(QWidget* parent) : QDialog(parent) {
     for (QComboBox* choice : {nthBox, weekdayBox, monthBox}) {
         connect(choice, &QComboBox::currentIndexChanged, this, &MovingFeastDialog::fieldChanged);
     }
-    new tavorin::ui::EscapeKeyPreview(this, [this] { onKeyPressed(Qt::Key_Escape); });
-}
-
-// Closing hides the country box, and a box that loses the focus may signal
-// a change: no preview for a dialog that is going.
-MovingFeastDialog::~MovingFeastDialog() {
-    previewTimer_.stop();
-    countryBox->disconnect(this);
 }
 
 void MovingFeastDialog::createFields() {
@@ -257,28 +205,15 @@ void MovingFeastDialog::createButtons() {
 std::vector<tavorin::EditRecord>
 MovingFeastDialog::showMovingFeastDialog(tavorin::CountryView& view, const QString& country) {
     list_ = &view.list();
-    fillCountryList(view.countries(), country);
+    tavorin::ui::OfferCountries(countryBox, view.countries(), country); // no preview for each entry
     previewNow();
     nameField->setFocus(Qt::TabFocusReason); // the country is there already; the name is not
-    opener_ = QApplication::activeWindow();
     const int result = exec();
     list_ = nullptr;
     if (result != QDialog::Accepted) {
         return {};
     }
-    return tavorin::AddEvents(view, plan_.added);
-}
-
-// The program's own filling: no preview for each entry.
-void MovingFeastDialog::fillCountryList(const std::vector<std::string>& countries,
-                                        const QString& country) {
-    const QSignalBlocker blocker(countryBox);
-    countryBox->clear();
-    for (const std::string& code : countries) {
-        countryBox->addItem(FromCp1251(code));
-    }
-    countryBox->setCurrentIndex(-1);
-    countryBox->setEditText(country);
+    return tavorin::AddEvents(view, preview_.plan.added);
 }
 
 tavorin::MovingRule MovingFeastDialog::rule() const {
@@ -314,7 +249,7 @@ void MovingFeastDialog::onRuleOptionToggled() {
 
 void MovingFeastDialog::fieldChanged() {
     if (list_ != nullptr) {
-        previewTimer_.start();
+        previewLater();
     }
 }
 
@@ -324,71 +259,24 @@ void MovingFeastDialog::previewNow() {
     }
 }
 
-// A line a year: "2026: 21.04, вт", the year of the date added when it is
-// another one, and what keeps the year out of the list. The years are marked
-// only for an entry that passes the checks: before that nothing is planned.
+// The years are marked only for an entry that passes the checks: before
+// that nothing is planned.
 bool MovingFeastDialog::plan() {
-    previewTimer_.stop();
-    plan_ = {};
-    ruleError_.clear();
-    datedYears_ = 0;
-    listedYears_ = 0;
-    const tavorin::MovingRule rule = this->rule();
-    const int from = fromYearBox->value();
-    const int to = toYearBox->value();
-    tavorin::SourceRecords source;
-    try {
-        source = tavorin::MovingFeastSource(rule, from, to, nameField->text().toStdString(),
-                                            dayOffCheck->isChecked());
-    } catch (const tavorin::RuleError& error) {
-        ruleError_ = FromUtf8(error.what());
-        previewArea->setPlainText(ruleError_);
-        return false;
-    }
-    std::vector<std::optional<std::string>> outcomes;
+    cancelPreview();
+    preview_ = {}; // nothing to add should the planning fail
+    std::optional<std::string> country;
     if (!tavorin::ValidateEvent(entry())) {
-        plan_ = tavorin::PlanImport(
-            *list_, source, {countryBox->currentText().toStdString(), dayOffCheck->isChecked()});
-        if (plan_.countryRefusal.empty()) {
-            outcomes = Outcomes(source, plan_);
-        }
+        country = countryBox->currentText().toStdString();
     }
-
-    QStringList lines;
-    lines.reserve(to - from + 1);
-    std::size_t record = 0;
-    for (int year = from; year <= to; ++year) {
-        const std::optional<tavorin::CalendarDate> date = tavorin::DateOf(rule, year);
-        if (!date || date->year < 1 || date->year > 9999) {
-            lines << QStringLiteral("%1: такого дня нет").arg(year);
-            continue;
-        }
-        ++datedYears_;
-        QString line =
-            QStringLiteral("%1: %2.%3").arg(year).arg(TwoDigits(date->day), TwoDigits(date->month));
-        if (date->year != year) {
-            line += QStringLiteral(".%1").arg(date->year);
-        }
-        line += QStringLiteral(", ") +
-                QString::fromUtf8(
-                    kWeekdayShort[tavorin::WeekdayFromMonday(date->year, date->month, date->day)]);
-        // The records run by year: the one holding this date is this or a later one.
-        while (record < source.records.size() &&
-               source.records[record].withdrawn.value_or(0) <= date->year) {
-            ++record;
-        }
-        if (record < outcomes.size() && outcomes[record]) {
-            if (*outcomes[record] == tavorin::kAlreadyInList) {
-                ++listedYears_;
-                line += QStringLiteral(" — уже есть");
-            } else {
-                line += QStringLiteral(" — ") + FromUtf8(*outcomes[record]);
-            }
-        }
-        lines << line;
-    }
-    previewArea->setPlainText(lines.join(QLatin1Char('\n')));
-    return true;
+    const tavorin::MovingFeastSeries series{rule(),
+                                            fromYearBox->value(),
+                                            toYearBox->value(),
+                                            nameField->text().toStdString(),
+                                            dayOffCheck->isChecked(),
+                                            std::move(country)};
+    preview_ = tavorin::PreviewMovingFeast(*list_, series);
+    previewArea->setPlainText(FromUtf8(preview_.text()));
+    return preview_.ruleError.empty();
 }
 
 tavorin::EventEntry MovingFeastDialog::entry() const {
@@ -411,15 +299,16 @@ void MovingFeastDialog::onAddButtonClicked() {
         }
         if (!plan()) {
             fromYearBox->setFocus();
-            MessageBox::showPlain(this, QStringLiteral("Ошибка"), ruleError_);
+            MessageBox::showPlain(this, QStringLiteral("Ошибка"), FromUtf8(preview_.ruleError));
             return;
         }
-        if (!plan_.countryRefusal.empty()) {
+        if (!preview_.plan.countryRefusal.empty()) {
             countryBox->setFocus();
-            MessageBox::showPlain(this, QStringLiteral("Ошибка"), FromUtf8(plan_.countryRefusal));
+            MessageBox::showPlain(this, QStringLiteral("Ошибка"),
+                                  FromUtf8(preview_.plan.countryRefusal));
             return;
         }
-        if (plan_.added.empty()) {
+        if (preview_.plan.added.empty()) {
             tellNothingToAdd();
             return;
         }
@@ -430,39 +319,14 @@ void MovingFeastDialog::onAddButtonClicked() {
 // Closing silently would look like success.
 void MovingFeastDialog::tellNothingToAdd() {
     QString text;
-    if (listedYears_ > 0) {
+    if (preview_.listedYears > 0) {
         text = QStringLiteral("Все даты этих лет уже есть в списке: добавлять нечего.");
-    } else if (datedYears_ == 0) {
+    } else if (preview_.datedYears == 0) {
         text = QStringLiteral("В эти годы такого дня нет: добавлять нечего.");
     } else {
         text = QStringLiteral("Добавлять нечего: причина указана в списке дат.");
     }
     MessageBox::showPlain(this, windowTitle(), text);
-}
-
-void MovingFeastDialog::onCancelButtonClicked() {
-    reject();
-}
-
-void MovingFeastDialog::onKeyPressed(int key) {
-    if (key == Qt::Key_Escape) {
-        reject();
-    }
-}
-
-// Left to itself, a window manager may give the focus to no window at all
-// when a message and the dialog close one right after the other; so the
-// opener asks for it back, whichever way the dialog ends.
-void MovingFeastDialog::done(int result) {
-    previewTimer_.stop();
-    QDialog::done(result);
-    QWidget* opener = opener_;
-    if (opener == nullptr && parentWidget() != nullptr) {
-        opener = parentWidget()->window();
-    }
-    if (opener != nullptr && opener != this && opener->isVisible()) {
-        opener->activateWindow();
-    }
 }
 
 QWidget* MovingFeastDialog::fieldOf(tavorin::EntryField field) const {

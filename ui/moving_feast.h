@@ -1,21 +1,20 @@
 #pragma once
 // The modal "Подвижный праздник" dialog: a moving feast (Easter of either
 // church and the days tied to it, or the n-th weekday of a month) for a span
-// of years, previewed a line a year and added as one record a year. It plans
-// the records as `tavorin-cli series` does (MovingFeastSource, PlanImport),
-// so a year the list already holds is skipped, and both give the same records.
+// of years, previewed a line a year and added as one record a year. The
+// preview and the plan are PreviewMovingFeast's, made as `tavorin-cli series`
+// makes them, so a year the list already holds is skipped, and both give the
+// same records.
 
-#include "exchange/import.h"
+#include "exchange/moving_feast_preview.h"
 #include "model/country_view.h"
 #include "model/editing.h"
 #include "model/event_entry.h"
 #include "model/moving_feasts.h"
 #include "model/validation.h"
+#include "ui/dialog_frame.h"
 
-#include <QDialog>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <vector>
 
 class QCheckBox;
@@ -30,7 +29,7 @@ class QSpinBox;
 
 namespace tavorin::ui {
 
-class MovingFeastDialog : public QDialog {
+class MovingFeastDialog : public DialogFrame {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 456;
@@ -40,7 +39,6 @@ public:
     static constexpr int kPreviewDelayMs = 200;
 
     explicit MovingFeastDialog(QWidget* parent = nullptr);
-    ~MovingFeastDialog() override;
 
     // Shows the dialog for the view's list, `country` in the country box and
     // the view's countries on offer. On "Добавить" the planned records are
@@ -80,22 +78,14 @@ public:
     QPushButton* addButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
-    void onAddButtonClicked(); // checks the entry, plans afresh, adds or says why not
-    void onCancelButtonClicked();
-    void onKeyPressed(int key); // sees Esc before any control does
+    void onAddButtonClicked();  // checks the entry, plans afresh, adds or says why not
     void onRuleOptionToggled(); // only the chosen kind's controls are enabled
-
-protected:
-    // However the dialog ends, the keyboard goes back to the window it was
-    // opened from.
-    void done(int result) override;
 
 private:
     void createFields();
     void createRule();
     void createYears();
     void createButtons();
-    void fillCountryList(const std::vector<std::string>& countries, const QString& country);
     void fieldChanged(); // the preview follows once the typing pauses
     void previewNow();
     // Plans the fields' series against the list; false, with the preview
@@ -107,12 +97,7 @@ private:
     void tellNothingToAdd();
 
     const tavorin::EventList* list_ = nullptr;
-    tavorin::ImportPlan plan_;
-    QString ruleError_;   // why the rule or the years give no dates
-    int datedYears_ = 0;  // years of the span that have such a day
-    int listedYears_ = 0; // of them, those the list already holds
-    QTimer previewTimer_;
-    QPointer<QWidget> opener_; // the window active when the dialog opened
+    tavorin::MovingFeastPreview preview_;
 };
 
 } // namespace tavorin::ui

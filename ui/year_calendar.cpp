@@ -5,6 +5,7 @@
 #include "ui/calendar_exchange.h"
 #include "ui/control_names.h"
 #include "ui/cp1251_text.h"
+#include "ui/dialog_frame.h"
 #include "ui/escape_key.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_box.h"
@@ -185,7 +186,7 @@ void MonthGrid::paintDay(QPainter& painter, int day) const {
 
 YearCalendarWindow::YearCalendarWindow(tavorin::CountryView& view, QWidget* parent)
     : QWidget(parent, Qt::Window), view_(view), marks_(QDate::currentDate().year()) {
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(tavorin::ui::WindowFont());
     createControls();
     // The months' own minimum, where the font asks for more than ours.
     setMinimumSize(layout()->minimumSize().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));

@@ -25,6 +25,10 @@ inline void PrintTo(const Record& record, std::ostream* out) {
          << " \"" << record.name << "\"}";
 }
 
+inline void PrintTo(const RecordOutcome& outcome, std::ostream* out) {
+    *out << "{kind " << static_cast<int>(outcome.kind) << ", at " << outcome.at << "}";
+}
+
 namespace test {
 
 inline std::string Cp1251(std::string_view utf8) {

@@ -75,11 +75,32 @@ EventList ListOf(const std::string& utf8Lines) {
     return EventList::FromBytes(Cp1251(utf8Lines));
 }
 
-// The reason PlanImport gives for skipping `record` alone, or "" when it adds it.
-std::string SkipReason(const Record& record, const ImportOptions& options = {}) {
-    const EventList list = ListOf("ALL\r\n");
-    const ImportPlan plan = PlanImport(list, SourceOf({record}), options);
-    return plan.skipped.empty() ? std::string() : plan.skipped.front().reason;
+using Kind = RecordOutcome::Kind;
+
+// What PlanImport makes of `record` alone: the reason it gives for skipping
+// it ("" when it adds it), and the outcome it tells.
+struct Alone {
+    std::string reason;
+    std::optional<RecordOutcome> outcome;
+    bool operator==(const Alone&) const = default;
+};
+
+Alone PlanAlone(const Record& record) {
+    const ImportPlan plan = PlanImport(ListOf("ALL\r\n"), SourceOf({record}), {});
+    Alone alone{plan.skipped.empty() ? std::string() : plan.skipped.front().reason, {}};
+    if (plan.outcomes.size() == 1) {
+        alone.outcome = plan.outcomes.front();
+    }
+    return alone;
+}
+
+void PrintTo(const Alone& alone, std::ostream* out) {
+    *out << '"' << alone.reason << "\" ";
+    if (alone.outcome) {
+        PrintTo(*alone.outcome, out);
+    } else {
+        *out << "no single outcome";
+    }
 }
 
 TEST(PlanImport, SkipsWhatTheDialogWouldRefuseWithItsOwnWords) {
@@ -87,48 +108,53 @@ TEST(PlanImport, SkipsWhatTheDialogWouldRefuseWithItsOwnWords) {
         const char* name;
         Record record;
         std::string reason;
+        Kind kind;
     } cases[] = {
-        {"a fine record", Rec(5, 9, "RUS", "День Победы"), ""},
-        {"29 February", Rec(2, 29, "RUS", "x"), ""},
-        {"country of two", Rec(5, 9, "RU", "x"), "Название страны должно состоять из 3 символов"},
-        {"country of four", Rec(5, 9, "RUSS", "x"),
-         "Название страны должно состоять из 3 символов"},
-        {"no country", Rec(5, 9, "", "x"), "Название страны должно состоять из 3 символов"},
+        {"a fine record", Rec(5, 9, "RUS", "День Победы"), "", Kind::Added},
+        {"29 February", Rec(2, 29, "RUS", "x"), "", Kind::Added},
+        {"country of two", Rec(5, 9, "RU", "x"), "Название страны должно состоять из 3 символов",
+         Kind::CountryRefused},
+        {"country of four", Rec(5, 9, "RUSS", "x"), "Название страны должно состоять из 3 символов",
+         Kind::CountryRefused},
+        {"no country", Rec(5, 9, "", "x"), "Название страны должно состоять из 3 символов",
+         Kind::CountryRefused},
         {"country blanks trimmed first", Rec(5, 9, " RU ", "x"),
-         "Название страны должно состоять из 3 символов"},
+         "Название страны должно состоять из 3 символов", Kind::CountryRefused},
         {"country outside Windows-1251", Rec(5, 9, "日本国", "x"),
-         "в коде страны есть символы вне Windows-1251"},
+         "в коде страны есть символы вне Windows-1251", Kind::CountryRefused},
         {"country with a line break", Rec(5, 9, "R\nS", "x"),
-         "в коде страны есть управляющие символы"},
+         "в коде страны есть управляющие символы", Kind::CountryRefused},
         {"name outside Windows-1251", Rec(5, 9, "RUS", "Tag 日"),
-         "в названии есть символы вне Windows-1251"},
+         "в названии есть символы вне Windows-1251", Kind::NameRefused},
         {"name with a line break", Rec(5, 9, "RUS", "two\nlines"),
-         "в названии есть управляющие символы"},
-        {"name with a tab", Rec(5, 9, "RUS", "a\tb"), "в названии есть управляющие символы"},
-        {"blank name", Rec(5, 9, "RUS", "  "), "Введите название события"},
-        {"no month", Rec(0, 9, "RUS", "x"), "Укажите месяц"},
-        {"month 13", Rec(13, 9, "RUS", "x"), "Укажите месяц"},
-        {"no day", Rec(5, 0, "RUS", "x"), "Укажите день"},
-        {"day 32", Rec(5, 32, "RUS", "x"), "Укажите день"},
+         "в названии есть управляющие символы", Kind::NameRefused},
+        {"name with a tab", Rec(5, 9, "RUS", "a\tb"), "в названии есть управляющие символы",
+         Kind::NameRefused},
+        {"blank name", Rec(5, 9, "RUS", "  "), "Введите название события", Kind::EntryRefused},
+        {"no month", Rec(0, 9, "RUS", "x"), "Укажите месяц", Kind::EntryRefused},
+        {"month 13", Rec(13, 9, "RUS", "x"), "Укажите месяц", Kind::EntryRefused},
+        {"no day", Rec(5, 0, "RUS", "x"), "Укажите день", Kind::EntryRefused},
+        {"day 32", Rec(5, 32, "RUS", "x"), "Укажите день", Kind::EntryRefused},
         {"31 April", Rec(4, 31, "RUS", "x"),
-         "Для выбранного месяца максимальное количество дней=30"},
+         "Для выбранного месяца максимальное количество дней=30", Kind::EntryRefused},
         {"30 February", Rec(2, 30, "RUS", "x"),
-         "Для выбранного месяца максимальное количество дней=29"},
-        {"year 0", Rec(5, 9, "RUS", "x", 0), "год вне 1..9999"},
-        {"year 10000", Rec(5, 9, "RUS", "x", std::nullopt, 10000), "год вне 1..9999"},
+         "Для выбранного месяца максимальное количество дней=29", Kind::EntryRefused},
+        {"year 0", Rec(5, 9, "RUS", "x", 0), "год вне 1..9999", Kind::YearOutside},
+        {"year 10000", Rec(5, 9, "RUS", "x", std::nullopt, 10000), "год вне 1..9999",
+         Kind::YearOutside},
         {"withdrawn when introduced", Rec(5, 9, "RUS", "x", 2000, 2000),
-         "не наступает ни в одном году"},
+         "не наступает ни в одном году", Kind::NeverOccurs},
         {"29 February of no leap year", Rec(2, 29, "RUS", "x", 2097, 2100),
-         "не наступает ни в одном году"},
+         "не наступает ни в одном году", Kind::NeverOccurs},
         // In the dialog's order: the country first, then the name, the month...
         {"bad country and bad name", Rec(5, 9, "RU", "日"),
-         "Название страны должно состоять из 3 символов"},
+         "Название страны должно состоять из 3 символов", Kind::CountryRefused},
         {"bad name and bad month", Rec(13, 9, "RUS", "日"),
-         "в названии есть символы вне Windows-1251"},
-        {"bad month and bad year", Rec(13, 9, "RUS", "x", 0), "Укажите месяц"},
+         "в названии есть символы вне Windows-1251", Kind::NameRefused},
+        {"bad month and bad year", Rec(13, 9, "RUS", "x", 0), "Укажите месяц", Kind::EntryRefused},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SkipReason(c.record), c.reason) << c.name;
+        EXPECT_EQ(PlanAlone(c.record), (Alone{c.reason, RecordOutcome{c.kind, 0}})) << c.name;
     }
 }
 
@@ -196,6 +222,18 @@ TEST(PlanImport, SkipsWhatTheListOrTheSourceAlreadyHolds) {
                                 {"День согласия", "такое событие уже есть в списке"},
                                 {"День согласия", "повторяет событие источника"},
                             }));
+    // Record by record, in the source's order, each pointing at what the plan says of it.
+    EXPECT_EQ(plan.outcomes, (std::vector<RecordOutcome>{
+                                 {Kind::AlreadyInList, 0},
+                                 {Kind::AlreadyInList, 1},
+                                 {Kind::Added, 0},
+                                 {Kind::Added, 1},
+                                 {Kind::NeverOccurs, 2},
+                                 {Kind::RepeatsSource, 3},
+                                 {Kind::Added, 2},
+                                 {Kind::AlreadyInList, 4},
+                                 {Kind::RepeatsSource, 5},
+                             }));
 }
 
 // A country's view shows the list's ALL records: an event equal to one of
@@ -265,6 +303,13 @@ TEST(PlanImport, RecordsAsStoredComeBackAsTheyStand) {
     EXPECT_EQ(plan.skipped,
               (std::vector<Note>{{"Плохой месяц", "строка 5: Укажите месяц"},
                                  {"ПОБЕДА", "строка 7: повторяет событие источника"}}));
+    // Kept whole and never occurring, yet added: their notes tell of them.
+    EXPECT_EQ(plan.outcomes, (std::vector<RecordOutcome>{{Kind::Added, 0},
+                                                         {Kind::Added, 1},
+                                                         {Kind::Added, 2},
+                                                         {Kind::EntryRefused, 0},
+                                                         {Kind::Added, 3},
+                                                         {Kind::RepeatsSource, 1}}));
     EXPECT_EQ(
         plan.notes,
         (std::vector<Note>{
@@ -312,6 +357,8 @@ TEST(PlanImport, WhatTheSourceSkippedAndNotedComesFirst) {
     EXPECT_EQ(plan.skipped,
               (std::vector<Note>{{"VEVENT 3", "no date"}, {"mine", "Укажите месяц"}}));
     EXPECT_EQ(plan.notes, (std::vector<Note>{{"VEVENT 4", "rule simplified"}}));
+    // The record's skip comes after the source's own.
+    EXPECT_EQ(plan.outcomes, (std::vector<RecordOutcome>{{Kind::EntryRefused, 1}}));
 }
 
 // One country for every record, refused: said once, nothing planned; what
@@ -340,6 +387,9 @@ TEST(PlanImport, ARefusedCountryOfTheOptionsIsToldOnce) {
         const ImportPlan plan = PlanImport(ListOf("ALL\r\n"), source, {c.country, false});
         EXPECT_EQ(plan.countryRefusal, c.refusal);
         EXPECT_EQ(plan.added.size(), c.refusal.empty() ? 2u : 0u);
+        EXPECT_EQ(plan.outcomes, c.refusal.empty() ? (std::vector<RecordOutcome>{{Kind::Added, 0},
+                                                                                 {Kind::Added, 1}})
+                                                   : std::vector<RecordOutcome>());
         EXPECT_EQ(plan.skipped, source.skipped);
         EXPECT_EQ(plan.notes, source.notes);
     }

@@ -602,7 +602,9 @@ void ExchangeCommandsTest::importAddsAsOneChange() {
     QCOMPARE(main_->folder().read(), kSampleList);
     QVERIFY(MessageBox::shown().empty());
 
-    QVERIFY(SwitchTo(w)); // the preview closed
+    // The preview gone, the keyboard is back with the list.
+    QTRY_VERIFY(w.isActiveWindow());
+    QVERIFY(w.lst_Hol->hasFocus());
     Keys(&w, QKeySequence::Save);
     QCOMPARE(SaveCaption(w), kBlack);
     const std::string file = main_->folder().read();
@@ -654,6 +656,9 @@ void ExchangeCommandsTest::leavingThePreviewChangesNothing() {
     QCOMPARE(driver.openings(), 1);
     QCOMPARE(stayedOpen, how == "Enter, nothing to add");
     QVERIFY(MessageBox::shown().empty());
+    // However the preview was left, the keyboard is back with the list.
+    QTRY_VERIFY(w.isActiveWindow());
+    QVERIFY(w.lst_Hol->hasFocus());
     expectNothingChanged();
 }
 

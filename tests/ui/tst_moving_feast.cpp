@@ -1,5 +1,6 @@
 // The moving feast dialog as a user meets it: Ctrl+M and the pop-up menu,
-// the fields a rule is chosen with, the preview a line a year, the records
+// the fields a rule is chosen with, the preview a line a year (its lines are
+// PreviewMovingFeast's, whose table is in tests/exchange), the records
 // it adds (one a year, as the model reckons them), a series as one undo
 // step, a second run that adds nothing, the entry checks, leaving it, the
 // same file as `tavorin-cli series` gives, the year's calendar and a save
@@ -212,10 +213,8 @@ private slots:
     void tabOrder();
     void onlyTheChosenKindsControlsAreEnabled_data();
     void onlyTheChosenKindsControlsAreEnabled();
-    void knownEasterDates_data();
-    void knownEasterDates();
-    void previewText_data();
-    void previewText();
+    void previewFollowsTheFields_data();
+    void previewFollowsTheFields();
     void addsOneRecordAYear_data();
     void addsOneRecordAYear();
     void oneUndoTakesTheWholeSeriesBack();
@@ -450,31 +449,10 @@ void MovingFeastTest::onlyTheChosenKindsControlsAreEnabled() {
     QVERIFY(allOfTheWeekday);
 }
 
-void MovingFeastTest::knownEasterDates_data() {
-    QTest::addColumn<QString>("rule");
-    QTest::addColumn<QString>("preview");
-    QTest::newRow("Orthodox") << "pascha"
-                              << "2024: 05.05, вс\n2025: 20.04, вс\n2026: 12.04, вс";
-    QTest::newRow("Western") << "easter"
-                             << "2024: 31.03, вс\n2025: 20.04, вс\n2026: 05.04, вс";
-}
-
-// Fixed dates, not the model's reckoning: the chain from the fields to the
-// preview is checked against the calendar itself.
-void MovingFeastTest::knownEasterDates() {
-    QFETCH(QString, rule);
-    QFETCH(QString, preview);
-    QString shown;
-    QCOMPARE(runDialog([&](MovingFeastDialog& dialog) {
-                 Fill(dialog, {Utf8("Пасха"), rule, 2024, 2026, true, {}});
-                 QTRY_COMPARE(dialog.previewText(), preview);
-                 shown = dialog.previewText();
-             }),
-             1);
-    QCOMPARE(shown, preview);
-}
-
-void MovingFeastTest::previewText_data() {
+// What the fields give reaches the preview: the kind of rule and its own
+// fields, the list and the country planned against, the entry's checks
+// (nothing is planned before they pass) and the rule's own words.
+void MovingFeastTest::previewFollowsTheFields_data() {
     QTest::addColumn<QString>("listed"); // a record line put in the file first
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("rule");
@@ -482,51 +460,24 @@ void MovingFeastTest::previewText_data() {
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("preview");
     const QString radunitsa = Utf8("Радуница");
-    QTest::newRow("a day after Easter, with its weekday")
-        << QString() << radunitsa << "pascha+9" << 2024 << 2027
-        << "2024: 14.05, вт\n2025: 29.04, вт\n2026: 21.04, вт\n2027: 11.05, вт";
-    QTest::newRow("a year without such a day")
+    // Fixed dates, not the model's reckoning: checked against the calendar itself.
+    QTest::newRow("Western Easter") << QString() << Utf8("Пасха") << "easter" << 2024 << 2026
+                                    << "2024: 31.03, вс\n2025: 20.04, вс\n2026: 05.04, вс";
+    QTest::newRow("a weekday of a month, a year without such a day")
         << QString() << radunitsa << "5SU/02" << 2031 << 2033
         << "2031: такого дня нет\n2032: 29.02, вс\n2033: такого дня нет";
-    QTest::newRow("the day falls in the next year")
-        << QString() << radunitsa << "pascha+300" << 2024 << 2025
-        << "2024: 01.03.2025, сб\n2025: 14.02.2026, сб";
-    QTest::newRow("a weekday has dates before Easter is reckoned")
-        << QString() << radunitsa << "-1SU/08" << 1582 << 1582 << "1582: 29.08, вс";
-    // A year the list holds is marked; one PlanImport would add is not.
     QTest::newRow("the country's record of that year")
         << "04 21 BLR 1 2026 2027 Радуница" << radunitsa << "pascha+9" << 2025 << 2026
         << "2025: 29.04, вт\n2026: 21.04, вт — уже есть";
-    QTest::newRow("an ALL record, in other letters")
-        << "04 29 ALL 0 2025 2026 РАДУНИЦА" << radunitsa << "pascha+9" << 2025 << 2026
-        << "2025: 29.04, вт — уже есть\n2026: 21.04, вт";
-    QTest::newRow("a record of every year on that date")
-        << "04 21 BLR 0           Радуница" << radunitsa << "pascha+9" << 2025 << 2026
-        << "2025: 29.04, вт\n2026: 21.04, вт — уже есть";
-    QTest::newRow("another country's record")
-        << "04 21 RUS 1 2026 2027 Радуница" << radunitsa << "pascha+9" << 2025 << 2026
-        << "2025: 29.04, вт\n2026: 21.04, вт";
-    QTest::newRow("another name") << "04 21 BLR 1 2026 2027 Радоница" << radunitsa << "pascha+9"
-                                  << 2025 << 2026 << "2025: 29.04, вт\n2026: 21.04, вт";
-    QTest::newRow("another year") << "04 21 BLR 1 2027 2028 Радуница" << radunitsa << "pascha+9"
-                                  << 2025 << 2026 << "2025: 29.04, вт\n2026: 21.04, вт";
     QTest::newRow("no name yet: nothing is planned")
         << "04 21 BLR 1 2026 2027 Радуница" << QString() << "pascha+9" << 2025 << 2026
         << "2025: 29.04, вт\n2026: 21.04, вт";
-    // The model's words instead of dates.
-    QTest::newRow("more than 1000 years")
-        << QString() << radunitsa << "-1SU/08" << 2000 << 3000 << "не больше 1000 лет за раз";
-    QTest::newRow("Easter before 1583")
-        << QString() << radunitsa << "easter" << 1500 << 1600
-        << "Пасха считается для годов с 1583 по 4099, а не для 1500";
-    QTest::newRow("Easter after 4099") << QString() << radunitsa << "pascha-2" << 4090 << 4100
-                                       << "Пасха считается для годов с 1583 по 4099, а не для 4100";
     QTest::newRow("the last year first") << QString() << radunitsa << "pascha" << 2030 << 2020
                                          << "последний год (2020) раньше первого (2030)";
 }
 
 // The preview follows the fields once the typing pauses.
-void MovingFeastTest::previewText() {
+void MovingFeastTest::previewFollowsTheFields() {
     QFETCH(QString, listed);
     QFETCH(QString, name);
     QFETCH(QString, rule);
