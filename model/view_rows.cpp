@@ -52,8 +52,7 @@ void CollectRows(const EventList& list, ViewRows& view) {
         }
         const std::string_view text = Trim(list.line(ref));
         if (text.empty()) {
-            view.blankLines.push_back(ref);
-            continue;
+            continue; // a blank line, which the load drops (or has dropped)
         }
         const std::string_view code = CountryOf(text);
         if (met.maybeNew(code) && known.insert(code).second) {
