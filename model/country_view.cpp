@@ -51,9 +51,19 @@ template <typename Call> void CountryView::tellEnd(Change change, const Call& ca
 }
 
 void CountryView::LoadEvents(std::string_view country, std::int32_t startMonth, ReadAhead* ahead) {
-    document_.load(ahead, this); // on a read error the view stays as it was
-    const std::string shown(country.empty() ? list().line(list().first()) : country);
-    rebuild(shown, startMonth, ahead != nullptr ? ahead->takeRows(shown) : std::nullopt);
+    std::string shown;
+    std::optional<ViewRows> built;
+    // The rows are built over the lines as read, and name the blank ones the
+    // load drops. On a read error the view stays as it was.
+    document_.load(ahead, this, [&](const EventList& asRead) {
+        shown = country.empty() ? asRead.line(asRead.first()) : country;
+        built = ahead != nullptr ? ahead->takeRows(shown) : std::nullopt;
+        if (!built) {
+            built = BuildViewRows(asRead, shown);
+        }
+        return built->blankLines;
+    });
+    rebuild(shown, startMonth, std::move(built));
 }
 
 // On a conversion error the rows built so far are shown (in order) and the

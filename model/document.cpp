@@ -1,13 +1,29 @@
 #include "model/document.h"
 
 #include "model/errors.h"
+#include "model/event_line.h"
 #include "model/read_ahead.h"
 
 namespace tavorin {
 
 Document::Document(std::filesystem::path file) : file_(std::move(file)) {}
 
-void Document::load(ReadAhead* ahead, const DocumentListener* reader) {
+namespace {
+
+// The record lines (after the default country) that hold nothing but blanks.
+std::vector<LineRef> BlankRecordLines(const EventList& list) {
+    std::vector<LineRef> blank;
+    for (LineRef ref = list.first() + 1; ref < list.endRef(); ++ref) {
+        if (list.contains(ref) && Trim(list.line(ref)).empty()) {
+            blank.push_back(ref);
+        }
+    }
+    return blank;
+}
+
+} // namespace
+
+void Document::load(ReadAhead* ahead, const DocumentListener* reader, const FirstWalk& walk) {
     disk_.reset();
     try {
         std::optional<FileRead> read = ahead != nullptr ? ahead->takeRead(file_) : std::nullopt;
@@ -22,7 +38,7 @@ void Document::load(ReadAhead* ahead, const DocumentListener* reader) {
         list_.markReadFailed();
         throw;
     }
-    const std::vector<LineRef>& blankLines = list_.blankLinesAsRead();
+    const std::vector<LineRef> blankLines = walk ? walk(list_) : BlankRecordLines(list_);
     for (const LineRef blank : blankLines) {
         list_.remove(blank);
     }

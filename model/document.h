@@ -9,9 +9,11 @@
 #include "model/subscription.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavorin {
 
@@ -44,15 +46,20 @@ public:
     }
     std::size_t listenerCount() const { return listeners_.size(); }
 
+    // Walks the lines of a fresh read before its blank record lines go, and
+    // names those it met: the country view builds its rows there, so that one
+    // walk over a large file does both.
+    using FirstWalk = std::function<std::vector<LineRef>(const EventList& asRead)>;
     // What a load means, for the editor and every command alike: the lines
     // become a fresh read of the file (see ReadFile), or the read `ahead`
-    // holds of it when it holds one; the blank record lines go
-    // (EventList::blankLinesAsRead); the state becomes Changed if any went,
-    // Saved otherwise; and every listener but `reader` is told of the reload
-    // (the one that asked for it follows by itself). On a read error the
-    // document holds the empty list that may never be saved, no one is told,
-    // and the error is thrown on.
-    void load(ReadAhead* ahead = nullptr, const DocumentListener* reader = nullptr);
+    // holds of it when it holds one; the blank record lines go, as `walk`
+    // names them or, without one, as the load finds them itself; the state
+    // becomes Changed if any went, Saved otherwise; and every listener but
+    // `reader` is told of the reload (the one that asked follows by itself).
+    // On a read error the document holds the empty list that may never be
+    // saved, no one is told, and the error is thrown on.
+    void load(ReadAhead* ahead = nullptr, const DocumentListener* reader = nullptr,
+              const FirstWalk& walk = {});
 
     // Writes the file (see SaveEvents) and the state becomes Saved. On
     // failure nothing changes. A file that another program changed, replaced

@@ -11,6 +11,10 @@ namespace {
 constexpr std::string_view kZeroShown = "00";
 constexpr std::string_view kZeroYear = "0000";
 
+bool IsBlank(char byte) {
+    return static_cast<unsigned char>(byte) <= 0x20;
+}
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';

@@ -7,7 +7,6 @@
 //
 // Text is bytes (Windows-1251); lengths and positions count bytes.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,16 +22,8 @@ using EventFields = std::array<std::string, kFieldCount>;
 inline constexpr std::size_t kMaxShownName = 50; // a longer name is cut when read
 inline constexpr std::size_t kMaxTypedName = 30; // the dialog's limit
 
-// A byte of 0x20 or less: what Trim removes (bytes 0x80.. are characters).
-inline bool IsBlank(char byte) {
-    return static_cast<unsigned char>(byte) <= 0x20;
-}
-// Removes every blank byte at both ends.
+// Removes every byte of 0x20 or less at both ends (bytes 0x80.. are characters).
 std::string_view Trim(std::string_view text);
-// Whether `line` holds nothing but blank bytes (Trim leaves nothing of it).
-inline bool IsBlankLine(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), IsBlank);
-}
 
 // The one integer rule: leading spaces (0x20 only), one optional sign, then
 // decimal digits to the very end, or hexadecimal digits after "$", "x", "X",

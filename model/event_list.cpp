@@ -174,20 +174,12 @@ EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size) {
     if (size >> 40 != 0) {
         throw std::length_error("a list of a terabyte or more"); // past a slot's offsets
     }
-    // A blank line is told while its bytes are at hand: a record line's
-    // first byte already says it is none.
-    const auto noteIfBlank = [&list](std::size_t ref, const char* line, std::size_t length) {
-        if (ref > 0 && IsBlankLine(std::string_view(line, length))) {
-            list.blankLinesAsRead_.push_back(static_cast<LineRef>(ref));
-        }
-    };
     // Counted first, so that the index is sized once; a line too long for a
     // slot is stored apart.
     const LineCount count = CountLines(data, size);
     if (count.longest >= Slot::kLongLine) {
         list.slots_.reserve(count.lines);
         ForEachLine(data, size, [&](const char* line, std::size_t length) {
-            noteIfBlank(list.slots_.size(), line, length);
             list.slots_.push_back(length < Slot::kLongLine
                                       ? Slot::Read(static_cast<std::size_t>(line - data), length)
                                       : list.own(std::string(line, length)));
@@ -200,16 +192,13 @@ EventList EventList::FromBuffer(LargeBuffer bytes, std::size_t size) {
             if (filled < count.lines) { // a miscount must not write past the index
                 slots[filled] = Slot::Read(static_cast<std::size_t>(line - data), length);
             }
-            noteIfBlank(filled, line, length);
             ++filled;
         });
         TAVORIN_CHECK(filled == count.lines, "lines counted equal lines filled");
         if (filled != count.lines) {
             NoteFastPathFallback();
             list.slots_.clear();
-            list.blankLinesAsRead_.clear();
             ForEachLine(data, size, [&](const char* line, std::size_t length) {
-                noteIfBlank(list.slots_.size(), line, length);
                 list.slots_.push_back(Slot::Read(static_cast<std::size_t>(line - data), length));
             });
         }

@@ -68,12 +68,6 @@ public:
     std::vector<std::string_view> lines() const;
     std::vector<LineRef> refs() const;
 
-    // The lines after the first (the default country) that held nothing but
-    // blanks (IsBlankLine) when the bytes were split, in file order; edits
-    // since change nothing here. A load drops them; finding them during the
-    // split spares it another walk over every line of a large file.
-    const std::vector<LineRef>& blankLinesAsRead() const { return blankLinesAsRead_; }
-
     // Set on the empty list that stands in for a file that could not be read:
     // saving it would destroy the file's records, so SaveEvents refuses.
     bool readFailed() const { return readFailed_; }
@@ -111,7 +105,6 @@ private:
     // Stores a text among ownedTexts_.
     Slot own(std::string text);
     std::vector<bool> removed_; // by handle
-    std::vector<LineRef> blankLinesAsRead_;
     // The file order once a save has sorted the lines (removed lines stay in
     // it until the next save); until then, empty: the handles' own order.
     std::vector<LineRef, LargeAllocator<LineRef>> order_;

@@ -52,7 +52,8 @@ void CollectRows(const EventList& list, ViewRows& view) {
         }
         const std::string_view text = Trim(list.line(ref));
         if (text.empty()) {
-            continue; // a blank line, which the load drops (or has dropped)
+            view.blankLines.push_back(ref);
+            continue;
         }
         const std::string_view code = CountryOf(text);
         if (met.maybeNew(code) && known.insert(code).second) {

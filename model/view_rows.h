@@ -28,6 +28,8 @@ struct ViewRows {
     SortOrder order;     // of `rows`, by key, equal keys in file order
     // The country codes met, each once, in the order first met.
     std::vector<std::string> countries;
+    // Record lines holding nothing but blanks: the load drops them.
+    std::vector<LineRef> blankLines;
     // The first row of each month number met, for the month a load starts at
     // (months 1 to 12 looked up directly, any other number in the map).
     static constexpr std::uint32_t kNoRow = UINT32_MAX;

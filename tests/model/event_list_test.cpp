@@ -126,41 +126,7 @@ TEST(EventListLines, RandomBreaksSplitAsTheRuleSays) {
         for (char& byte : bytes) {
             byte = alphabet[random() % alphabet.size()];
         }
-        const EventList list = EventList::FromBytes(bytes);
-        const std::vector<std::string> lines = LinesByTheRule(bytes);
-        EXPECT_EQ(Lines(list), lines);
-        std::vector<LineRef> blank;
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            if (lines[i].find_first_not_of(' ') == std::string::npos) {
-                blank.push_back(static_cast<LineRef>(i));
-            }
-        }
-        ASSERT_FALSE(blank.empty());
-        EXPECT_EQ(list.blankLinesAsRead(), blank);
-    }
-}
-
-// The record lines of blanks and control bytes only, as split: the first
-// line (the default country) is none of them, and edits since change nothing.
-TEST(EventListLines, BlankLinesAsRead) {
-    const struct {
-        std::string bytes;
-        std::vector<LineRef> blank;
-    } cases[] = {
-        {"RUS\r\n01 01 ALL 0           a\r\n", {}},
-        {"RUS\r\n\r\n \t\x01\r\n01 01 ALL 0           a\r\n \x80\r\n\r\n", {1, 2, 5}},
-        {"  \r\na\r\n\r\n", {2}},
-        {"", {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EventList list = EventList::FromBytes(c.bytes);
-        EXPECT_EQ(list.blankLinesAsRead(), c.blank);
-        if (!c.blank.empty()) {
-            list.replace(c.blank.front(), "x");
-            list.append("");
-            EXPECT_EQ(list.blankLinesAsRead(), c.blank);
-        }
+        EXPECT_EQ(Lines(EventList::FromBytes(bytes)), LinesByTheRule(bytes));
     }
 }
 
@@ -173,12 +139,6 @@ TEST(EventListLines, LineOfEightMegabytesOrMore) {
     list.replace(2, "later");
     EXPECT_EQ(list.line(1).size(), huge.size());
     EXPECT_EQ(list.line(2), "later");
-    EXPECT_TRUE(list.blankLinesAsRead().empty());
-
-    const std::string hugeBlank(std::size_t{9} << 20, ' ');
-    const EventList blank = EventList::FromBytes("RUS\r\n" + huge + "\r\n\r\n" + hugeBlank);
-    EXPECT_EQ(blank.line(3).size(), hugeBlank.size());
-    EXPECT_EQ(blank.blankLinesAsRead(), (std::vector<LineRef>{2, 3}));
 }
 
 class ReadFileTest : public DataFileTest {};
