@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "model/data_file.h"
 #include "model/document.h"
+#include "model/read_ahead.h"
 #include "resources/icons.h"
 #include "ui/edit.h"
 #include "ui/hol.h"
@@ -48,9 +49,9 @@ int main(int argc, char** argv) {
     }
 
     // The document outlives every window that shows it. Its file is read on
-    // the other core while Qt starts.
+    // the other core while Qt starts; the main window's first load takes it.
     tavorin::Document document(tavorin::DataFileFor(executable));
-    document.ReadAhead();
+    tavorin::ReadAhead readAhead(document.file());
 
     // Qt sees only the program name: the one argument the program takes is the
     // month, and words like -reverse must not restyle the windows.
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     installQtTranslation(app, qtTranslation);
     ActivationListener listener(paths.channel);
 
-    frm_hol = new Tfrm_hol(document, ArgumentsAfterProgramName(argc, argv));
+    frm_hol = new Tfrm_hol(document, ArgumentsAfterProgramName(argc, argv), &readAhead);
     const QPointer<Tfrm_hol> mainWindow = frm_hol;
     CentreOnScreen(*frm_hol);
     frm_hol->show();

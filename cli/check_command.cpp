@@ -58,8 +58,7 @@ Reference ReadReference(const std::string& path, std::istream& in) {
 // DD.MM.YYYY: ...` (a day off of the list on a working day); 1 when any.
 int CheckAgainst(const CheckArguments& arguments, std::istream& in, std::ostream& out) {
     Document document(arguments.file);
-    document.Read();
-    RequireLoads(arguments.file, document.list());
+    LoadDataFile(document);
     const EventList& list = document.list();
     const std::string country =
         arguments.country.empty() ? Cp1251ToUtf8(Trim(list.line(list.first()))) : arguments.country;

@@ -40,6 +40,12 @@ void RequireLoads(const std::filesystem::path& path, const EventList& list) {
     }
 }
 
+void LoadDataFile(Document& document) {
+    RequireDataFile(document.file());
+    document.load();
+    RequireLoads(document.file(), document.list());
+}
+
 std::string CountryArgument(std::string_view utf8) {
     std::optional<std::string> country = Utf8ToCp1251(utf8);
     if (!country) {

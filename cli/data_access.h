@@ -2,6 +2,7 @@
 // Reading the data file and sources without ever creating one, and the
 // command line's texts turned into the file's Windows-1251.
 
+#include "model/document.h"
 #include "model/event_list.h"
 
 #include <filesystem>
@@ -22,8 +23,12 @@ void RequireDataFile(const std::filesystem::path& path);
 
 // Throws, as `FILE:LINE: reason`, the first record line that stops the
 // editor's load: a file that does not load is neither listed, exported nor
-// written into.
+// written into. `list` as a load leaves it.
 void RequireLoads(const std::filesystem::path& path, const EventList& list);
+
+// The document's file loaded as the editor loads it (Document::load), after
+// RequireDataFile, then RequireLoads.
+void LoadDataFile(Document& document);
 
 // A country code from the command line in Windows-1251; throws UsageError
 // when Windows-1251 cannot hold it.

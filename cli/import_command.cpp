@@ -105,15 +105,15 @@ void AddAndSave(Document& document, const std::vector<Event>& events) {
     for (const Event& event : events) {
         document.addLine(LineFromEvent(event));
     }
-    document.Save(defaultCountry);
+    document.save(defaultCountry);
 }
 
-// The data file as the editor would open it for adding: read when it is
-// there (a file that does not load is refused), else starting as ALL.
+// The data file as the editor would open it for adding: loaded when it is
+// there (a file that does not load is refused: a save would move the line
+// that stops it), else starting as ALL.
 void OpenForAdding(Document& document, const std::string& file) {
     if (DataFileExists(file)) {
-        document.Read();
-        RequireLoads(file, document.list()); // a save would move the line that stops it
+        LoadDataFile(document);
     } else {
         document.addLine(std::string(kAllCountries)); // as the editor starts a missing file
     }

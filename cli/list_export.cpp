@@ -95,9 +95,9 @@ int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
     ExportedEvents exported;
     std::string calendarName = "Tavorin";
     if (arguments.all) {
-        const EventList list = EventList::FromBytes(ReadWholeFile(arguments.file));
-        RequireLoads(arguments.file, list);
-        exported = AllEventsToExport(list);
+        Document document(arguments.file);
+        LoadDataFile(document);
+        exported = AllEventsToExport(document.list());
     } else {
         const ShownRows rows(arguments.file, arguments.country);
         rows.warnOfUnknownCountry(arguments.country, err);

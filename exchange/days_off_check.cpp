@@ -34,12 +34,12 @@ struct ListDayOff {
 std::vector<ListDayOff> DaysOffOf(const EventList& list, const std::string& country) {
     const std::optional<std::string> code = Utf8ToCp1251(country);
     std::vector<ListDayOff> daysOff;
-    const std::vector<std::string_view> lines = list.lines();
-    for (std::size_t i = 1; i < lines.size(); ++i) { // line 1 is the default country
+    const std::vector<LineRef> refs = list.refs();
+    for (std::size_t i = 1; i < refs.size(); ++i) { // line 1 is the default country
         try {
-            Event event = EventFromLine(lines[i]);
+            Event event = EventFromLine(list.line(refs[i]));
             if (event.dayOff && (event.country == kAllCountries || event.country == code)) {
-                daysOff.push_back({i + 1, std::move(event)});
+                daysOff.push_back({refs[i] + std::size_t{1}, std::move(event)});
             }
         } catch (const ConversionError&) {
             // a line the load stops at is `check`'s own finding

@@ -60,7 +60,8 @@ struct DayOffDisagreement {
 
 // The list's days off of `country` (UTF-8; records of it and of ALL with
 // the day-off flag that occur that year) against each reference year, in
-// year, then date order.
+// year, then date order. `list` as read or as a load leaves it: a line's
+// handle is its place in the file, blank lines dropped or not.
 std::vector<DayOffDisagreement> CompareDaysOff(const EventList& list, const std::string& country,
                                                const std::vector<ReferenceYear>& reference);
 

@@ -328,15 +328,16 @@ std::vector<Finding> CheckList(const EventList& list) {
 }
 
 std::optional<Finding> FirstLoadFault(const EventList& list) {
-    const std::vector<std::string_view> lines = list.lines();
-    for (std::size_t i = 1; i < lines.size(); ++i) { // line 1 is the default country
-        if (Trim(lines[i]).empty()) {
+    const std::vector<LineRef> refs = list.refs();
+    for (std::size_t i = 1; i < refs.size(); ++i) { // line 1 is the default country
+        const std::string_view line = list.line(refs[i]);
+        if (Trim(line).empty()) {
             continue;
         }
         try {
-            ParseFields(lines[i]);
+            ParseFields(line);
         } catch (const ConversionError& error) {
-            return Finding{i + 1, LoadFaultMessage(lines[i], error), false};
+            return Finding{refs[i] + std::size_t{1}, LoadFaultMessage(line, error), false};
         }
     }
     return std::nullopt;

@@ -29,7 +29,8 @@ std::vector<Finding> CheckList(const EventList& list);
 std::vector<Finding> CheckFile(const std::string& bytes);
 
 // The first record line that stops the editor's load, told as `check` tells
-// it; none when every record line loads.
+// it; none when every record line loads. `list` as read or as a load leaves
+// it: a line's handle is its place in the file, blank lines dropped or not.
 std::optional<Finding> FirstLoadFault(const EventList& list);
 
 } // namespace tavorin

@@ -3,6 +3,7 @@
 #include "model/check.h"
 #include "model/collation.h"
 #include "model/errors.h"
+#include "model/read_ahead.h"
 #include "model/view_rows.h"
 
 #include <algorithm>
@@ -49,26 +50,29 @@ template <typename Call> void CountryView::tellEnd(Change change, const Call& ca
     observers_.tell(call);
 }
 
-void CountryView::LoadEvents(std::string_view country, std::int32_t startMonth) {
-    document_.Read(); // on a read error the view stays as it was
-    const std::string shown(country.empty() ? list().line(list().first()) : country);
-    try {
-        rebuild(shown, startMonth);
-    } catch (const ConversionError&) {
-        document_.FinishRead(this);
-        throw;
-    }
-    document_.FinishRead(this);
+void CountryView::LoadEvents(std::string_view country, std::int32_t startMonth, ReadAhead* ahead) {
+    std::string shown;
+    std::optional<ViewRows> built;
+    // The rows are built over the lines as read, and name the blank ones the
+    // load drops. On a read error the view stays as it was.
+    document_.load(ahead, this, [&](const EventList& asRead) {
+        shown = country.empty() ? asRead.line(asRead.first()) : country;
+        built = ahead != nullptr ? ahead->takeRows(shown) : std::nullopt;
+        if (!built) {
+            built = BuildViewRows(asRead, shown);
+        }
+        return built->blankLines;
+    });
+    rebuild(shown, startMonth, std::move(built));
 }
 
-// Rows, countries, count and selection anew for `country` over the lines as
-// just read. On a conversion error the rows built so far are shown (in order)
-// and the count and country selection are not refreshed.
-void CountryView::rebuild(std::string_view country, std::int32_t startMonth) {
+// On a conversion error the rows built so far are shown (in order) and the
+// count and country selection are not refreshed.
+void CountryView::rebuild(std::string_view country, std::int32_t startMonth,
+                          std::optional<ViewRows> built) {
     tellBegin(Change::Reset, [](ViewObserver& o) { o.beginResetRows(); });
     clearView();
     addCountry(country);
-    std::optional<ViewRows> built = document_.takeRowsBuiltAhead(country);
     if (!built) {
         built = BuildViewRows(list(), country);
     }
@@ -96,12 +100,9 @@ void CountryView::clearView() {
     selectedCountry_.reset();
 }
 
-// Takes over rows built for the view's country: the blank lines they met
-// go, their countries join the list, and the start month's row is selected.
+// Takes over rows built for the view's country: their countries join the
+// list, and the start month's row is selected.
 void CountryView::takeRows(ViewRows built, std::int32_t startMonth) {
-    for (const LineRef blank : built.blankLines) {
-        document_.dropBlankLine(blank);
-    }
     for (const std::string& code : built.countries) {
         addCountry(code);
     }

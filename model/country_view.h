@@ -24,6 +24,8 @@
 
 namespace tavorin {
 
+class ReadAhead; // model/read_ahead.h
+
 // Told of every change of the rows, so a view adapter can follow (the
 // begin/end pairs bracket the change, as item views expect: one pair at a
 // time, never nested, and no other news inside a pair). Every method has an
@@ -63,12 +65,14 @@ public:
     const Document& document() const { return document_; }
     const std::filesystem::path& file() const { return document_.file(); }
 
-    // Re-reads the file and rebuilds rows, country list, count and selection.
-    // An empty country means the file's default country; month 0 selects nothing.
+    // Loads the file (Document::load) and rebuilds rows, country list, count
+    // and selection. An empty country means the file's default country; month
+    // 0 selects nothing. `ahead`, when given, is the editor's early read: the
+    // load takes its lines, and the rows it built when they are of `country`.
     // On a conversion error the rows built so far stay (in order) and the count
     // and country selection are not refreshed; on a read error the rows and
     // countries stay as they were and the list is the empty, unsaveable one.
-    void LoadEvents(std::string_view country, std::int32_t startMonth);
+    void LoadEvents(std::string_view country, std::int32_t startMonth, ReadAhead* ahead = nullptr);
     // Appends `code` unless an identical (case-sensitive) entry is there;
     // true when it was appended.
     bool AddCountryCode(std::string_view code);
@@ -78,7 +82,7 @@ public:
     void ShowRecordCount();
     // Writes the file (see tavorin::SaveEvents); every row stays on its own
     // record; Dirty is cleared. On failure nothing changes.
-    void SaveEvents(std::string_view selection) { document_.Save(selection); }
+    void SaveEvents(std::string_view selection) { document_.save(selection); }
 
     bool dirty() const { return document_.dirty(); }
     // The user declined to save: the changes are dropped by the next load.
@@ -164,7 +168,10 @@ private:
     std::size_t replaceRow(std::size_t position, EventRow row,
                            std::optional<std::size_t> placeAt = std::nullopt);
     void removeRow(std::size_t position);
-    void rebuild(std::string_view country, std::int32_t startMonth);
+    // Rows, countries, count and selection anew for `country` over the lines
+    // as just loaded; `built`: rows built for it already.
+    void rebuild(std::string_view country, std::int32_t startMonth,
+                 std::optional<ViewRows> built = std::nullopt);
     // A row for a line changed by others; none when the line does not parse.
     std::optional<EventRow> rowFromLine(LineRef line) const;
     bool shows(std::string_view code) const;

@@ -1,88 +1,57 @@
 #include "model/document.h"
 
-#include "model/collation.h"
 #include "model/errors.h"
-#include "model/fast_paths.h"
-
-#include <system_error>
+#include "model/event_line.h"
+#include "model/read_ahead.h"
 
 namespace tavorin {
 
 Document::Document(std::filesystem::path file) : file_(std::move(file)) {}
 
-void Document::ReadAhead() {
-    if (readAhead_.valid() || !TrickOn(Trick::ReadAhead)) {
-        return;
+namespace {
+
+// The record lines (after the default country) that hold nothing but blanks.
+std::vector<LineRef> BlankRecordLines(const EventList& list) {
+    std::vector<LineRef> blank;
+    for (LineRef ref = list.first() + 1; ref < list.endRef(); ++ref) {
+        if (list.contains(ref) && Trim(list.line(ref)).empty()) {
+            blank.push_back(ref);
+        }
     }
-    // The rows' case-sensitive collation reads its locale from the environment
-    // here, before the other thread orders rows with it and before anyone else
-    // can change it. (The ignore-case order of a save is first used later, on
-    // this thread.)
-    CompareCaseSensitive({}, {});
-    try {
-        readAhead_ = std::async(std::launch::async, [file = file_] {
-            ReadResult result;
-            result.list = ReadFile(file, result.snapshot);
-            // The first load shows the file's default country: its rows are
-            // built here as well.
-            try {
-                result.rows = BuildViewRows(result.list, result.list.line(result.list.first()));
-            } catch (...) {
-                // (out of memory) the load builds them itself
-            }
-            return result;
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: Read() reads the file itself.
-    }
+    return blank;
 }
 
-void Document::Read() {
-    droppedBlankLines_ = false;
+} // namespace
+
+void Document::load(ReadAhead* ahead, const DocumentListener* reader, const FirstWalk& walk) {
     disk_.reset();
-    rowsAhead_.reset();
     try {
-        ReadResult read;
-        if (readAhead_.valid()) {
-            read = readAhead_.get();
-        } else {
-            read.list = ReadFile(file_, read.snapshot);
+        std::optional<FileRead> read = ahead != nullptr ? ahead->takeRead(file_) : std::nullopt;
+        if (!read) {
+            read.emplace();
+            read->list = ReadFile(file_, read->snapshot);
         }
-        list_ = std::move(read.list);
-        disk_ = read.snapshot;
-        rowsAhead_ = std::move(read.rows);
+        list_ = std::move(read->list);
+        disk_ = read->snapshot;
     } catch (const FileError&) {
         list_ = EventList();
         list_.markReadFailed();
         throw;
     }
-}
-
-std::optional<ViewRows> Document::takeRowsBuiltAhead(std::string_view country) {
-    std::optional<ViewRows> rows = std::move(rowsAhead_);
-    rowsAhead_.reset();
-    if (rows && rows->country != country) {
-        rows.reset();
+    const std::vector<LineRef> blankLines = walk ? walk(list_) : BlankRecordLines(list_);
+    for (const LineRef blank : blankLines) {
+        list_.remove(blank);
     }
-    return rows;
-}
-
-void Document::dropBlankLine(LineRef line) {
-    list_.remove(line);
-    droppedBlankLines_ = true;
-}
-
-void Document::FinishRead(const DocumentListener* reader) {
     tell([](DocumentListener& listener) { listener.documentReloaded(); }, reader);
-    tellSaveState(cleanPoint_.loaded(droppedBlankLines_));
+    tellSaveState(cleanPoint_.loaded(!blankLines.empty()));
 }
 
-void Document::Save(std::string_view selection) {
+void Document::save(std::string_view selection) {
     disk_ = SaveEvents(list_, file_, selection, disk_);
     tellSaveState(cleanPoint_.saved());
 }
 
-void Document::SaveOver(std::string_view selection, const FileSnapshot& found) {
+void Document::saveOver(std::string_view selection, const FileSnapshot& found) {
     disk_ = SaveEvents(list_, file_, selection, found);
     tellSaveState(cleanPoint_.saved());
 }

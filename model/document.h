@@ -7,16 +7,17 @@
 #include "model/clean_point.h"
 #include "model/event_list.h"
 #include "model/subscription.h"
-#include "model/view_rows.h"
 
 #include <filesystem>
-#include <future>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavorin {
+
+class ReadAhead; // model/read_ahead.h
 
 // Told of every change to the document. Every method has an empty default.
 class DocumentListener {
@@ -45,31 +46,29 @@ public:
     }
     std::size_t listenerCount() const { return listeners_.size(); }
 
-    // Replaces the lines with a fresh read of the file (see ReadFile). On a
-    // read error the document holds the empty list that may never be saved,
-    // and the error is thrown on. Listeners hear of it in FinishRead.
-    void Read();
-    // Starts the next Read() on another thread, so that a large file is read
-    // while the program does other work; that Read() then takes its result,
-    // errors included. Read() without it reads there and then. The rows of
-    // the file's default country are built on that thread too.
-    void ReadAhead();
-    // Those rows, once, when that Read() took them and `country` is theirs.
-    std::optional<ViewRows> takeRowsBuiltAhead(std::string_view country);
-    // A blank record line found after a read; it goes for good.
-    void dropBlankLine(LineRef line);
-    // Ends a read: the state becomes Changed if blank lines were dropped,
-    // Saved otherwise, and every listener but `reader` is told of the reload.
-    void FinishRead(const DocumentListener* reader);
+    // Walks the lines of a fresh read before its blank record lines go, and
+    // names those it met: the country view builds its rows there, so that one
+    // walk over a large file does both.
+    using FirstWalk = std::function<std::vector<LineRef>(const EventList& asRead)>;
+    // What a load means, for the editor and every command alike: the lines
+    // become a fresh read of the file (see ReadFile), or the read `ahead`
+    // holds of it when it holds one; the blank record lines go, as `walk`
+    // names them or, without one, as the load finds them itself; the state
+    // becomes Changed if any went, Saved otherwise; and every listener but
+    // `reader` is told of the reload (the one that asked follows by itself).
+    // On a read error the document holds the empty list that may never be
+    // saved, no one is told, and the error is thrown on.
+    void load(ReadAhead* ahead = nullptr, const DocumentListener* reader = nullptr,
+              const FirstWalk& walk = {});
 
     // Writes the file (see SaveEvents) and the state becomes Saved. On
     // failure nothing changes. A file that another program changed, replaced
     // or removed since this document last read or wrote it is left alone:
-    // FileChangedError, whose found() SaveOver takes.
-    void Save(std::string_view selection);
+    // FileChangedError, whose found() saveOver takes.
+    void save(std::string_view selection);
     // The same over the file as `found` by a refused save: the user chose to
     // overwrite that version, and that one only (changed again, it is refused again).
-    void SaveOver(std::string_view selection, const FileSnapshot& found);
+    void saveOver(std::string_view selection, const FileSnapshot& found);
 
     SaveState saveState() const { return cleanPoint_.state(); }
     // The unsaved-changes flag.
@@ -100,18 +99,9 @@ private:
     // Tells the save state when `news` (what CleanPoint's steps return).
     void tellSaveState(bool news);
 
-    struct ReadResult {
-        EventList list;
-        FileSnapshot snapshot;
-        std::optional<ViewRows> rows;
-    };
-
     std::filesystem::path file_;
-    std::future<ReadResult> readAhead_;
     EventList list_;
-    std::optional<ViewRows> rowsAhead_;
     CleanPoint cleanPoint_;
-    bool droppedBlankLines_ = false;
     // The file as last read or written here; none when the read failed.
     std::optional<FileSnapshot> disk_;
     ListenerList<DocumentListener> listeners_;

@@ -28,7 +28,7 @@ struct ViewRows {
     SortOrder order;     // of `rows`, by key, equal keys in file order
     // The country codes met, each once, in the order first met.
     std::vector<std::string> countries;
-    // Record lines holding nothing but blanks: a load drops them.
+    // Record lines holding nothing but blanks: the load drops them.
     std::vector<LineRef> blankLines;
     // The first row of each month number met, for the month a load starts at
     // (months 1 to 12 looked up directly, any other number in the map).

@@ -42,6 +42,7 @@
 #include <QUndoStack>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 using tavorin::ui::EventTableModel;
 using tavorin::ui::FileDialogs;
@@ -97,8 +98,10 @@ std::int32_t StartMonth(const QStringList& arguments) {
     }
 }
 
-Tfrm_hol::Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* parent)
-    : QMainWindow(parent), arguments_(std::move(arguments)), view_(document) {
+Tfrm_hol::Tfrm_hol(tavorin::Document& document, QStringList arguments,
+                   tavorin::ReadAhead* readAhead, QWidget* parent)
+    : QMainWindow(parent), arguments_(std::move(arguments)), readAhead_(readAhead),
+      view_(document) {
     if (frm_hol == nullptr) {
         frm_hol = this;
     }
@@ -320,7 +323,7 @@ void Tfrm_hol::FormCreate() {
                                  QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
                                  QStringLiteral(" г."));
         statusPanels[2]->setText(QString::fromUtf8(kCredit));
-        loadEvents({}, StartMonth(arguments_));
+        loadEvents({}, StartMonth(arguments_), std::exchange(readAhead_, nullptr));
     });
 }
 
@@ -632,9 +635,9 @@ bool Tfrm_hol::saveGuarded(const std::string& selection) {
     while (true) {
         try {
             if (agreed) {
-                document().SaveOver(selection, *agreed);
+                document().saveOver(selection, *agreed);
             } else {
-                document().Save(selection);
+                document().save(selection);
             }
             return true;
         } catch (const tavorin::FileChangedError& changed) {
@@ -669,7 +672,8 @@ std::string Tfrm_hol::selectionText() const {
     return countries[static_cast<std::size_t>(index)];
 }
 
-void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
+void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth,
+                          tavorin::ReadAhead* ahead) {
     // The lines the history names go with the old list.
     undoStack_->clear();
     document().historyCleared();
@@ -677,7 +681,7 @@ void Tfrm_hol::loadEvents(std::string_view country, std::int32_t startMonth) {
     // once per code found.
     loading_ = true;
     try {
-        view_.LoadEvents(country, startMonth);
+        view_.LoadEvents(country, startMonth, ahead);
     } catch (...) {
         loading_ = false;
         refillCountryBox();

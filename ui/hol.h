@@ -44,8 +44,10 @@ public:
 
     // Shows `document`, which outlives the window. `arguments`: the command
     // line after the program name; the first one is the start month. Creating
-    // the window loads the list (FormCreate).
-    Tfrm_hol(tavorin::Document& document, QStringList arguments, QWidget* parent = nullptr);
+    // the window loads the list (FormCreate), taking what `readAhead` read of
+    // the file when given.
+    Tfrm_hol(tavorin::Document& document, QStringList arguments,
+             tavorin::ReadAhead* readAhead = nullptr, QWidget* parent = nullptr);
     ~Tfrm_hol() override;
 
     // Restores the window if minimised and brings it to the front.
@@ -134,7 +136,8 @@ private:
     [[nodiscard]] bool saveGuarded(const std::string& selection);
     bool askOverwriteChangedFile();
     std::string selectionText() const;
-    void loadEvents(std::string_view country, std::int32_t startMonth);
+    void loadEvents(std::string_view country, std::int32_t startMonth,
+                    tavorin::ReadAhead* ahead = nullptr);
     void refillCountryBox();
     void showSelectedRow();
     void takeSelectedRow();
@@ -145,6 +148,7 @@ private:
     void showRecordCount(qulonglong count);
 
     QStringList arguments_;
+    tavorin::ReadAhead* readAhead_; // for the first load only
     tavorin::CountryView view_;
     // What watches or names view_ is declared after it, so it goes first.
     std::unique_ptr<tavorin::ui::EventTableModel> model_;

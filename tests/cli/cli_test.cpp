@@ -178,6 +178,7 @@ TEST_F(Cli, AMissingDataFileIsAnErrorAndIsNeverCreated) {
         "tavorin-cli: Cannot open file \"" + file + "\". No such file or directory\n";
     const std::vector<std::string> cases[] = {
         {"check", "-f", file},
+        {"check", "-f", file, "--against", (folder_ / "ru2025.xml").string()},
         {"list", "-f", file},
         {"export", "-f", file, "--format", "csv"},
         {"export", "-f", file, "--all", "--format", "csv"},
@@ -716,6 +717,58 @@ TEST_F(Cli, SeriesAddsOneRecordAYear) {
             .exitCode,
         2);
     EXPECT_EQ(dataBytes(), saved);
+}
+
+// A load drops the blank record lines wherever it runs: a file holding some,
+// added to from the command line, comes out as the editor saves it after the
+// same additions (never with a blank line sorted up to line 2).
+TEST_F(Cli, ImportAndSeriesLoadTheFileAsTheEditorDoes) {
+    const std::string withBlanks = "RUS\r\n"
+                                   "05 09 RUS 1 1945      День Победы\r\n"
+                                   "\r\n"
+                                   "   \r\n"
+                                   "01 07 BLR 1           Рождество\r\n"
+                                   "\r\n";
+    const std::string source =
+        writeFile("days.csv", kCsvHeader + "6,12,RUS,1,1992,,День России\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> added; // the records the run adds
+        std::string saved;
+    } cases[] = {
+        {{"import", "-f", data(), source},
+         {"06 12 RUS 1 1992      День России"},
+         "RUS\r\n"
+         "01 07 BLR 1           Рождество\r\n"
+         "05 09 RUS 1 1945      День Победы\r\n"
+         "06 12 RUS 1 1992      День России\r\n"},
+        {{"series", "pascha+9", "--name", "Радуница", "--from", "2025", "--to", "2026", "-f",
+          data()},
+         {"04 29 RUS 0 2025 2026 Радуница", "04 21 RUS 0 2026 2027 Радуница"},
+         "RUS\r\n"
+         "01 07 BLR 1           Рождество\r\n"
+         "04 21 RUS 0 2026 2027 Радуница\r\n"
+         "04 29 RUS 0 2025 2026 Радуница\r\n"
+         "05 09 RUS 1 1945      День Победы\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        writeData(withBlanks);
+        const ChildResult run = Run(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(dataUtf8(), c.saved);
+
+        // The editor: the same file loaded, the same records added, saved.
+        const std::string edited = writeFile("edited.txt", Cp1251(withBlanks));
+        Document document(edited);
+        CountryView view(document);
+        view.LoadEvents("", 0);
+        for (const std::string& line : c.added) {
+            document.addLine(Cp1251(line));
+        }
+        view.SaveEvents("RUS");
+        EXPECT_EQ(dataBytes(), ReadBytes(edited));
+    }
 }
 
 TEST_F(Cli, ImportIntoAMissingFileStartsFromAll) {
@@ -1265,6 +1318,37 @@ TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
         << saturday.out;
     EXPECT_EQ(Run({"check", "-f", data(), "--against", writeFile("bad.xml", "<feed/>")}).exitCode,
               1);
+}
+
+// Though the load drops blank lines, a line is named by its place in the
+// file, whichever command names it.
+TEST_F(Cli, LinesAreNamedAsTheFileHoldsThemPastADroppedBlankLine) {
+    writeData("RUS\r\n\r\n 1 01 RUS 0           Сдвиг\r\n");
+    const std::string before = dataBytes();
+    const std::string source = writeFile("days.csv", kCsvHeader + "6,12,RUS,1,1992,,Россия\r\n");
+    const std::string fault = "tavorin-cli: " + data() + ":3: '1 ' is not a valid integer value";
+    const std::vector<std::string> cases[] = {
+        {"list", "-f", data()},
+        {"export", "-f", data(), "--all", "--format", "csv"},
+        {"import", "-f", data(), source},
+        {"series", "pascha+9", "--name", "x", "--from", "2025", "--to", "2025", "-f", data()},
+        {"check", "-f", data(), "--against", Prodcal("ru2025.xml")},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const ChildResult run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.starts_with(fault)) << run.err;
+        EXPECT_EQ(dataBytes(), before);
+    }
+
+    writeData("RUS\r\n\r\n11 01 RUS 1           Суббота\r\n");
+    const ChildResult saturday = Run({"check", "-f", data(), "--against", Prodcal("ru2025.xml")});
+    EXPECT_EQ(saturday.exitCode, 1);
+    EXPECT_NE(saturday.out.find(data() + ":3: 01.11.2025: выходной в списке («Суббота»), а по "
+                                         "источнику рабочий день\n"),
+              std::string::npos)
+        << saturday.out;
 }
 
 // "-" reads the stream the caller gives, never the process's own standard input.

@@ -93,7 +93,7 @@ class DiskGuardTest : public DataFileTest {
 protected:
     void SetUp() override {
         writeFile(kOnDisk);
-        document_.Read();
+        document_.load();
         document_.addLine(kAdded);
     }
 
@@ -128,7 +128,7 @@ protected:
 };
 
 TEST_F(DiskGuardTest, UnchangedFileIsSaved) {
-    document_.Save("RUS");
+    document_.save("RUS");
     EXPECT_EQ(fileBytes(), kSaved);
     EXPECT_FALSE(document_.dirty());
 }
@@ -140,70 +140,70 @@ TEST_F(DiskGuardTest, ChangeBehindTheDocument) {
     for (const Change& change : kChanges) {
         SCOPED_TRACE(change.name);
         writeFile(kOnDisk);
-        document_.Read();
+        document_.load();
         document_.addLine(kAdded);
         change.apply(file());
         if (change.refused) {
-            const FileSnapshot found = expectRefused([this] { document_.Save("RUS"); });
-            document_.SaveOver("RUS", found);
+            const FileSnapshot found = expectRefused([this] { document_.save("RUS"); });
+            document_.saveOver("RUS", found);
         } else {
-            document_.Save("RUS");
+            document_.save("RUS");
         }
         EXPECT_EQ(fileBytes(), kSaved);
         EXPECT_FALSE(document_.dirty());
         document_.addLine("12 31 ALL 0           Eve");
-        EXPECT_NO_THROW(document_.Save("RUS"));
+        EXPECT_NO_THROW(document_.save("RUS"));
     }
 }
 
 TEST_F(DiskGuardTest, OwnSavesFollowEachOther) {
-    document_.Save("RUS");
+    document_.save("RUS");
     document_.addLine("12 31 ALL 0           Eve");
-    document_.Save("BLR"); // the file is the one written just now
+    document_.save("BLR"); // the file is the one written just now
     EXPECT_EQ(fileBytes().substr(0, 5), "BLR\r\n");
-    document_.Save("RUS"); // nothing changed at all: written again
+    document_.save("RUS"); // nothing changed at all: written again
     EXPECT_EQ(fileBytes().substr(0, 5), "RUS\r\n");
 }
 
 TEST_F(DiskGuardTest, ChangeAfterOwnSaveIsRefused) {
-    document_.Save("RUS");
+    document_.save("RUS");
     SameSizeSameTime(file());
     document_.addLine("12 31 ALL 0           Eve");
-    expectRefused([this] { document_.Save("RUS"); });
+    expectRefused([this] { document_.save("RUS"); });
 }
 
 // Overwriting is agreed for the version found, not for whatever comes next.
 TEST_F(DiskGuardTest, OverwriteOfAVersionChangedAgainIsRefusedAgain) {
     Grown(file());
-    const FileSnapshot found = expectRefused([this] { document_.Save("RUS"); });
+    const FileSnapshot found = expectRefused([this] { document_.save("RUS"); });
     SameSizeSameTime(file());
-    const FileSnapshot foundAgain = expectRefused([&] { document_.SaveOver("RUS", found); });
+    const FileSnapshot foundAgain = expectRefused([&] { document_.saveOver("RUS", found); });
     EXPECT_NE(foundAgain, found);
-    document_.SaveOver("RUS", foundAgain);
+    document_.saveOver("RUS", foundAgain);
     EXPECT_EQ(fileBytes(), kSaved);
 }
 
 TEST_F(DiskGuardTest, OverwriteOfARemovedFileCreatesIt) {
     Removed(file());
-    const FileSnapshot found = expectRefused([this] { document_.Save("RUS"); });
+    const FileSnapshot found = expectRefused([this] { document_.save("RUS"); });
     EXPECT_FALSE(found.exists);
-    document_.SaveOver("RUS", found);
+    document_.saveOver("RUS", found);
     EXPECT_EQ(fileBytes(), kSaved);
 }
 
 TEST_F(DiskGuardTest, FileCreatedByTheReadIsTheDocumentsOwn) {
     fs::remove(file());
     Document document(file());
-    document.Read(); // creates the file empty
+    document.load(); // creates the file empty
     document.addLine(kAdded);
-    document.Save("RUS");
+    document.save("RUS");
     EXPECT_EQ(fileBytes(), "RUS\r\n" + kAdded + "\r\n");
 
     fs::remove(file());
-    document.Read();
+    document.load();
     WriteBytes(file(), kOnDisk); // another program fills the new empty file
     document.addLine(kAdded);
-    EXPECT_THROW(document.Save("RUS"), FileChangedError);
+    EXPECT_THROW(document.save("RUS"), FileChangedError);
     EXPECT_EQ(fileBytes(), kOnDisk);
 }
 

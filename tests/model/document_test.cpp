@@ -2,6 +2,7 @@
 #include "model/document.h"
 #include "model/errors.h"
 #include "model/fast_paths.h"
+#include "model/read_ahead.h"
 #include "tests/model/test_files.h"
 #include "tests/model/view_checks.h"
 
@@ -31,44 +32,120 @@ class ReadAheadTest : public DataFileTest {
     FastPathsScope readAhead_{WithReadAhead(true)};
 };
 
-// A read started ahead gives the next Read() exactly what a plain read gives,
-// and only that one: the Read() after it reads the file again.
-TEST_F(ReadAheadTest, NextReadTakesItsResult) {
+// Told of a document's news, as another window would be.
+struct LoadNews : DocumentListener {
+    void documentReloaded() override { ++reloads; }
+    void saveStateChanged(SaveState state) override { states.push_back(state); }
+    int reloads = 0;
+    std::vector<SaveState> states;
+};
+
+// What a load means, with no view built over it (as every command of the
+// command line loads) and through the read ahead alike: the blank record
+// lines go and the list is Changed, or it is Saved; everyone but the one who
+// asked hears of the reload.
+TEST_F(ReadAheadTest, LoadDropsBlankRecordLinesAndSetsTheCleanPoint) {
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::string> lines;
+        SaveState state;
+    } cases[] = {
+        {"no blank line",
+         "RUS\r\n01 07 RUS 1 1991      X\r\n",
+         {"RUS", "01 07 RUS 1 1991      X"},
+         SaveState::Saved},
+        {"blank lines among the records",
+         "RUS\r\n\r\n01 07 RUS 1 1991      X\r\n   \r\n\t\x01\r\n05 01 ALL 0           Y\r\n\r\n",
+         {"RUS", "01 07 RUS 1 1991      X", "05 01 ALL 0           Y"},
+         SaveState::Changed},
+        {"a blank default country stays",
+         "  \r\n\r\n01 07 RUS 1 1991      X\r\n",
+         {"  ", "01 07 RUS 1 1991      X"},
+         SaveState::Changed},
+    };
+    for (const auto& c : cases) {
+        for (const bool early : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (early ? ", read ahead" : ", plain"));
+            writeFile(c.file);
+            Document document(file());
+            LoadNews reader;
+            LoadNews other;
+            const Subscription readerHears = document.addListener(reader);
+            const Subscription otherHears = document.addListener(other);
+            document.addLine("12 31 ALL 0           Z"); // Changed before the load
+            std::optional<ReadAhead> ahead;
+            if (early) {
+                ahead.emplace(file());
+            }
+            document.load(ahead ? &*ahead : nullptr, &reader);
+            EXPECT_EQ(Lines(document), c.lines);
+            EXPECT_EQ(document.saveState(), c.state);
+            EXPECT_EQ(reader.reloads, 0);
+            EXPECT_EQ(other.reloads, 1);
+            EXPECT_EQ(other.states.back(), c.state);
+
+            document.save("RUS");
+            EXPECT_EQ(document.saveState(), SaveState::Saved);
+            std::string saved = "RUS\r\n";
+            for (std::size_t i = 1; i < c.lines.size(); ++i) {
+                saved += c.lines[i] + "\r\n";
+            }
+            EXPECT_EQ(fileBytes(), saved) << "the blank lines are gone for good";
+        }
+    }
+}
+
+// A read started ahead gives the load that takes it exactly what a plain
+// read gives, and only that one: a load after it reads the file again, and
+// finds no rows left over.
+TEST_F(ReadAheadTest, NextLoadTakesItsResult) {
     writeFile("RUS\r\n01 07 RUS 1 1991      X\r\n");
-    Document ahead(file());
-    ahead.ReadAhead();
-    ahead.ReadAhead(); // a second call starts nothing new
-    ahead.Read();
+    ReadAhead ahead(file());
+    EXPECT_TRUE(ahead.pending());
+    Document early(file());
+    early.load(&ahead);
+    EXPECT_FALSE(ahead.pending());
     Document plain(file());
-    plain.Read();
-    EXPECT_EQ(Lines(ahead), Lines(plain));
-    EXPECT_EQ(Lines(ahead), (std::vector<std::string>{"RUS", "01 07 RUS 1 1991      X"}));
+    plain.load();
+    EXPECT_EQ(Lines(early), Lines(plain));
+    EXPECT_EQ(Lines(early), (std::vector<std::string>{"RUS", "01 07 RUS 1 1991      X"}));
 
     writeFile("BLR\r\n");
-    ahead.Read();
-    EXPECT_EQ(Lines(ahead), std::vector<std::string>{"BLR"});
+    early.load(&ahead);
+    EXPECT_EQ(Lines(early), std::vector<std::string>{"BLR"});
+    EXPECT_FALSE(ahead.takeRows("RUS").has_value());
 }
 
 // What the read ahead found is what the guard of the next save compares with.
 TEST_F(ReadAheadTest, SaveIsGuardedByTheFileAsReadAhead) {
     writeFile("RUS\r\n");
+    ReadAhead ahead(file());
     Document document(file());
-    document.ReadAhead();
-    document.Read();
+    document.load(&ahead);
     document.addLine("01 07 RUS 1 1991      X");
     writeFile("BLR\r\n"); // another program, after the read
-    EXPECT_THROW(document.Save("RUS"), FileChangedError);
+    EXPECT_THROW(document.save("RUS"), FileChangedError);
     EXPECT_EQ(fileBytes(), "BLR\r\n");
 }
 
-// An error of the read ahead comes out of Read(), as a plain read's would:
-// the list is the empty one that may never be saved.
-TEST_F(ReadAheadTest, ErrorComesOutOfRead) {
+// An error of the read, ahead or not, comes out of the load: the list is the
+// empty one that may never be saved, and no one hears of a reload.
+TEST_F(ReadAheadTest, ErrorComesOutOfTheLoad) {
     writeFile("x");
-    Document document(file() / "Tavorin.txt"); // its folder is a file
-    EXPECT_NO_THROW(document.ReadAhead());
-    EXPECT_THROW(document.Read(), FileError);
-    EXPECT_TRUE(document.list().readFailed());
+    const std::filesystem::path inTheWay = file() / "Tavorin.txt"; // its folder is a file
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "read ahead" : "plain");
+        Document document(inTheWay);
+        LoadNews news;
+        const Subscription hears = document.addListener(news);
+        std::optional<ReadAhead> ahead;
+        EXPECT_NO_THROW(ahead.emplace(inTheWay));
+        EXPECT_THROW(document.load(early ? &*ahead : nullptr), FileError);
+        EXPECT_TRUE(document.list().readFailed());
+        EXPECT_EQ(news.reloads, 0);
+        EXPECT_TRUE(news.states.empty());
+    }
 }
 
 // What a view shows after a load, everything a window reads of it.
@@ -83,13 +160,14 @@ struct Shown {
 Shown LoadShown(const std::filesystem::path& file, bool ahead, std::string_view country,
                 std::int32_t startMonth) {
     Document document(file);
+    std::optional<ReadAhead> early;
     if (ahead) {
-        document.ReadAhead(); // as the editor starts; plain, it reads in LoadEvents
+        early.emplace(file); // as the editor starts; plain, it reads in LoadEvents
     }
     CountryView view(document);
     Shown shown;
     try {
-        view.LoadEvents(country, startMonth);
+        view.LoadEvents(country, startMonth, early ? &*early : nullptr);
     } catch (const ConversionError& error) {
         shown.error = error.what();
     }
@@ -142,19 +220,27 @@ TEST_F(ReadAheadTest, ViewOfTheRowsBuiltAheadIsTheViewOfAPlainLoad) {
 }
 
 // Plain, the editor's early read starts nothing: no rows wait to be taken,
-// and the load shows what the read ahead would have shown.
+// and the load shows what the read ahead would have shown. The rows built
+// ahead go once, and only to a view of their own country.
 TEST_F(ReadAheadTest, PlainReadsWhenTheWindowLoads) {
     writeFile("RUS\r\n05 09 RUS 1 1945      victory\r\n05 01 ALL 0           spring\r\n");
     const Shown ahead = LoadShown(file(), true, "", 5);
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "read ahead" : "plain");
         const FastPathsScope paths(WithReadAhead(on));
+        ReadAhead early(file());
+        EXPECT_EQ(early.pending(), on);
         Document document(file());
-        document.ReadAhead();
-        document.Read();
-        EXPECT_EQ(document.takeRowsBuiltAhead("RUS").has_value(), on);
+        document.load(&early);
+        EXPECT_EQ(early.takeRows("RUS").has_value(), on);
+        EXPECT_FALSE(early.takeRows("RUS").has_value()) << "taken once";
         EXPECT_EQ(LoadShown(file(), true, "", 5), ahead);
     }
+    ReadAhead early(file());
+    Document document(file());
+    document.load(&early);
+    EXPECT_FALSE(early.takeRows("BLR").has_value());
+    EXPECT_FALSE(early.takeRows("RUS").has_value()) << "let go once asked for another country";
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_P(ConcurrentWriter, NoSaveGoesThroughWhileTheFileIsNotTheDocuments) {
     const std::string mine = Version("AAAAAA");
     WriteBytes(dir.file(), mine);
     Document document(dir.file());
-    document.Read();
+    document.load();
     document.addLine("05 09 ALL 1 1945      Victory");
 
     WriterProcess writer(dir.file(), inPlace);
@@ -101,7 +101,7 @@ TEST_P(ConcurrentWriter, NoSaveGoesThroughWhileTheFileIsNotTheDocuments) {
     int refused = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         try {
-            document.Save("RUS");
+            document.save("RUS");
         } catch (const FileChangedError&) {
             ++refused;
         }
@@ -114,12 +114,12 @@ TEST_P(ConcurrentWriter, NoSaveGoesThroughWhileTheFileIsNotTheDocuments) {
 
     FileSnapshot found;
     try {
-        document.Save("RUS");
+        document.save("RUS");
         ADD_FAILURE() << "the other program's last version was overwritten unasked";
     } catch (const FileChangedError& error) {
         found = error.found();
     }
-    document.SaveOver("RUS", found);
+    document.saveOver("RUS", found);
     EXPECT_NE(ReadBytes(dir.file()).find("Victory"), std::string::npos);
     std::filesystem::remove(dir.file().string() + ".other");
     EXPECT_TRUE(StrayEntries(dir.path()).empty());
