@@ -2,7 +2,6 @@
 
 #include "model/cp1251.h"
 #include "model/event.h"
-#include "model/event_list.h"
 #include "print/day_look.h"
 
 #include <QBuffer>
@@ -279,7 +278,7 @@ void YearSheet::paintEvents(QPainter& painter, int page) const {
         constexpr auto kAlign = Qt::AlignLeft | Qt::AlignVCenter;
         painter.setPen(kPlainNumber);
         painter.drawText(at(0, dateWidth_), kAlign,
-                         TwoDigits(event.day) + QLatin1Char('.') + TwoDigits(event.month));
+                         FromCp1251(TwoDigits(event.day) + '.' + TwoDigits(event.month)));
         painter.drawText(at(dateWidth_, weekdayWidth_), kAlign,
                          Utf8(kWeekdayNames[static_cast<std::size_t>(event.weekday)]));
         painter.drawText(at(nameLeft, nameWidth), kAlign,
