@@ -52,16 +52,12 @@ QString FromCp1251(std::string_view bytes) {
     return QString::fromStdU16String(Cp1251ToUtf16(bytes));
 }
 
-QString TwoDigits(int number) {
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 YearPage YearPageOf(const CountryView& view, int year) {
     YearPage page;
     page.year = year;
-    page.country = FromCp1251(view.countries().empty() ? kAllCountries : view.countries().front());
+    page.country = FromCp1251(view.shownCountry());
     page.marks = ShownDates(view).marksOf(year);
     page.events = EventsOfYear(view, page.marks);
     return page;

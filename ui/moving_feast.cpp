@@ -49,10 +49,6 @@ const char* const kWeekdayShort[] = {"пн", "вт", "ср", "чт", "пт", "с
 const char* const kMonthNames[] = {"январь", "февраль", "март",     "апрель",  "май",    "июнь",
                                    "июль",   "август",  "сентябрь", "октябрь", "ноябрь", "декабрь"};
 
-QString TwoDigits(int number) {
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-}
-
 // A label left of its field, kept clear of the field at `fieldLeft`.
 QLabel* MakeLabel(QWidget* parent, const char* text, QPoint at, int fieldLeft) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
