@@ -68,7 +68,8 @@ int Run(const std::string& file, std::size_t imported, int runs) {
     table.show();
     QApplication::processEvents();
     const std::size_t rows = view.rowCount();
-    const std::vector<tavorin::Event> events = ImportedEvents(imported, view.countries().front());
+    const std::vector<tavorin::Event> events =
+        ImportedEvents(imported, std::string(view.shownCountry()));
 
     QUndoStack history;
     std::vector<double> adds, undos, redos;

@@ -7,6 +7,7 @@
 #include "cli/shown_rows.h"
 #include "model/check.h"
 #include "model/cp1251.h"
+#include "model/event.h"
 #include "model/year_view.h"
 #include "print/year_page.h"
 
@@ -51,11 +52,6 @@ std::string Centred(std::string_view text, int columns) {
 std::string TrimmedRight(std::string line) {
     line.erase(line.find_last_not_of(' ') + 1);
     return line;
-}
-
-std::string TwoDigits(int number) {
-    return std::string(1, static_cast<char>('0' + number / 10)) +
-           static_cast<char>('0' + number % 10);
 }
 
 // One line of a month, `kMonthWidth` columns: its name, its day names, or

@@ -8,6 +8,7 @@
 #include "exchange/source.h"
 #include "model/cp1251.h"
 #include "model/document.h"
+#include "model/event.h"
 #include "model/event_line.h"
 #include "model/file_io.h"
 
@@ -16,14 +17,6 @@
 namespace tavorin::cli {
 
 namespace {
-
-// Built by appending: g++ 12 at -O3 warns falsely of overlapping copies (-Wrestrict, GCC bug
-// 105329) on "0" + std::to_string(...).
-std::string TwoDigits(int value) {
-    std::string text = value < 10 ? "0" : "";
-    text += std::to_string(value);
-    return text;
-}
 
 // One reference source's years, and its warning when it has one.
 struct Reference {

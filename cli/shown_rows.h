@@ -29,7 +29,7 @@ public:
         return unreadableYears_[position];
     }
     // The country the rows are for, as the window's country box shows it.
-    std::string country() const { return view_.countries().front(); }
+    std::string country() const { return std::string(view_.shownCountry()); }
 
     // A country asked for that no record has shows the ALL records only:
     // most likely a typing error, so it is told, though not refused.

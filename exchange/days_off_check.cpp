@@ -12,12 +12,6 @@
 namespace tavorin {
 namespace {
 
-std::string TwoDigits(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
-}
-
 std::string WhatTheDayIs(const ProductionDay& day) {
     if (day.movedFrom) {
         return "выходной " + MovedFrom(day.movedFrom->first, day.movedFrom->second);

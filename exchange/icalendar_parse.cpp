@@ -1,12 +1,12 @@
 #include "exchange/icalendar_parse.h"
 
 #include "exchange/errors.h"
+#include "exchange/utf8.h"
 #include "model/event_line.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <unicode/utf8.h>
 
 namespace tavorin::ical {
 namespace {
@@ -22,22 +22,6 @@ std::size_t FoldAt(std::string_view text, std::size_t at) {
         return 0;
     }
     return breakLength + 1;
-}
-
-// Where the first byte that starts no well-formed UTF-8 character stands;
-// none when the whole text is UTF-8.
-std::optional<std::size_t> FirstNonUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t next = 0; next < length;) {
-        const std::int32_t begin = next;
-        UChar32 character = 0;
-        U8_NEXT(bytes, next, length, character);
-        if (character < 0) {
-            return static_cast<std::size_t>(begin);
-        }
-    }
-    return std::nullopt;
 }
 
 // Feeds libical a text a piece at a time. libical's own string reader

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <pugixml.hpp>
 
@@ -25,12 +24,6 @@ constexpr std::string_view kWorkingSaturday = "Рабочая суббота";
 constexpr std::string_view kWorkingSunday = "Рабочее воскресенье";
 constexpr std::string_view kShortenedDay = "Сокращённый день";
 constexpr std::string_view kAlreadyOff = "в списке уже есть выходной в этот день";
-
-std::string TwoDigits(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
-}
 
 // "09.01.2026", as people write a date.
 std::string ShownDate(int year, int month, int day) {

@@ -3,6 +3,7 @@
 #include "exchange/errors.h"
 #include "exchange/messages.h"
 #include "exchange/record.h"
+#include "exchange/utf8.h"
 #include "model/event_line.h"
 
 #include <algorithm>
@@ -113,50 +114,11 @@ std::size_t CountLineBreaks(std::string_view text) {
     return breaks;
 }
 
-// The length of the well-formed UTF-8 character at `at`, 0 when none starts
-// there (a stray, overlong or cut sequence, a surrogate, past U+10FFFF).
-std::size_t Utf8CharacterLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80; // the range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : low;
-        high = lead == 0xED ? 0x9F : high;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : low;
-        high = lead == 0xF4 ? 0x8F : high;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // Names, numbers and quotes all pass through as UTF-8; a text in another
 // encoding (a Windows-1251 export, say) is refused rather than mangled.
 void RequireUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8CharacterLength(text, at);
-        if (length == 0) {
-            ThrowAt(1 + CountLineBreaks(text.substr(0, at)), kNotUtf8, SourceErrorKind::Encoding);
-        }
-        at += length;
+    if (const auto bad = FirstNonUtf8(text)) {
+        ThrowAt(1 + CountLineBreaks(text.substr(0, *bad)), kNotUtf8, SourceErrorKind::Encoding);
     }
 }
 

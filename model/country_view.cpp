@@ -404,7 +404,7 @@ CountryView::Placed CountryView::restoreEvent(LineRef line, std::string_view key
 }
 
 bool CountryView::shows(std::string_view code) const {
-    return code == kAllCountries || (!countries_.empty() && code == countries_.front());
+    return code == kAllCountries || code == shownCountry();
 }
 
 std::optional<EventRow> CountryView::rowFromLine(LineRef line) const {
@@ -419,7 +419,7 @@ void CountryView::documentReloaded() {
     if (countries_.empty()) {
         return;
     }
-    const std::string country = countries_.front();
+    const std::string country(shownCountry());
     try {
         rebuild(country, 0);
     } catch (const ConversionError&) {

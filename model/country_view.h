@@ -108,6 +108,11 @@ public:
     bool selectionNeedsScroll() const { return scrollToSelection_; }
 
     const std::vector<std::string>& countries() const { return countries_; }
+    // The country whose events the rows are (the country box's entry, first
+    // in the list); "ALL" before any load has listed one.
+    std::string_view shownCountry() const {
+        return countries_.empty() ? kAllCountries : std::string_view(countries_.front());
+    }
     std::optional<std::size_t> selectedCountry() const { return selectedCountry_; }
     // The count last published; none before the first completed load.
     std::optional<std::size_t> shownRecordCount() const { return shownCount_; }

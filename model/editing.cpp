@@ -1,18 +1,11 @@
 #include "model/editing.h"
 
 #include "model/errors.h"
+#include "model/event.h"
 #include "model/event_line.h"
-
-#include <cstdio>
 
 namespace tavorin {
 namespace {
-
-std::string TwoDigits(int number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", number);
-    return text;
-}
 
 EventFields FieldsOf(const EventEntry& entry) {
     return {TwoDigits(entry.month + 1),   TwoDigits(entry.day + 1), entry.country,

@@ -41,15 +41,6 @@ std::string YearText(const std::optional<int>& year) {
     return text;
 }
 
-std::string TwoDigits(int number) {
-    if (number < -9 || number > 99) {
-        throw std::out_of_range(std::to_string(number) + " does not fit two positions");
-    }
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", number);
-    return text;
-}
-
 // A number 1..count as a position in a list of `count` entries, -1 when none.
 int PositionOf(int number, int count) {
     return number >= 1 && number <= count ? number - 1 : -1;
@@ -81,6 +72,15 @@ Event EventFromLine(std::string_view line) {
         event.name = Trim(text.substr(kNameColumn));
     }
     return event;
+}
+
+std::string TwoDigits(int number) {
+    if (number < -9 || number > 99) {
+        throw std::out_of_range(std::to_string(number) + " does not fit two positions");
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", number);
+    return text;
 }
 
 std::string LineFromEvent(const Event& event) {

@@ -39,6 +39,11 @@ bool YearFieldReadable(std::string_view field);
 // readable (see YearFieldReadable).
 Event EventFromLine(std::string_view line);
 
+// A month or day as a line and a date shown to the user write it: two
+// digits, "07". Throws std::out_of_range outside -9..99, which two positions
+// cannot hold.
+std::string TwoDigits(int number);
+
 // The fixed-column line, composed as the dialog composes its fields: month and
 // day in two digits, years in four digits or four blanks, the name trimmed.
 // Throws std::out_of_range for a month or day outside -9..99 or a year outside

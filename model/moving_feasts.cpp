@@ -9,7 +9,6 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -181,11 +180,10 @@ CalendarDate OrthodoxEaster(int year) {
 std::string MovingRule::text() const {
     std::string rule;
     if (kind == Kind::Weekday) {
-        char monthText[16];
-        std::snprintf(monthText, sizeof monthText, "/%02d", month);
         rule.append(std::to_string(nth))
             .append(kWeekdays[static_cast<std::size_t>(weekday)])
-            .append(monthText);
+            .append("/")
+            .append(TwoDigits(month));
         return rule;
     }
     rule.append(kind == Kind::Pascha ? "pascha" : "easter");

@@ -75,8 +75,7 @@ void YearMarks::add(int month, int day, std::size_t position, bool dayOff) {
 // parse of every line. A row of another country that an edit added stays in
 // the list until the next load, but it is no event of the country shown.
 ShownDates::ShownDates(const CountryView& view) {
-    const std::string_view country =
-        view.countries().empty() ? kAllCountries : std::string_view(view.countries().front());
+    const std::string_view country = view.shownCountry();
     rows_.reserve(view.rowCount());
     view.forEachRow([this, country](std::size_t position, const EventRow& row) {
         const std::string_view code = row.field(Country);

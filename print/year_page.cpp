@@ -2,7 +2,6 @@
 
 #include "model/cp1251.h"
 #include "model/event.h"
-#include "model/event_list.h"
 #include "print/day_look.h"
 
 #include <QBuffer>
@@ -53,16 +52,12 @@ QString FromCp1251(std::string_view bytes) {
     return QString::fromStdU16String(Cp1251ToUtf16(bytes));
 }
 
-QString TwoDigits(int number) {
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 YearPage YearPageOf(const CountryView& view, int year) {
     YearPage page;
     page.year = year;
-    page.country = FromCp1251(view.countries().empty() ? kAllCountries : view.countries().front());
+    page.country = FromCp1251(view.shownCountry());
     page.marks = ShownDates(view).marksOf(year);
     page.events = EventsOfYear(view, page.marks);
     return page;
@@ -279,7 +274,7 @@ void YearSheet::paintEvents(QPainter& painter, int page) const {
         constexpr auto kAlign = Qt::AlignLeft | Qt::AlignVCenter;
         painter.setPen(kPlainNumber);
         painter.drawText(at(0, dateWidth_), kAlign,
-                         TwoDigits(event.day) + QLatin1Char('.') + TwoDigits(event.month));
+                         FromCp1251(TwoDigits(event.day) + '.' + TwoDigits(event.month)));
         painter.drawText(at(dateWidth_, weekdayWidth_), kAlign,
                          Utf8(kWeekdayNames[static_cast<std::size_t>(event.weekday)]));
         painter.drawText(at(nameLeft, nameWidth), kAlign,

@@ -27,6 +27,10 @@ std::string ToCp1251(const QString& text) {
     return std::move(*bytes);
 }
 
+QString TwoDigits(int number) {
+    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

@@ -18,6 +18,8 @@ QString FromCp1251(std::string_view bytes);
 std::string ToCp1251(const QString& text);
 QString FromUtf8(std::string_view text);
 bool IsCp1251Text(const QString& text);
+// A month or day as the windows show it: two digits, "07".
+QString TwoDigits(int number);
 
 // Guards a line edit: refuses characters outside Windows-1251 and never lets
 // an edit make the text longer than `maxTyped` (a paste is cut to what fits).

@@ -28,6 +28,7 @@ using tavorin::ui::FromUtf8;
 using tavorin::ui::MessageBox;
 using tavorin::ui::RunGuarded;
 using tavorin::ui::ToCp1251;
+using tavorin::ui::TwoDigits;
 using tavorin::ui::YearEdit;
 
 Tfrm_edit* frm_edit = nullptr;
@@ -45,7 +46,7 @@ QLabel* MakeLabel(QWidget* parent, const char* text, QPoint at, int fieldLeft) {
 QComboBox* MakeNumberList(QWidget* parent, int count, int shown, QRect geometry) {
     auto* list = new QComboBox(parent);
     for (int number = 1; number <= count; ++number) {
-        list->addItem(QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')));
+        list->addItem(TwoDigits(number));
     }
     list->setMaxVisibleItems(shown);
     // Styles that open the list over the current entry (Fusion among them)

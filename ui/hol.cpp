@@ -704,8 +704,7 @@ void Tfrm_hol::refillCountryBox() {
 
 // The country whose events the list shows (the country box's entry).
 QString Tfrm_hol::shownCountry() const {
-    const auto& countries = view_.countries();
-    return countries.empty() ? FromCp1251(tavorin::kAllCountries) : FromCp1251(countries.front());
+    return FromCp1251(view_.shownCountry());
 }
 
 void Tfrm_hol::showSelectedRow() {

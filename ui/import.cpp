@@ -25,10 +25,6 @@ namespace {
 
 enum AddedColumn { DateColumn, DayOffColumn, IntroducedColumn, WithdrawnColumn, NameColumn };
 
-QString TwoDigits(int number) {
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-}
-
 QString YearText(const std::optional<int>& year) {
     return year ? QString::number(*year) : QString();
 }

@@ -368,10 +368,7 @@ void YearCalendarWindow::showEvent(QShowEvent* event) {
 }
 
 void YearCalendarWindow::showCountry() {
-    const auto& countries = view_.countries();
-    countryLabel->setText(QStringLiteral("Страна: ") + FromCp1251(countries.empty()
-                                                                      ? tavorin::kAllCountries
-                                                                      : countries.front()));
+    countryLabel->setText(QStringLiteral("Страна: ") + FromCp1251(view_.shownCountry()));
 }
 
 void YearCalendarWindow::listChanged() {

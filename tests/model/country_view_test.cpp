@@ -31,8 +31,10 @@ TEST_F(CountryViewTest, OnlyTheCountryLine) {
 }
 
 TEST_F(CountryViewTest, MissingFileGivesAnEmptyAllView) {
+    EXPECT_EQ(view_.shownCountry(), "ALL"); // before any load lists a country
     view_.LoadEvents("", 0);
     EXPECT_EQ(view_.countries(), Strings{"ALL"});
+    EXPECT_EQ(view_.shownCountry(), "ALL");
     EXPECT_EQ(view_.rowCount(), 0u);
     EXPECT_EQ(fileBytes(), "");
 }
@@ -56,6 +58,7 @@ TEST_F(CountryViewTest, ShowsTheCountryAndAllInKeyOrder) {
         view_.LoadEvents(c.country, 0);
         EXPECT_EQ(RowKeys(view_), c.keys);
         EXPECT_EQ(view_.countries(), c.countries);
+        EXPECT_EQ(view_.shownCountry(), c.countries.front());
         EXPECT_EQ(view_.selectedCountry(), 0u);
         EXPECT_EQ(view_.shownRecordCount(), c.keys.size());
         EXPECT_EQ(view_.selectedRow(), std::nullopt);

@@ -310,6 +310,18 @@ TEST(EventLine, MonthOrDayNotAnIntegerIsTheLoadsConversionError) {
     }
 }
 
+TEST(TwoDigits, PadsWhatTwoPositionsHoldAndRefusesTheRest) {
+    const struct {
+        int number;
+        const char* text;
+    } cases[] = {{0, "00"}, {7, "07"}, {12, "12"}, {99, "99"}, {-1, "-1"}, {-9, "-9"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TwoDigits(c.number), c.text);
+    }
+    EXPECT_THROW(TwoDigits(100), std::out_of_range);
+    EXPECT_THROW(TwoDigits(-10), std::out_of_range);
+}
+
 TEST(EventLine, RefusesValuesTheColumnsCannotHold) {
     const Event cases[] = {Make(100, 1), Make(1, -10), Make(1, 1, 0), Make(1, 1, 10000),
                            Make(1, 1, std::nullopt, -1)};
