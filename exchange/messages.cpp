@@ -1,13 +1,11 @@
 #include "exchange/messages.h"
 
-#include <cstdio>
+#include "model/event.h"
 
 namespace tavorin {
 
 std::string MovedFrom(int month, int day) {
-    char text[32];
-    std::snprintf(text, sizeof text, "(перенос с %02d.%02d)", day, month);
-    return text;
+    return "(перенос с " + TwoDigits(day) + "." + TwoDigits(month) + ")";
 }
 
 } // namespace tavorin
