@@ -18,9 +18,6 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-using tavorin::ui::FromCp1251;
-using tavorin::ui::RunGuarded;
-
 namespace tavorin::ui {
 
 namespace {
