@@ -25,25 +25,26 @@ namespace {
 namespace fs = std::filesystem;
 
 // A peer that connects and then says nothing is dropped after this long.
-constexpr int ConnectionLifetimeMs = 1000;
+constexpr int kConnectionLifetimeMs = 1000;
 
-bool isPrivateFolder(const struct stat& info) {
+bool IsPrivateFolder(const struct stat& info) {
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-fs::path usableXdgRuntimeDir() {
-    const char* value = std::getenv("XDG_RUNTIME_DIR");
+fs::path UsableXdgRuntimeDir() {
+    // Nothing in this program sets the environment, so reading it is safe.
+    const char* value = std::getenv("XDG_RUNTIME_DIR"); // NOLINT(concurrency-mt-unsafe)
     if (value == nullptr || value[0] != '/') {
         return {};
     }
     struct stat info {};
-    if (stat(value, &info) != 0 || !isPrivateFolder(info)) {
+    if (stat(value, &info) != 0 || !IsPrivateFolder(info)) {
         return {};
     }
     return value;
 }
 
-bool fillSocketAddress(const fs::path& channel, sockaddr_un& address) {
+bool FillSocketAddress(const fs::path& channel, sockaddr_un& address) {
     const std::string& native = channel.native();
     if (native.empty() || native.size() >= sizeof(address.sun_path)) {
         return false;
@@ -53,7 +54,7 @@ bool fillSocketAddress(const fs::path& channel, sockaddr_un& address) {
     return true;
 }
 
-bool sendAll(int fd, const QByteArray& bytes) {
+bool SendAll(int fd, const QByteArray& bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = send(fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -84,7 +85,7 @@ QString ApplicationTitle(const QString& fileName) {
 }
 
 std::filesystem::path RuntimeFolder() {
-    if (fs::path folder = usableXdgRuntimeDir(); !folder.empty()) {
+    if (fs::path folder = UsableXdgRuntimeDir(); !folder.empty()) {
         return folder;
     }
     return PrivateFolderIn("/tmp");
@@ -122,7 +123,7 @@ const QByteArray& ActivationMessage() {
 
 bool WakeRunningCopy(const std::filesystem::path& channel, std::chrono::milliseconds timeout) {
     sockaddr_un address{};
-    if (!fillSocketAddress(channel, address)) {
+    if (!FillSocketAddress(channel, address)) {
         return false;
     }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -137,7 +138,7 @@ bool WakeRunningCopy(const std::filesystem::path& channel, std::chrono::millisec
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const bool sent =
         connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        sendAll(fd, ActivationMessage());
+        SendAll(fd, ActivationMessage());
     close(fd);
     return sent;
 }
@@ -200,10 +201,16 @@ void ActivationListener::acceptPending() {
         connect(socket, &QLocalSocket::readyRead, socket,
                 [this, socket, received] { readFrom(*socket, *received); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(ConnectionLifetimeMs, socket, [socket] {
+        // A timer of the socket's own, so that it goes with the socket
+        // (QTimer::singleShot hands its slot object over in a way the static
+        // analyser takes for a leak).
+        auto* lifetime = new QTimer(socket);
+        lifetime->setSingleShot(true);
+        connect(lifetime, &QTimer::timeout, socket, [socket] {
             socket->abort();
             socket->deleteLater();
         });
+        lifetime->start(kConnectionLifetimeMs);
         if (socket->bytesAvailable() > 0) {
             readFrom(*socket, *received);
         }

@@ -21,9 +21,9 @@ using namespace tavorin::app;
 namespace {
 
 // A later copy waits no longer than this for the running one to take the message.
-constexpr std::chrono::milliseconds WakeTimeout{1000};
+constexpr std::chrono::milliseconds kWakeTimeout{1000};
 
-void installQtTranslation(QApplication& app, QTranslator& translator) {
+void InstallQtTranslation(QApplication& app, QTranslator& translator) {
     if (translator.load(QStringLiteral("qtbase_ru"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         app.installTranslator(&translator);
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         // This copy ends either way, and well: the running one holds the file.
         // One that did not take the message in time is still starting, and
         // its window comes up by itself.
-        static_cast<void>(WakeRunningCopy(paths.channel, WakeTimeout));
+        static_cast<void>(WakeRunningCopy(paths.channel, kWakeTimeout));
         return 0;
     }
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(tavorin::AppIcon());
     QApplication::setDesktopFileName(QStringLiteral("tavorin")); // the menu entry's name
     QTranslator qtTranslation;
-    installQtTranslation(app, qtTranslation);
+    InstallQtTranslation(app, qtTranslation);
     ActivationListener listener(paths.channel);
 
     frm_hol = new Tfrm_hol(document, ArgumentsAfterProgramName(argc, argv), &readAhead);

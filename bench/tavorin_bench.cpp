@@ -215,8 +215,9 @@ std::size_t EditSpread(CountryView& view, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t position = i * stride;
         view.selectRow(position);
-        tavorin::ApplyEvent(view, tavorin::ApplyMode::Edit,
-                            Edited(tavorin::EntryFromRow(view.row(position)), i));
+        // The edit's cost is measured; no undo history is kept.
+        static_cast<void>(tavorin::ApplyEvent(
+            view, tavorin::ApplyMode::Edit, Edited(tavorin::EntryFromRow(view.row(position)), i)));
     }
     return count;
 }

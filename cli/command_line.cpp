@@ -84,7 +84,7 @@ private:
     }
 
     // A year as the file holds one: 1 to 9999, in digits.
-    static CLI::Validator YearValidator() {
+    static CLI::Validator yearValidator() {
         return CLI::Validator(
             [](const std::string& text) -> std::string {
                 if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
@@ -123,7 +123,7 @@ private:
         yearOption_ =
             listCommand_
                 ->add_option("--year", year_, "только события, которые наступают в этом году")
-                ->check(YearValidator());
+                ->check(yearValidator());
         listCommand_->add_option("--format", list_.format, "вид вывода")
             ->check(CLI::IsMember({"text", "csv", "json"}))
             ->capture_default_str();
@@ -210,7 +210,7 @@ private:
         command->add_option("--country", calendar_.country, std::string(kCountryHelp));
         calendarYearOption_ =
             command->add_option("--year", calendarYear_, "год (по умолчанию текущий)")
-                ->check(YearValidator());
+                ->check(yearValidator());
         command
             ->add_option("--format", calendar_.format,
                          "вид: text или pdf (по умолчанию pdf для -o *.pdf, иначе text)")

@@ -267,7 +267,7 @@ private:
         return first;
     }
 
-    static std::string HowMany(std::size_t count) {
+    static std::string howMany(std::size_t count) {
         return count > 1 ? " (таких строк: " + std::to_string(count) + ")" : "";
     }
 
@@ -277,7 +277,7 @@ private:
             lines, [](const TextLine& line) { return LooksLikeUtf8(line.text); }, count);
         if (first) {
             fault(*first, "текст в UTF-8, а не в Windows-1251: редактор покажет " +
-                              Quoted(lines[*first - 1].text) + HowMany(count));
+                              Quoted(lines[*first - 1].text) + howMany(count));
         }
     }
 
@@ -309,7 +309,7 @@ private:
             const std::string_view end = lines[*first - 1].end == "\n" ? "LF" : "CR";
             findings_.push_back({*first,
                                  "warning: строка кончается на " + std::string(end) +
-                                     ", а не на CR LF; сохранение запишет CR LF" + HowMany(count),
+                                     ", а не на CR LF; сохранение запишет CR LF" + howMany(count),
                                  true});
         }
     }

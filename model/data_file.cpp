@@ -13,10 +13,10 @@ std::filesystem::path ExecutablePath(const char* argv0) {
     }
     // The kernel marks a replaced executable (say, upgraded while running) so;
     // the name it was started under is still the one that counts.
-    constexpr std::string_view deleted = " (deleted)";
+    constexpr std::string_view kDeleted = " (deleted)";
     const std::string& native = path.native();
-    if (native.ends_with(deleted) && !std::filesystem::exists(path, error)) {
-        path = native.substr(0, native.size() - deleted.size());
+    if (native.ends_with(kDeleted) && !std::filesystem::exists(path, error)) {
+        path = native.substr(0, native.size() - kDeleted.size());
     }
     return path;
 }

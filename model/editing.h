@@ -53,24 +53,26 @@ struct EditRecord {
 
 // Stores a checked entry: a new row and a line appended to the list (Add), or
 // the selected row and its own line replaced in place (Edit).
-EditRecord ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry);
+[[nodiscard]] EditRecord ApplyEvent(CountryView& view, ApplyMode mode, const EventEntry& entry);
 
 // Adds every event as the dialog's Add does (a line appended, its row in
 // sorted place, its country code offered), then selects the last added row,
 // brings it into view and shows the record count. Returns one record per
 // event: undone in reverse order they take the whole addition back. Throws
 // std::out_of_range, changing nothing, when an event does not fit the layout.
-std::vector<EditRecord> AddEvents(CountryView& view, const std::vector<Event>& events);
+[[nodiscard]] std::vector<EditRecord> AddEvents(CountryView& view,
+                                                const std::vector<Event>& events);
 
 // Deletes the selected row and its line once `ask` answers yes; returns what
 // it did, nothing when it did not. Does nothing without a selected row.
-std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask);
+[[nodiscard]] std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask);
 
 // Takes a change back, or makes it again, with the selection and the record
 // count as they were right after it (Redo) or right before it (Undo): an
 // added row is selected and brought into view, a deleted one's neighbour
 // selected. Each sets Dirty and raises ListChanged, as an edit does; the
-// caller names the save state it returns to (see Document::setSaveState).
+// caller then tells the document where the history stands
+// (Document::historyMoved), which decides the save state it returns to.
 void UndoEdit(CountryView& view, const EditRecord& edit);
 void RedoEdit(CountryView& view, const EditRecord& edit);
 // One step of the history: its records taken back last first, or made again

@@ -118,11 +118,11 @@ bool IsLeapYear(int year) {
 }
 
 int DaysInMonth(int year, int month) {
-    constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2 && IsLeapYear(year)) {
         return 29;
     }
-    return days[static_cast<std::size_t>(month - 1)];
+    return kDays[static_cast<std::size_t>(month - 1)];
 }
 
 bool OccursIn(const Event& event, int year) {

@@ -23,6 +23,6 @@ struct ValidationFailure {
     bool operator==(const ValidationFailure&) const = default;
 };
 
-std::optional<ValidationFailure> ValidateEvent(const EventEntry& entry);
+[[nodiscard]] std::optional<ValidationFailure> ValidateEvent(const EventEntry& entry);
 
 } // namespace tavorin

@@ -138,8 +138,9 @@ QRectF YearSheet::dayRect(int month, int day) const {
     const QRectF block = monthRect(month);
     const qreal cellWidth = monthWidth_ / kDaysInWeek;
     const int index = WeekdayFromMonday(page_.year, month, 1) + day - 1;
-    return {block.left() + index % kDaysInWeek * cellWidth,
-            block.top() + (2 + index / kDaysInWeek) * rowHeight_, cellWidth, rowHeight_};
+    const int week = index / kDaysInWeek;
+    return {block.left() + index % kDaysInWeek * cellWidth, block.top() + (2 + week) * rowHeight_,
+            cellWidth, rowHeight_};
 }
 
 int YearSheet::pageOfEvent(std::size_t index) const {
@@ -158,7 +159,8 @@ QRectF YearSheet::eventRect(std::size_t index) const {
         page == 0 ? index : (index - onFirst) % static_cast<std::size_t>(eventsPerPage(1));
     const auto rows = static_cast<std::size_t>(page == 0 ? firstRows_ : moreRows_);
     const qreal top = page == 0 ? firstEventsTop_ : moreEventsTop_;
-    return {static_cast<qreal>(line / rows) * (eventColumnWidth_ + points(kGap)),
+    const std::size_t column = line / rows;
+    return {static_cast<qreal>(column) * (eventColumnWidth_ + points(kGap)),
             top + static_cast<qreal>(line % rows) * lineHeight_, eventColumnWidth_, lineHeight_};
 }
 

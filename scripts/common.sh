@@ -15,7 +15,7 @@ TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool openb
     python3 python3-icalendar python3-recurring-ical-events python3-holidays python3-dateutil
     poppler-utils)
 # The sanitizer builds use g++; the fuzz targets need clang and its libFuzzer;
-# clang-tidy analyses the Qt-free layers.
+# clang-tidy analyses every layer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev clang-tidy-14)
 
 build_tree() { # build_tree DIR [cmake args...]

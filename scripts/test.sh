@@ -18,7 +18,7 @@ preset() {
 
 # build/: the editor and every test, RelWithDebInfo.
 time preset dev
-# clang-tidy over model/, exchange/ and cli/ with build/'s compile commands.
+# clang-tidy over every layer with build/'s compile commands.
 time bash "$ROOT/scripts/tidy.sh" "$ROOT/build"
 # build-release/: the editor and tavorin-cli as users get them (-O3), with the
 # model and exchange tests.

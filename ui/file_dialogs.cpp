@@ -16,29 +16,29 @@ struct Script {
     std::vector<FileDialogs::Shown> shown;
 };
 
-Script& script() {
+Script& CurrentScript() {
     static Script instance;
     return instance;
 }
 
 // Where the next dialog opens: the folder of the last file picked.
-QString& lastFolder() {
+QString& LastFolder() {
     static QString folder = QDir::homePath();
     return folder;
 }
 
-QString scriptedAnswer(const FileDialogs::Shown& shown) {
-    script().shown.push_back(shown);
-    if (script().answers.empty()) {
+QString ScriptedAnswer(const FileDialogs::Shown& shown) {
+    CurrentScript().shown.push_back(shown);
+    if (CurrentScript().answers.empty()) {
         return {};
     }
-    const std::optional<QString> answer = script().answers.front();
-    script().answers.pop_front();
+    const std::optional<QString> answer = CurrentScript().answers.front();
+    CurrentScript().answers.pop_front();
     return answer.value_or(QString());
 }
 
-QString runDialog(QWidget* parent, const FileDialogs::Shown& shown) {
-    QFileDialog dialog(parent, shown.title, lastFolder(), shown.filter);
+QString RunDialog(QWidget* parent, const FileDialogs::Shown& shown) {
+    QFileDialog dialog(parent, shown.title, LastFolder(), shown.filter);
     if (shown.kind == FileDialogs::Kind::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -60,10 +60,10 @@ QString runDialog(QWidget* parent, const FileDialogs::Shown& shown) {
     return dialog.selectedFiles().front();
 }
 
-QString pick(QWidget* parent, const FileDialogs::Shown& shown) {
-    const QString path = script().on ? scriptedAnswer(shown) : runDialog(parent, shown);
+QString Pick(QWidget* parent, const FileDialogs::Shown& shown) {
+    const QString path = CurrentScript().on ? ScriptedAnswer(shown) : RunDialog(parent, shown);
     if (!path.isEmpty()) {
-        lastFolder() = QFileInfo(path).absolutePath();
+        LastFolder() = QFileInfo(path).absolutePath();
     }
     return path;
 }
@@ -71,32 +71,32 @@ QString pick(QWidget* parent, const FileDialogs::Shown& shown) {
 } // namespace
 
 QString FileDialogs::openFile(QWidget* parent, const QString& title, const QString& filter) {
-    return pick(parent, {Kind::Open, title, filter, {}});
+    return Pick(parent, {Kind::Open, title, filter, {}});
 }
 
 QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
                               const QString& suggestedName) {
-    const QString path = pick(parent, {Kind::Save, title, filter, suggestedName});
+    const QString path = Pick(parent, {Kind::Save, title, filter, suggestedName});
     // A platform's own dialog may ignore the default suffix.
     return path.isEmpty() ? path : WithDefaultExtension(path, FirstExtensionOf(filter));
 }
 
 void FileDialogs::setScripted(bool on) {
-    script().on = on;
-    script().answers.clear();
-    script().shown.clear();
+    CurrentScript().on = on;
+    CurrentScript().answers.clear();
+    CurrentScript().shown.clear();
 }
 
 void FileDialogs::queuePath(const QString& path) {
-    script().answers.emplace_back(path);
+    CurrentScript().answers.emplace_back(path);
 }
 
 void FileDialogs::queueCancel() {
-    script().answers.emplace_back(std::nullopt);
+    CurrentScript().answers.emplace_back(std::nullopt);
 }
 
 const std::vector<FileDialogs::Shown>& FileDialogs::shown() {
-    return script().shown;
+    return CurrentScript().shown;
 }
 
 QString FirstExtensionOf(const QString& filter) {

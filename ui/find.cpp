@@ -14,9 +14,6 @@
 #include <QTableView>
 #include <algorithm>
 
-using tavorin::Direction;
-using tavorin::ui::RunGuarded;
-
 namespace tavorin::ui {
 
 namespace {

@@ -287,9 +287,11 @@ void Tfrm_hol::connectSignals() {
     for (const auto& [keys, direction] :
          {std::pair{QKeySequence(Qt::Key_F3), tavorin::Direction::Forward},
           std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F3), tavorin::Direction::Backward}}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, direction] {
-            RunGuarded([this, direction] { findAgainCommand(direction); });
-        });
+        // Copied, not captured: clang 14 cannot capture a structured binding.
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this, direction = direction] {
+                    RunGuarded([this, direction] { findAgainCommand(direction); });
+                });
     }
     connect(N1, &QAction::triggered, this, &Tfrm_hol::N1Click);
     connect(N2, &QAction::triggered, this, &Tfrm_hol::N2Click);

@@ -16,9 +16,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-using tavorin::ui::FromCp1251;
-using tavorin::ui::RunGuarded;
-
 namespace tavorin::ui {
 
 namespace {

@@ -18,17 +18,17 @@ struct Script {
     std::vector<MessageBox::Shown> shown;
 };
 
-Script& script() {
+Script& CurrentScript() {
     static Script instance;
     return instance;
 }
 
 // Records the box in scripted mode; returns true when it must not be shown.
-bool scripted(MessageBox::Kind kind, const QString& title, const QString& text) {
-    if (!script().on) {
+bool Scripted(MessageBox::Kind kind, const QString& title, const QString& text) {
+    if (!CurrentScript().on) {
         return false;
     }
-    script().shown.push_back({kind, title, text});
+    CurrentScript().shown.push_back({kind, title, text});
     return true;
 }
 
@@ -50,19 +50,19 @@ protected:
 };
 
 // The queued answer of a scripted question; No once the queue is empty.
-bool nextAnswer() {
-    if (script().answers.empty()) {
+bool NextAnswer() {
+    if (CurrentScript().answers.empty()) {
         return false;
     }
-    const bool yes = script().answers.front();
-    script().answers.pop_front();
+    const bool yes = CurrentScript().answers.front();
+    CurrentScript().answers.pop_front();
     return yes;
 }
 
 enum class DefaultAnswer { Yes, No };
 
 // "Да" and "Нет", and no other way out; Enter gives `enter`. True for Yes.
-bool runQuestion(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+bool RunQuestion(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                  DefaultAnswer enter) {
     QuestionBox box(icon, title, text, QMessageBox::NoButton, parent);
     box.setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -73,11 +73,11 @@ bool runQuestion(QWidget* parent, QMessageBox::Icon icon, const QString& title, 
     return box.clickedButton() == yes;
 }
 
-QString applicationTitle() {
+QString ApplicationTitle() {
     return QGuiApplication::applicationDisplayName();
 }
 
-void runOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+void RunOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
               bool centreOnScreen) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -95,55 +95,55 @@ void runOkBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
 } // namespace
 
 bool MessageBox::askYesNo(QWidget* parent, const QString& title, const QString& text) {
-    if (scripted(Kind::Question, title, text)) {
-        return nextAnswer();
+    if (Scripted(Kind::Question, title, text)) {
+        return NextAnswer();
     }
-    return runQuestion(parent, QMessageBox::Warning, title, text, DefaultAnswer::Yes);
+    return RunQuestion(parent, QMessageBox::Warning, title, text, DefaultAnswer::Yes);
 }
 
 bool MessageBox::confirm(QWidget* parent, const QString& title, const QString& text) {
-    if (scripted(Kind::Confirmation, title, text)) {
-        return nextAnswer();
+    if (Scripted(Kind::Confirmation, title, text)) {
+        return NextAnswer();
     }
-    return runQuestion(parent, QMessageBox::Question, title, text, DefaultAnswer::No);
+    return RunQuestion(parent, QMessageBox::Question, title, text, DefaultAnswer::No);
 }
 
 void MessageBox::showPlain(QWidget* parent, const QString& title, const QString& text) {
-    if (!scripted(Kind::Plain, title, text)) {
-        runOkBox(parent, QMessageBox::NoIcon, title, text, false);
+    if (!Scripted(Kind::Plain, title, text)) {
+        RunOkBox(parent, QMessageBox::NoIcon, title, text, false);
     }
 }
 
 void MessageBox::showSimpleMessage(const QString& text) {
-    if (!scripted(Kind::SimpleMessage, applicationTitle(), text)) {
-        runOkBox(nullptr, QMessageBox::NoIcon, applicationTitle(), text, true);
+    if (!Scripted(Kind::SimpleMessage, ApplicationTitle(), text)) {
+        RunOkBox(nullptr, QMessageBox::NoIcon, ApplicationTitle(), text, true);
     }
 }
 
 void MessageBox::showError(const QString& message) {
     const QString text = WithFullStop(message);
-    if (!scripted(Kind::Error, applicationTitle(), text)) {
-        runOkBox(QApplication::activeWindow(), QMessageBox::Critical, applicationTitle(), text,
+    if (!Scripted(Kind::Error, ApplicationTitle(), text)) {
+        RunOkBox(QApplication::activeWindow(), QMessageBox::Critical, ApplicationTitle(), text,
                  false);
     }
 }
 
 void MessageBox::setScripted(bool on) {
-    script().on = on;
-    script().answers.clear();
-    script().shown.clear();
+    CurrentScript().on = on;
+    CurrentScript().answers.clear();
+    CurrentScript().shown.clear();
 }
 
 void MessageBox::setNextAnswer(bool yes) {
-    script().answers.push_back(yes);
+    CurrentScript().answers.push_back(yes);
 }
 
 const std::vector<MessageBox::Shown>& MessageBox::shown() {
-    return script().shown;
+    return CurrentScript().shown;
 }
 
 void MessageBox::clearShown() {
-    script().shown.clear();
+    CurrentScript().shown.clear();
 }
 
 QString WithFullStop(const QString& message) {

@@ -22,11 +22,6 @@
 #include <span>
 #include <string>
 
-using tavorin::ui::FromUtf8;
-using tavorin::ui::MessageBox;
-using tavorin::ui::RunGuarded;
-using tavorin::ui::ToCp1251;
-
 namespace tavorin::ui {
 
 namespace {

@@ -29,10 +29,6 @@
 #include <QVBoxLayout>
 
 using tavorin::ui::DayLook;
-using tavorin::ui::FileDialogs;
-using tavorin::ui::FromCp1251;
-using tavorin::ui::MonthGrid;
-using tavorin::ui::RunGuarded;
 
 namespace tavorin::ui {
 

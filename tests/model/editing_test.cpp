@@ -18,6 +18,12 @@ protected:
         view_.LoadEvents("RUS", 0); // women, victory, constitution
     }
 
+    // These cases look at the rows, the lines and the file an edit leaves;
+    // what it returns for taking it back is undo_test's.
+    void apply(ApplyMode mode, const EventEntry& entry) {
+        static_cast<void>(ApplyEvent(view_, mode, entry));
+    }
+
     std::vector<std::string> listLines() const {
         const auto lines = view_.list().lines();
         return {lines.begin(), lines.end()};
@@ -41,7 +47,7 @@ TEST_F(EditingTest, AddPutsTheRowInOrderAndAppendsTheLine) {
     EventEntry entry = Entry(4, 12, "KAZ", "  space day ", k2000);
     entry.nonWorking = true;
     entry.yearWithdrawn = "20 1";
-    ApplyEvent(view_, ApplyMode::Add, entry);
+    apply(ApplyMode::Add, entry);
 
     EXPECT_EQ(RowNames(view_), (Strings{"women", "space day", "victory", "constitution"}));
     EXPECT_EQ(view_.selectedRow(), 1u);
@@ -56,16 +62,16 @@ TEST_F(EditingTest, AddPutsTheRowInOrderAndAppendsTheLine) {
 }
 
 TEST_F(EditingTest, OnlyTheAddedRowIsScrolledTo) {
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "added", k2000));
+    apply(ApplyMode::Add, Entry(2, 2, "RUS", "added", k2000));
     ASSERT_TRUE(view_.selectionNeedsScroll());
-    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 30, "RUS", "edited", k2000));
+    apply(ApplyMode::Edit, Entry(12, 30, "RUS", "edited", k2000));
     EXPECT_EQ(view_.selectedRow(), 3u);
     EXPECT_FALSE(view_.selectionNeedsScroll());
 }
 
 TEST_F(EditingTest, AddThenDeleteLeavesTheListButDirty) {
     const Strings before = listLines();
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "x", k2000));
+    apply(ApplyMode::Add, Entry(2, 2, "RUS", "x", k2000));
     EXPECT_TRUE(deleteAnswering(true));
     EXPECT_EQ(listLines(), before);
     EXPECT_TRUE(view_.dirty());
@@ -73,8 +79,8 @@ TEST_F(EditingTest, AddThenDeleteLeavesTheListButDirty) {
 }
 
 TEST_F(EditingTest, TwoIdenticalAddsSaveTwoLines) {
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice", k2000));
-    ApplyEvent(view_, ApplyMode::Add, Entry(2, 2, "RUS", "twice", k2000));
+    apply(ApplyMode::Add, Entry(2, 2, "RUS", "twice", k2000));
+    apply(ApplyMode::Add, Entry(2, 2, "RUS", "twice", k2000));
     view_.SaveEvents("RUS");
     EXPECT_EQ(fileBytes(), "RUS\r\n"
                            "01 07 BLR 1           christmas\r\n"
@@ -126,7 +132,7 @@ TEST_F(EditingTest, EditMovesTheRowOnlyWhenItsKeyChanges) {
         observer_.moved.clear();
         view_.selectRow(1); // victory, line 1
         const LineRef line = view_.row(1).line();
-        ApplyEvent(view_, ApplyMode::Edit, c.entry);
+        apply(ApplyMode::Edit, c.entry);
 
         EXPECT_EQ(RowNames(view_), c.names);
         EXPECT_EQ(view_.selectedRow(), c.selected);
@@ -145,7 +151,7 @@ TEST_F(EditingTest, EditAfterDeleteChangesOnlyItsOwnRecord) {
     view_.selectRow(0); // women, line 3
     ASSERT_TRUE(deleteAnswering(true));
     view_.selectRow(1); // constitution, line 4
-    ApplyEvent(view_, ApplyMode::Edit, Entry(12, 12, "RUS", "changed", k2000));
+    apply(ApplyMode::Edit, Entry(12, 12, "RUS", "changed", k2000));
     EXPECT_EQ(listLines(),
               (Strings{"RUS", "05 09 RUS 1 1945      victory", "01 07 BLR 1           christmas",
                        "12 12 RUS 0 2000      changed"}));
@@ -155,7 +161,7 @@ TEST_F(EditingTest, EditAfterDeleteChangesOnlyItsOwnRecord) {
 TEST_F(EditingTest, EditAfterSaveChangesItsOwnRecord) {
     view_.SaveEvents("RUS"); // the list is re-sorted
     view_.selectRow(1);      // victory, now line 3
-    ApplyEvent(view_, ApplyMode::Edit, Entry(5, 9, "RUS", "victory day", k2000));
+    apply(ApplyMode::Edit, Entry(5, 9, "RUS", "victory day", k2000));
     view_.SaveEvents("RUS");
     EXPECT_EQ(fileBytes(), "RUS\r\n"
                            "01 07 BLR 1           christmas\r\n"

@@ -70,7 +70,7 @@ std::string LoadAddSave(const fs::path& file) {
     entry.name = "Test";
     entry.month = 0;
     entry.day = 0;
-    ApplyEvent(view, ApplyMode::Add, entry);
+    static_cast<void>(ApplyEvent(view, ApplyMode::Add, entry)); // only the save's fate is told
     const std::string save = ErrorOf([&] { view.SaveEvents("RUS"); });
     return "load=" + load + "\nsave=" + save + "\ndirty=" + (view.dirty() ? "1" : "0") +
            "\nlines=" + std::to_string(view.list().size()) + "\n";

@@ -159,7 +159,8 @@ void EventTableModelTest::headers() {
 void EventTableModelTest::followsEveryChange() {
     const auto edit = [this](std::size_t row, tavorin::EventEntry entry) {
         view_->selectRow(row);
-        tavorin::ApplyEvent(*view_, tavorin::ApplyMode::Edit, entry);
+        // The model's signals are under test, not what undoes the edit.
+        static_cast<void>(tavorin::ApplyEvent(*view_, tavorin::ApplyMode::Edit, entry));
     };
     const auto yes = [](const tavorin::Question&) { return true; };
     struct Step {
@@ -170,7 +171,8 @@ void EventTableModelTest::followsEveryChange() {
     const Step steps[] = {
         {"add",
          [&] {
-             tavorin::ApplyEvent(*view_, tavorin::ApplyMode::Add, Entry("RUS", 2, 23, "Защитник"));
+             static_cast<void>(tavorin::ApplyEvent(*view_, tavorin::ApplyMode::Add,
+                                                   Entry("RUS", 2, 23, "Защитник")));
          },
          {"0107RUS", "0223RUS", "0308ALL", "0509ALL", "0728RUS"}},
         {"edit moving down",
@@ -185,7 +187,7 @@ void EventTableModelTest::followsEveryChange() {
         {"delete",
          [&] {
              view_->selectRow(2);
-             tavorin::DeleteEvent(*view_, yes);
+             static_cast<void>(tavorin::DeleteEvent(*view_, yes));
          },
          {"0101RUS", "0223RUS", "0509ALL", "0728RUS"}},
     };
@@ -227,7 +229,9 @@ void EventTableModelTest::passesOnTheViewsNotices() {
     QSignalSpy selection(model_.get(), &EventTableModel::selectedRowChanged);
     QSignalSpy countries(model_.get(), &EventTableModel::countryListChanged);
     QSignalSpy count(model_.get(), &EventTableModel::recordCountChanged);
-    tavorin::ApplyEvent(*view_, tavorin::ApplyMode::Add, Entry("UKR", 8, 24, "Независимость"));
+    // The notices are under test, not what undoes the add.
+    static_cast<void>(
+        tavorin::ApplyEvent(*view_, tavorin::ApplyMode::Add, Entry("UKR", 8, 24, "Независимость")));
     QCOMPARE(countries.count(), 1);
     QVERIFY(selection.count() >= 1);
     QCOMPARE(count.count(), 1);

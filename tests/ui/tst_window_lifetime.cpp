@@ -12,6 +12,7 @@
 #include "ui/message_box.h"
 #include "ui/year_calendar.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <memory>
 
@@ -57,6 +58,7 @@ void WindowLifetimeTest::openAndClose() {
     for (int round = 1; round <= 2; ++round) {
         auto window = std::make_unique<Tfrm_hol>(document, QStringList{"5"});
         Tfrm_hol& w = *window;
+        auto modelTester = TestModelOf(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(SwitchTo(w));
@@ -90,6 +92,7 @@ void WindowLifetimeTest::openAndClose() {
             QVERIFY(!w.isVisible());
         }
         MessageBox::clearShown();
+        modelTester.reset();
         window.reset();
         QCOMPARE(document.listenerCount(), 0u);
         QCOMPARE(frm_edit, nullptr);

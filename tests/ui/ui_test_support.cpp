@@ -8,6 +8,7 @@
 #include "ui/message_box.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
@@ -69,6 +70,11 @@ QString RecordCount(int count) {
     return QString::fromUtf8("Количество записей: %1").arg(count);
 }
 
+std::unique_ptr<QAbstractItemModelTester> TestModelOf(const Tfrm_hol& window) {
+    return std::make_unique<QAbstractItemModelTester>(
+        window.lst_Hol->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+}
+
 MainWindowUnderTest::MainWindowUnderTest(const std::string& fileBytes) : folder_(fileBytes) {}
 
 MainWindowUnderTest::~MainWindowUnderTest() {
@@ -78,9 +84,11 @@ MainWindowUnderTest::~MainWindowUnderTest() {
 }
 
 Tfrm_hol& MainWindowUnderTest::open(QStringList arguments) {
+    modelTester_.reset();
     window_.reset();
     document_ = std::make_unique<tavorin::Document>(folder_.file());
     window_ = std::make_unique<Tfrm_hol>(*document_, std::move(arguments));
+    modelTester_ = TestModelOf(*window_);
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get())) { // input needs the shown window
         qWarning("the main window was not exposed");

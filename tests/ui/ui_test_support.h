@@ -16,6 +16,7 @@
 #include <string>
 
 class QAbstractButton;
+class QAbstractItemModelTester;
 class QKeySequence;
 class QMessageBox;
 class QWidget;
@@ -50,8 +51,15 @@ private:
     QTemporaryDir dir_;
 };
 
-// The main window over a data folder, shown as a user sees it, and closed
-// at the end without a question about what the test left unsaved.
+// Qt's model tester on the main list's model, failing the running test
+// through Qt Test when a change is announced other than as it was made.
+// Every window test that builds the main window attaches one (through
+// MainWindowUnderTest, or itself); it must go before the window.
+std::unique_ptr<QAbstractItemModelTester> TestModelOf(const Tfrm_hol& window);
+
+// The main window over a data folder, shown as a user sees it, its list's
+// model under Qt's tester, and closed at the end without a question about
+// what the test left unsaved.
 class MainWindowUnderTest {
 public:
     explicit MainWindowUnderTest(const std::string& fileBytes);
@@ -68,6 +76,7 @@ private:
     DataFolder folder_;
     std::unique_ptr<tavorin::Document> document_; // outlives the window
     std::unique_ptr<Tfrm_hol> window_;
+    std::unique_ptr<QAbstractItemModelTester> modelTester_; // goes before the window
 };
 
 // The list the main window tests start from: RUS by default, rows of RUS,
