@@ -84,7 +84,7 @@ std::optional<std::string> ImportCountryRefusal(std::string_view country);
 //   the same source twice adds nothing.
 // What the source itself skipped and noted comes first in the report; a
 // reason about a record with a place begins with the place.
-ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
-                      const ImportOptions& options);
+[[nodiscard]] ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
+                                    const ImportOptions& options);
 
 } // namespace tavorin

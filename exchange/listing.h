@@ -38,8 +38,8 @@ enum class ExportFormat { ICalendar, Csv, Json };
 // The format of an export to `output`: `hint` when one is given (a format
 // asked for), else its extension (".csv", ".json", any letter case), else
 // iCalendar.
-ExportFormat ExportFormatOf(const std::filesystem::path& output,
-                            std::optional<ExportFormat> hint = std::nullopt);
+[[nodiscard]] ExportFormat ExportFormatOf(const std::filesystem::path& output,
+                                          std::optional<ExportFormat> hint = std::nullopt);
 
 // What the formats take besides the records.
 struct ExportLayout {

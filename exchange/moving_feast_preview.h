@@ -45,6 +45,7 @@ struct MovingFeastPreview {
 
 // Plans `series` against `list` and tells it a year a line. Throws what
 // PlanImport throws.
-MovingFeastPreview PreviewMovingFeast(const EventList& list, const MovingFeastSeries& series);
+[[nodiscard]] MovingFeastPreview PreviewMovingFeast(const EventList& list,
+                                                    const MovingFeastSeries& series);
 
 } // namespace tavorin

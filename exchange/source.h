@@ -28,8 +28,9 @@ std::optional<SourceFormat> SourceFormatOf(const std::filesystem::path& source);
 // or by its root element whatever it is called, else the format of its
 // extension (SourceFormatOf); none when nothing tells, and then the caller
 // says how to name one.
-std::optional<SourceFormat> DetectSource(const std::filesystem::path& name, std::string_view bytes,
-                                         std::optional<SourceFormat> hint = std::nullopt);
+[[nodiscard]] std::optional<SourceFormat>
+DetectSource(const std::filesystem::path& name, std::string_view bytes,
+             std::optional<SourceFormat> hint = std::nullopt);
 
 // What a source gave: the records it holds, the events it holds that cannot
 // be records, and what is worth telling about the rest.
@@ -54,9 +55,9 @@ enum class SourceEncoding { Utf8, Cp1251 };
 // Throws SourceError; text that is not UTF-8 is refused unless it is read as
 // Windows-1251.
 // `untilYear`: see ReadICalendar.
-SourceRecords ReadSource(std::string_view bytes, SourceFormat format,
-                         SourceEncoding encoding = SourceEncoding::Utf8,
-                         std::optional<int> untilYear = std::nullopt);
+[[nodiscard]] SourceRecords ReadSource(std::string_view bytes, SourceFormat format,
+                                       SourceEncoding encoding = SourceEncoding::Utf8,
+                                       std::optional<int> untilYear = std::nullopt);
 
 // How an import reads its sources.
 struct SourceReading {
@@ -86,11 +87,13 @@ using SourceBytes = std::function<std::string(std::size_t index)>;
 // (more than one only as production calendars, whose records are made
 // together against `list`). Throws SourceError with source() the index of
 // the source at fault, or of kind Country when no source is.
-ImportSource ReadImportSources(std::size_t count, const SourceBytes& bytesOf, SourceFormat format,
-                               const EventList& list, const SourceReading& reading = {});
+[[nodiscard]] ImportSource ReadImportSources(std::size_t count, const SourceBytes& bytesOf,
+                                             SourceFormat format, const EventList& list,
+                                             const SourceReading& reading = {});
 // One source already in hand.
-ImportSource ReadImportSource(std::string_view bytes, SourceFormat format, const EventList& list,
-                              const SourceReading& reading = {});
+[[nodiscard]] ImportSource ReadImportSource(std::string_view bytes, SourceFormat format,
+                                            const EventList& list,
+                                            const SourceReading& reading = {});
 
 // A source file that failed to read, told in one sentence that names it
 // (`fileName`, UTF-8): «Файл «a.ics» не является календарём iCalendar: …» for

@@ -28,7 +28,7 @@ struct HeldYears {
 //   empty and the date is held in every one of them that has it, it is
 //   taken as held in every year: one record with blank years.
 // None when `held` is empty.
-std::vector<HeldYears> HeldYearRuns(int month, int day, const std::set<int>& held,
-                                    const std::set<int>& covered = {});
+[[nodiscard]] std::vector<HeldYears> HeldYearRuns(int month, int day, const std::set<int>& held,
+                                                  const std::set<int>& covered = {});
 
 } // namespace tavorin

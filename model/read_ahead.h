@@ -40,10 +40,10 @@ public:
     // (FileError) comes out here, as a plain read would throw it. None when
     // nothing is pending, or for a load of another file. Each call lets go of
     // rows an earlier one left untaken.
-    std::optional<FileRead> takeRead(const std::filesystem::path& file);
+    [[nodiscard]] std::optional<FileRead> takeRead(const std::filesystem::path& file);
     // The rows built over the lines the last takeRead gave, once, when
     // `country` is theirs.
-    std::optional<ViewRows> takeRows(std::string_view country);
+    [[nodiscard]] std::optional<ViewRows> takeRows(std::string_view country);
 
 private:
     struct Result {

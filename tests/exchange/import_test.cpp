@@ -412,7 +412,7 @@ TEST(SourceFailure, ASentenceNamingTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            ReadSource(c.text, SourceFormat::ICalendar);
+            (void)ReadSource(c.text, SourceFormat::ICalendar); // only its error counts
             ADD_FAILURE() << "read";
         } catch (const SourceError& error) {
             EXPECT_EQ(SourceFailure("праздники.ics", error), c.sentence);

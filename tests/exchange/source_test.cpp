@@ -87,7 +87,7 @@ TEST(SourceError, EachReaderSetsTheKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            ReadImportSource(c.bytes, c.format, list);
+            (void)ReadImportSource(c.bytes, c.format, list); // only its error counts
             ADD_FAILURE() << "read";
         } catch (const SourceError& error) {
             EXPECT_EQ(error.kind(), c.kind) << error.what();
@@ -149,7 +149,7 @@ TEST(ReadImportSources, ProductionCalendarsTogetherAndEachFaultItsOwn) {
         sources[bad] = "<calendar year=\"0\"/>";
         asked.clear();
         try {
-            ReadImportSources(
+            (void)ReadImportSources( // only its error and what it asked for count
                 2,
                 [&](std::size_t i) {
                     asked.push_back(i);
