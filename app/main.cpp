@@ -3,9 +3,9 @@
 
 #include "app/instance_guard.h"
 #include "app/startup.h"
-#include "model/data_file.h"
-#include "model/document.h"
-#include "model/read_ahead.h"
+#include "model/file/data_file.h"
+#include "model/view/document.h"
+#include "model/view/read_ahead.h"
 #include "resources/icons.h"
 #include "ui/edit.h"
 #include "ui/hol.h"

@@ -5,10 +5,10 @@
 //   tavorin_collation_bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N]
 
 #include "bench/generator.h"
-#include "model/cp1251.h"
-#include "model/event_line.h"
-#include "model/event_list.h"
-#include "model/fast_collation.h"
+#include "model/base/cp1251.h"
+#include "model/file/event_line.h"
+#include "model/file/event_list.h"
+#include "model/order/fast_collation.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

@@ -5,8 +5,8 @@
 #include "bench/generator.h"
 #include "exchange/import.h"
 #include "exchange/record.h"
-#include "model/event.h"
-#include "model/event_list.h"
+#include "model/calendar/event.h"
+#include "model/file/event_list.h"
 
 #include <cstdint>
 #include <string>

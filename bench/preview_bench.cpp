@@ -5,8 +5,8 @@
 //   tavorin_preview_bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N]
 
 #include "bench/import_source.h"
-#include "model/country_view.h"
-#include "model/document.h"
+#include "model/view/country_view.h"
+#include "model/view/document.h"
 #include "ui/import.h"
 
 #include <QApplication>

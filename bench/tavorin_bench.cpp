@@ -3,11 +3,11 @@
 // error prints its message on stderr and exits 1.
 
 #include "bench/generator.h"
-#include "model/country_view.h"
-#include "model/editing.h"
-#include "model/errors.h"
-#include "model/event_line.h"
-#include "model/fast_paths.h"
+#include "model/base/errors.h"
+#include "model/base/fast_paths.h"
+#include "model/file/event_line.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +40,7 @@ constexpr const char* kUsage =
     "      loads, deletes K rows spread over the view, edits K rows, saves\n"
     "      prints deleted=D edited=E lines=L fallbacks=F ms=T (T: all of it)\n"
     "  F: how often a fast path gave up and the plain one redid its work (0 when\n"
-    "  healthy); TAVORIN_PLAIN turns fast paths plain (model/fast_paths.h)\n";
+    "  healthy); TAVORIN_PLAIN turns fast paths plain (model/base/fast_paths.h)\n";
 
 class UsageError : public std::runtime_error {
 public:

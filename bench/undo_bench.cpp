@@ -10,8 +10,8 @@
 // Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display.
 
 #include "bench/generator.h"
-#include "model/country_view.h"
-#include "model/editing.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 #include "ui/event_table_model.h"
 #include "ui/undo_commands.h"
 

@@ -5,10 +5,10 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/shown_rows.h"
-#include "model/check.h"
-#include "model/cp1251.h"
-#include "model/event.h"
-#include "model/year_view.h"
+#include "model/base/check.h"
+#include "model/base/cp1251.h"
+#include "model/calendar/event.h"
+#include "model/view/year_view.h"
 #include "print/year_page.h"
 
 #include <QGuiApplication>

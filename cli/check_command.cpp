@@ -6,11 +6,11 @@
 #include "exchange/file_check.h"
 #include "exchange/prodcal.h"
 #include "exchange/source.h"
-#include "model/cp1251.h"
-#include "model/document.h"
-#include "model/event.h"
-#include "model/event_line.h"
-#include "model/file_io.h"
+#include "model/base/cp1251.h"
+#include "model/calendar/event.h"
+#include "model/file/event_line.h"
+#include "model/file/file_io.h"
+#include "model/view/document.h"
 
 #include <optional>
 

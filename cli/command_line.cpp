@@ -3,7 +3,7 @@
 #include "cli/command_line.h"
 
 #include "cli/commands.h"
-#include "model/data_file.h"
+#include "model/file/data_file.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>

@@ -67,7 +67,7 @@ struct ImportArguments {
 
 struct SeriesArguments {
     std::string file;
-    std::string rule; // see model/moving_feasts.h
+    std::string rule; // see model/calendar/moving_feasts.h
     std::string name;
     int from = 0;
     int to = 0;

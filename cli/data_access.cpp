@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "exchange/file_check.h"
 #include "exchange/import.h"
-#include "model/file_io.h"
+#include "model/file/file_io.h"
 
 #include <cerrno>
 #include <fcntl.h>

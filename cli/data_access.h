@@ -2,8 +2,8 @@
 // Reading the data file and sources without ever creating one, and the
 // command line's texts turned into the file's Windows-1251.
 
-#include "model/document.h"
-#include "model/event_list.h"
+#include "model/file/event_list.h"
+#include "model/view/document.h"
 
 #include <filesystem>
 #include <initializer_list>

@@ -6,11 +6,11 @@
 #include "exchange/messages.h"
 #include "exchange/series.h"
 #include "exchange/source.h"
-#include "model/cp1251.h"
-#include "model/document.h"
-#include "model/event.h"
-#include "model/file_io.h"
-#include "model/moving_feasts.h"
+#include "model/base/cp1251.h"
+#include "model/calendar/event.h"
+#include "model/calendar/moving_feasts.h"
+#include "model/file/file_io.h"
+#include "model/view/document.h"
 
 #include <algorithm>
 #include <optional>

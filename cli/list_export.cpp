@@ -5,11 +5,11 @@
 #include "cli/output.h"
 #include "cli/shown_rows.h"
 #include "exchange/listing.h"
-#include "model/country_view.h"
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event_line.h"
-#include "model/file_io.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/file/event_line.h"
+#include "model/file/file_io.h"
+#include "model/view/country_view.h"
 
 #include <ctime>
 #include <optional>

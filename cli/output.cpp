@@ -1,8 +1,8 @@
 #include "cli/output.h"
 
 #include "cli/commands.h"
-#include "model/errors.h"
-#include "model/file_io.h"
+#include "model/base/errors.h"
+#include "model/file/file_io.h"
 
 #include <cerrno>
 #include <fcntl.h>

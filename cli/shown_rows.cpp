@@ -2,8 +2,8 @@
 
 #include "cli/data_access.h"
 #include "exchange/record.h"
-#include "model/errors.h"
-#include "model/event_line.h"
+#include "model/base/errors.h"
+#include "model/file/event_line.h"
 
 #include <algorithm>
 #include <exception>

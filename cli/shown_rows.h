@@ -2,9 +2,9 @@
 // The rows of the main window for a country, as tavorin-cli's list, export
 // and calendar read them.
 
-#include "model/country_view.h"
-#include "model/document.h"
-#include "model/event.h"
+#include "model/calendar/event.h"
+#include "model/view/country_view.h"
+#include "model/view/document.h"
 
 #include <cstddef>
 #include <optional>

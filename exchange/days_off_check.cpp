@@ -1,10 +1,10 @@
 #include "exchange/days_off_check.h"
 
 #include "exchange/messages.h"
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event.h"
-#include "model/year_view.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/calendar/event.h"
+#include "model/view/year_view.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 
 #include "exchange/import.h"
 #include "exchange/prodcal.h"
-#include "model/event_list.h"
+#include "model/file/event_list.h"
 
 #include <cstddef>
 #include <map>

@@ -3,12 +3,12 @@
 #include "exchange/messages.h"
 #include "exchange/record.h"
 #include "exchange/repeats.h"
-#include "model/country_view.h"
-#include "model/cp1251.h"
-#include "model/editing.h"
-#include "model/errors.h"
-#include "model/event.h"
-#include "model/validation.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/calendar/event.h"
+#include "model/calendar/validation.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 
 #include <algorithm>
 #include <cstdio>

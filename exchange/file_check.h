@@ -3,7 +3,7 @@
 // editor's load: what would fail to load, what the dialog's entry checks
 // refuse, and records that repeat another.
 
-#include "model/event_list.h"
+#include "model/file/event_list.h"
 
 #include <cstddef>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "exchange/import.h"
 #include "exchange/record.h"
-#include "model/event.h"
+#include "model/calendar/event.h"
 
 #include <ctime>
 #include <functional>

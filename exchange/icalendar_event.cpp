@@ -2,7 +2,7 @@
 
 #include "exchange/errors.h"
 #include "exchange/icalendar_own.h"
-#include "model/event_line.h"
+#include "model/file/event_line.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "exchange/icalendar_libical.h"
 
-#include "model/event_line.h"
+#include "model/file/event_line.h"
 
 #include <algorithm>
 #include <cctype>

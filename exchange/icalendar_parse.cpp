@@ -2,7 +2,7 @@
 
 #include "exchange/errors.h"
 #include "exchange/utf8.h"
-#include "model/event_line.h"
+#include "model/file/event_line.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "exchange/icalendar_singles.h"
 #include "exchange/icalendar_zones.h"
 #include "exchange/messages.h"
-#include "model/event_line.h"
-#include "model/moving_feasts.h"
+#include "model/calendar/moving_feasts.h"
+#include "model/file/event_line.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "exchange/icalendar_rules.h"
 
 #include "exchange/errors.h"
-#include "model/event.h"
+#include "model/calendar/event.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "exchange/icalendar_zones.h"
 #include "exchange/record.h"
-#include "model/moving_feasts.h"
+#include "model/calendar/moving_feasts.h"
 
 #include <chrono>
 #include <cstdint>

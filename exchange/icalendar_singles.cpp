@@ -1,7 +1,7 @@
 #include "exchange/icalendar_singles.h"
 
-#include "model/held_years.h"
-#include "model/moving_feasts.h"
+#include "model/calendar/held_years.h"
+#include "model/calendar/moving_feasts.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "exchange/icalendar_dates.h"
 #include "exchange/icalendar_own.h"
 #include "exchange/messages.h"
-#include "model/cp1251.h"
+#include "model/base/cp1251.h"
 
 #include <algorithm>
 #include <array>

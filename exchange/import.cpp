@@ -2,11 +2,11 @@
 
 #include "exchange/messages.h"
 #include "exchange/repeats.h"
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event_line.h"
-#include "model/messages.h"
-#include "model/validation.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/base/messages.h"
+#include "model/calendar/validation.h"
+#include "model/file/event_line.h"
 
 #include <limits>
 #include <unicode/utf8.h>

@@ -4,8 +4,8 @@
 
 #include "exchange/record.h"
 #include "exchange/source.h"
-#include "model/event.h"
-#include "model/event_list.h"
+#include "model/calendar/event.h"
+#include "model/file/event_list.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "exchange/listing.h"
 
 #include "exchange/source.h"
-#include "model/cp1251.h"
-#include "model/event_line.h"
+#include "model/base/cp1251.h"
+#include "model/file/event_line.h"
 
 namespace tavorin {
 namespace {

@@ -5,9 +5,9 @@
 #include "exchange/icalendar.h"
 #include "exchange/record.h"
 #include "exchange/table.h"
-#include "model/country_view.h"
-#include "model/event.h"
-#include "model/event_list.h"
+#include "model/calendar/event.h"
+#include "model/file/event_list.h"
+#include "model/view/country_view.h"
 
 #include <ctime>
 #include <filesystem>

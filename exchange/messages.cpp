@@ -1,6 +1,6 @@
 #include "exchange/messages.h"
 
-#include "model/event.h"
+#include "model/calendar/event.h"
 
 namespace tavorin {
 

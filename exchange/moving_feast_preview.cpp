@@ -1,8 +1,8 @@
 #include "exchange/moving_feast_preview.h"
 
 #include "exchange/series.h"
-#include "model/errors.h"
-#include "model/year_view.h"
+#include "model/base/errors.h"
+#include "model/view/year_view.h"
 
 #include <cstdio>
 

@@ -5,8 +5,8 @@
 // (MovingFeastSource, PlanImport).
 
 #include "exchange/import.h"
-#include "model/event_list.h"
-#include "model/moving_feasts.h"
+#include "model/calendar/moving_feasts.h"
+#include "model/file/event_list.h"
 
 #include <optional>
 #include <string>

@@ -3,11 +3,11 @@
 #include "exchange/errors.h"
 #include "exchange/import.h"
 #include "exchange/messages.h"
-#include "model/event.h"
-#include "model/event_line.h"
-#include "model/held_years.h"
-#include "model/moving_feasts.h"
-#include "model/year_view.h"
+#include "model/calendar/event.h"
+#include "model/calendar/held_years.h"
+#include "model/calendar/moving_feasts.h"
+#include "model/file/event_line.h"
+#include "model/view/year_view.h"
 
 #include <algorithm>
 #include <array>

@@ -14,7 +14,7 @@
 // working day. Read with pugixml; texts are UTF-8.
 
 #include "exchange/source.h"
-#include "model/event_list.h"
+#include "model/file/event_list.h"
 
 #include <optional>
 #include <set>

@@ -1,7 +1,7 @@
 #include "exchange/record.h"
 
-#include "model/cp1251.h"
-#include "model/event_line.h"
+#include "model/base/cp1251.h"
+#include "model/file/event_line.h"
 
 #include <array>
 

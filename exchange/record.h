@@ -2,7 +2,7 @@
 // An event as the exchange formats carry it, its texts in UTF-8: the model's
 // Windows-1251 stays inside the model, and is converted here.
 
-#include "model/event.h"
+#include "model/calendar/event.h"
 
 #include <optional>
 #include <string>

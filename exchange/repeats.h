@@ -4,7 +4,7 @@
 // and brought back, a day off that became a working day) are how a list keeps
 // the event's history, and are no repeat.
 
-#include "model/event.h"
+#include "model/calendar/event.h"
 
 #include <cstddef>
 #include <map>

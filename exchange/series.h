@@ -4,7 +4,7 @@
 // checks, the same skipping of years already in the list, the same report.
 
 #include "exchange/import.h"
-#include "model/moving_feasts.h"
+#include "model/calendar/moving_feasts.h"
 
 #include <string_view>
 

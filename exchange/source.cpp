@@ -4,7 +4,7 @@
 #include "exchange/messages.h"
 #include "exchange/prodcal.h"
 #include "exchange/table.h"
-#include "model/cp1251.h"
+#include "model/base/cp1251.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 
 #include "exchange/errors.h"
 #include "exchange/record.h"
-#include "model/event_list.h"
+#include "model/file/event_list.h"
 
 #include <cstddef>
 #include <filesystem>

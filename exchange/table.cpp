@@ -4,7 +4,7 @@
 #include "exchange/messages.h"
 #include "exchange/record.h"
 #include "exchange/utf8.h"
-#include "model/event_line.h"
+#include "model/file/event_line.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // introduced, withdrawn, name.
 
 #include "exchange/import.h"
-#include "model/event.h"
+#include "model/calendar/event.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 // Input: a byte choosing language and strength, a byte giving the first
 // text's length, then the two texts back to back.
 
-#include "model/cp1251.h"
-#include "model/fast_collation.h"
+#include "model/base/cp1251.h"
+#include "model/order/fast_collation.h"
 
 #include <algorithm>
 #include <array>

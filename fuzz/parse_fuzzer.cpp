@@ -2,9 +2,9 @@
 // row key, the month number, and which field's conversion fails.
 
 #include "fuzz/reference.h"
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event_line.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/file/event_line.h"
 
 #include <cstdint>
 #include <cstdlib>

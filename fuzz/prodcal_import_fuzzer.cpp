@@ -8,8 +8,8 @@
 #include "exchange/errors.h"
 #include "exchange/import.h"
 #include "exchange/prodcal.h"
-#include "model/event.h"
-#include "model/event_list.h"
+#include "model/calendar/event.h"
+#include "model/file/event_list.h"
 
 #include <cstdint>
 #include <cstdlib>

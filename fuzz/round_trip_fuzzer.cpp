@@ -5,12 +5,12 @@
 // and with every trick plain; the two saved files must be the same bytes.
 
 #include "fuzz/reference.h"
-#include "model/collation.h"
-#include "model/country_view.h"
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event_list.h"
-#include "model/fast_paths.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/base/fast_paths.h"
+#include "model/file/event_list.h"
+#include "model/order/collation.h"
+#include "model/view/country_view.h"
 
 #include <algorithm>
 #include <array>

@@ -2,9 +2,9 @@
 // or the same error with the text exactly as given.
 
 #include "fuzz/reference.h"
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event_line.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/file/event_line.h"
 
 #include <cstdint>
 #include <cstdlib>

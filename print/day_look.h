@@ -2,7 +2,7 @@
 // How a day of the year calendar looks, on the screen and on paper alike:
 // the colours of its cell and number, and whether the number is bold.
 
-#include "model/year_view.h"
+#include "model/view/year_view.h"
 
 #include <QColor>
 #include <QString>

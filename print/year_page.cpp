@@ -1,7 +1,7 @@
 #include "print/year_page.h"
 
-#include "model/cp1251.h"
-#include "model/event.h"
+#include "model/base/cp1251.h"
+#include "model/calendar/event.h"
 #include "print/day_look.h"
 
 #include <QBuffer>

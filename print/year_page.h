@@ -4,8 +4,8 @@
 // events in date order, continued on further pages when they do not fit.
 // The editor prints it and saves it as PDF; tavorin-cli writes the same PDF.
 
-#include "model/country_view.h"
-#include "model/year_view.h"
+#include "model/view/country_view.h"
+#include "model/view/year_view.h"
 
 #include <QByteArray>
 #include <QFont>

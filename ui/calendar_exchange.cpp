@@ -3,7 +3,7 @@
 #include "exchange/errors.h"
 #include "exchange/listing.h"
 #include "exchange/source.h"
-#include "model/file_io.h"
+#include "model/file/file_io.h"
 #include "ui/cp1251_text.h"
 #include "ui/messages.h"
 

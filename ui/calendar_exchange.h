@@ -4,7 +4,7 @@
 
 #include "exchange/record.h"
 #include "exchange/source.h"
-#include "model/country_view.h"
+#include "model/view/country_view.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "ui/cp1251_text.h"
 
-#include "model/cp1251.h"
-#include "model/errors.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
 
 #include <QLineEdit>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "ui/edit.h"
 
-#include "model/duplicates.h"
-#include "model/editing.h"
-#include "model/event.h"
-#include "model/event_line.h"
+#include "model/calendar/duplicates.h"
+#include "model/calendar/event.h"
+#include "model/file/event_line.h"
+#include "model/view/editing.h"
 #include "ui/control_names.h"
 #include "ui/country_completion.h"
 #include "ui/cp1251_text.h"

@@ -2,10 +2,10 @@
 // The modal event dialog: a new event or the selected one, checked by the
 // entry rules before the main window's list takes it.
 
-#include "model/country_view.h"
-#include "model/editing.h"
-#include "model/event_entry.h"
-#include "model/validation.h"
+#include "model/calendar/event_entry.h"
+#include "model/calendar/validation.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 
 #include <QDialog>
 #include <QPointer>

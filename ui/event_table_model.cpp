@@ -1,6 +1,6 @@
 #include "ui/event_table_model.h"
 
-#include "model/check.h"
+#include "model/base/check.h"
 #include "ui/cp1251_text.h"
 
 #include <limits>

@@ -3,7 +3,7 @@
 // copy of the data), following the view's changes through its observer. It
 // also carries the row colours and fonts.
 
-#include "model/country_view.h"
+#include "model/view/country_view.h"
 #include "print/day_look.h"
 
 #include <QAbstractTableModel>

@@ -1,7 +1,7 @@
 #include "ui/find.h"
 
-#include "model/country_view.h"
-#include "model/event_line.h"
+#include "model/file/event_line.h"
+#include "model/view/country_view.h"
 #include "ui/control_names.h"
 #include "ui/label_fit.h"
 #include "ui/message_box.h"

@@ -6,7 +6,7 @@
 // It opens beside the main window where the screen has room, and steps aside
 // whenever the row it found would be under it.
 
-#include "model/search.h"
+#include "model/view/search.h"
 #include "ui/dialog_frame.h"
 
 #include <optional>

@@ -4,9 +4,9 @@
 // when saved, the Edit / Add / Delete commands, the calendar import and
 // export, and the prompts that guard unsaved changes.
 
-#include "model/country_view.h"
-#include "model/editing.h"
-#include "model/search.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
+#include "model/view/search.h"
 
 #include <QMainWindow>
 #include <QStringList>

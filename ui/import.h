@@ -4,8 +4,8 @@
 // added only on "Добавить", and then as one change.
 
 #include "exchange/import.h"
-#include "model/country_view.h"
-#include "model/editing.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 #include "ui/dialog_frame.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "ui/moving_feast.h"
 
-#include "model/event_line.h"
+#include "model/file/event_line.h"
 #include "resources/icons.h"
 #include "ui/control_names.h"
 #include "ui/country_completion.h"

@@ -7,11 +7,11 @@
 // same records.
 
 #include "exchange/moving_feast_preview.h"
-#include "model/country_view.h"
-#include "model/editing.h"
-#include "model/event_entry.h"
-#include "model/moving_feasts.h"
-#include "model/validation.h"
+#include "model/calendar/event_entry.h"
+#include "model/calendar/moving_feasts.h"
+#include "model/calendar/validation.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 #include "ui/dialog_frame.h"
 
 #include <QString>

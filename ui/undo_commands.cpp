@@ -1,6 +1,6 @@
 #include "ui/undo_commands.h"
 
-#include "model/check.h"
+#include "model/base/check.h"
 
 namespace tavorin::ui {
 

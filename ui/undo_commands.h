@@ -2,8 +2,8 @@
 // One step of the main window's undo history: the changes one command made
 // to the list (an add, an edit, a delete, or all the records of an import).
 
-#include "model/country_view.h"
-#include "model/editing.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 
 #include <QUndoCommand>
 #include <vector>

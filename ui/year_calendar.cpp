@@ -1,6 +1,6 @@
 #include "ui/year_calendar.h"
 
-#include "model/file_io.h"
+#include "model/file/file_io.h"
 #include "print/year_page.h"
 #include "ui/calendar_exchange.h"
 #include "ui/control_names.h"

@@ -5,8 +5,8 @@
 // selects that day's first event in the list. The year prints, and saves as
 // PDF, as the page of print/year_page.h.
 
-#include "model/country_view.h"
-#include "model/year_view.h"
+#include "model/view/country_view.h"
+#include "model/view/year_view.h"
 #include "print/day_look.h"
 
 #include <QColor>

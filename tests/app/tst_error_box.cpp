@@ -1,7 +1,7 @@
 // The standard error box: the full-stop rule, its caption, and that whatever a
 // guarded handler throws ends up there.
 
-#include "model/errors.h"
+#include "model/base/errors.h"
 #include "ui/message_box.h"
 
 #include <QApplication>

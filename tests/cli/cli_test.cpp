@@ -4,9 +4,9 @@
 // own come last.
 
 #include "cli/command_line.h"
-#include "model/country_view.h"
-#include "model/cp1251.h"
-#include "model/data_file.h"
+#include "model/base/cp1251.h"
+#include "model/file/data_file.h"
+#include "model/view/country_view.h"
 #include "tests/exchange/exchange_support.h"
 #include "tests/model/test_files.h"
 #include "tests/reliability/child_process.h"

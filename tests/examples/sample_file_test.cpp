@@ -1,9 +1,9 @@
 // examples/Tavorin.txt is what a new user sees first: every record must be one
 // the editor itself could have written, and the file must already be sorted.
 
-#include "model/event_line.h"
-#include "model/event_list.h"
-#include "model/validation.h"
+#include "model/calendar/validation.h"
+#include "model/file/event_line.h"
+#include "model/file/event_list.h"
 
 #include <filesystem>
 #include <fstream>

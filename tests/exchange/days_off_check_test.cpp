@@ -3,7 +3,7 @@
 
 #include "exchange/days_off_check.h"
 #include "exchange/import.h"
-#include "model/file_io.h"
+#include "model/file/file_io.h"
 #include "tests/exchange/exchange_support.h"
 
 #include <gtest/gtest.h>

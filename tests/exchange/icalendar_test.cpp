@@ -1,8 +1,8 @@
 #include "exchange/errors.h"
 #include "exchange/icalendar.h"
 #include "exchange/import.h"
-#include "model/cp1251.h"
-#include "model/moving_feasts.h"
+#include "model/base/cp1251.h"
+#include "model/calendar/moving_feasts.h"
 
 #include <algorithm>
 #include <ctime>

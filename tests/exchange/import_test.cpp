@@ -1,7 +1,7 @@
 #include "exchange/errors.h"
 #include "exchange/import.h"
 #include "exchange/table.h"
-#include "model/event_line.h"
+#include "model/file/event_line.h"
 #include "tests/exchange/exchange_support.h"
 
 #include <gtest/gtest.h>

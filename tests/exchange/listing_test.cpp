@@ -1,5 +1,5 @@
 #include "exchange/listing.h"
-#include "model/errors.h"
+#include "model/base/errors.h"
 #include "tests/exchange/exchange_support.h"
 #include "tests/model/test_files.h"
 

@@ -2,7 +2,7 @@
 
 #include "exchange/moving_feast_preview.h"
 #include "exchange/series.h"
-#include "model/event_line.h"
+#include "model/file/event_line.h"
 #include "tests/exchange/exchange_support.h"
 
 #include <gtest/gtest.h>

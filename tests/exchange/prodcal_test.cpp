@@ -3,7 +3,7 @@
 
 #include "exchange/errors.h"
 #include "exchange/prodcal.h"
-#include "model/file_io.h"
+#include "model/file/file_io.h"
 #include "tests/exchange/exchange_support.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "exchange/prodcal.h"
 #include "exchange/source.h"
 #include "exchange/table.h"
-#include "model/file_io.h"
+#include "model/file/file_io.h"
 #include "tests/exchange/exchange_support.h"
 
 #include <gtest/gtest.h>

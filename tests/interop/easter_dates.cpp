@@ -1,7 +1,7 @@
 // Prints our Easter dates for every year they are reckoned for, a line a
 // year: "YEAR WESTERN ORTHODOX" as ISO dates, for easter_by_dateutil.py.
 
-#include "model/moving_feasts.h"
+#include "model/calendar/moving_feasts.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "model/check.h"
+#include "model/base/check.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the clean point: each sequence of commands with the state (and the Save
 // caption's colour) after each one.
 
-#include "model/clean_point.h"
+#include "model/view/clean_point.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

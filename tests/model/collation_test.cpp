@@ -1,5 +1,5 @@
-#include "model/collation.h"
-#include "model/fast_paths.h"
+#include "model/base/fast_paths.h"
+#include "model/order/collation.h"
 
 #include <algorithm>
 #include <cstdlib>

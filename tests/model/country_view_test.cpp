@@ -1,5 +1,5 @@
-#include "model/country_view.h"
-#include "model/errors.h"
+#include "model/base/errors.h"
+#include "model/view/country_view.h"
 #include "tests/model/view_checks.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 // program changed, replaced or removed since the document read or wrote it,
 // and writes over it only when told to overwrite the version found.
 
-#include "model/document.h"
-#include "model/file_io.h"
+#include "model/file/file_io.h"
+#include "model/view/document.h"
 #include "tests/model/test_files.h"
 
 #include <fcntl.h>

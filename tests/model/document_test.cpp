@@ -1,8 +1,8 @@
-#include "model/country_view.h"
-#include "model/document.h"
-#include "model/errors.h"
-#include "model/fast_paths.h"
-#include "model/read_ahead.h"
+#include "model/base/errors.h"
+#include "model/base/fast_paths.h"
+#include "model/view/country_view.h"
+#include "model/view/document.h"
+#include "model/view/read_ahead.h"
 #include "tests/model/test_files.h"
 #include "tests/model/view_checks.h"
 

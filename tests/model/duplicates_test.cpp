@@ -1,8 +1,8 @@
 // The duplicate guard's lookup: which record lines count as the same event,
 // which are passed over, and when an edit counts as making a duplicate.
 
-#include "model/cp1251.h"
-#include "model/duplicates.h"
+#include "model/base/cp1251.h"
+#include "model/calendar/duplicates.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
-#include "model/editing.h"
-#include "model/errors.h"
+#include "model/base/errors.h"
+#include "model/view/editing.h"
 #include "tests/model/view_checks.h"
 
 #include <gtest/gtest.h>

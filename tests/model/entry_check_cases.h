@@ -3,9 +3,9 @@
 // dialog's tests alike: the fields as the dialog holds them and what a click
 // on Yes must give. A case added here is tried in both places.
 
-#include "model/cp1251.h"
-#include "model/event_entry.h"
-#include "model/validation.h"
+#include "model/base/cp1251.h"
+#include "model/calendar/event_entry.h"
+#include "model/calendar/validation.h"
 
 #include <optional>
 #include <string_view>

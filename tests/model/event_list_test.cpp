@@ -1,5 +1,5 @@
-#include "model/errors.h"
-#include "model/event_list.h"
+#include "model/base/errors.h"
+#include "model/file/event_list.h"
 #include "tests/model/test_files.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event.h"
-#include "model/event_line.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/calendar/event.h"
+#include "model/file/event_line.h"
 
 #include <algorithm>
 #include <fstream>

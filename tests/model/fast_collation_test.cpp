@@ -1,8 +1,8 @@
 // The tables' order against ICU's own ucol_strcoll, pair by pair and in sorts,
 // for the languages whose users write Windows-1251 and for the root order.
 
-#include "model/cp1251.h"
-#include "model/fast_collation.h"
+#include "model/base/cp1251.h"
+#include "model/order/fast_collation.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The switch between the model's speed tricks and their plain forms: what
 // TAVORIN_PLAIN means, and that each trick gives what its plain form gives.
 
-#include "model/collation.h"
-#include "model/event_list.h"
-#include "model/fast_paths.h"
-#include "model/huge_pages.h"
+#include "model/base/fast_paths.h"
+#include "model/base/huge_pages.h"
+#include "model/file/event_list.h"
+#include "model/order/collation.h"
 #include "tests/model/test_files.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The years a date is held in as records: runs of years, the leap day's
 // common years, and a date held in every year its source covers.
 
-#include "model/held_years.h"
+#include "model/calendar/held_years.h"
 
 #include <gtest/gtest.h>
 #include <optional>

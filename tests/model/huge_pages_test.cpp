@@ -1,8 +1,8 @@
 // Large buffers on memory of their own: aligned to whole 2 MB pages, every
 // byte usable, and handed back the way each was taken.
 
-#include "model/fast_paths.h"
-#include "model/huge_pages.h"
+#include "model/base/fast_paths.h"
+#include "model/base/huge_pages.h"
 
 #include <cstdint>
 #include <cstring>

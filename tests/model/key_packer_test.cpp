@@ -2,7 +2,7 @@
 // same keys with and without the processor's bit extraction, and the checks
 // that say whether a key packed from a sample still orders the whole list.
 
-#include "model/key_packer.h"
+#include "model/order/key_packer.h"
 
 #include <gtest/gtest.h>
 #include <random>

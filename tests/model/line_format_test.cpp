@@ -1,6 +1,6 @@
-#include "model/cp1251.h"
-#include "model/errors.h"
-#include "model/event_line.h"
+#include "model/base/cp1251.h"
+#include "model/base/errors.h"
+#include "model/file/event_line.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,8 +1,8 @@
 // Easter of both churches against published dates, the weekday rules, the
 // rule grammar and its errors, and a rule's years as records.
 
-#include "model/errors.h"
-#include "model/moving_feasts.h"
+#include "model/base/errors.h"
+#include "model/calendar/moving_feasts.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,5 +1,5 @@
-#include "model/errors.h"
-#include "model/row_order.h"
+#include "model/base/errors.h"
+#include "model/view/row_order.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,5 +1,5 @@
-#include "model/cp1251.h"
-#include "model/search.h"
+#include "model/base/cp1251.h"
+#include "model/view/search.h"
 #include "tests/model/test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Subscriptions to the document and to a view: each ends itself, moves, and
 // may be made or ended by a listener while it is being told.
 
-#include "model/country_view.h"
-#include "model/event_line.h"
-#include "model/subscription.h"
+#include "model/file/event_line.h"
+#include "model/view/country_view.h"
+#include "model/view/subscription.h"
 #include "tests/model/view_checks.h"
 
 #include <functional>

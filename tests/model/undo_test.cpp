@@ -2,8 +2,8 @@
 // back and made again, checked against the bytes a save writes; handles that
 // survive saves; the named save states; many listeners.
 
-#include "model/editing.h"
-#include "model/errors.h"
+#include "model/base/errors.h"
+#include "model/view/editing.h"
 #include "tests/model/view_checks.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "model/validation.h"
+#include "model/calendar/validation.h"
 #include "tests/model/entry_check_cases.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 // Checks shared by the country view and editing tests.
 
-#include "model/collation.h"
-#include "model/country_view.h"
-#include "model/event_entry.h"
+#include "model/calendar/event_entry.h"
+#include "model/order/collation.h"
+#include "model/view/country_view.h"
 #include "tests/model/test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "model/year_view.h"
+#include "model/view/year_view.h"
 #include "tests/model/view_checks.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // that environment must leave every trick plain at the model's one switch,
 // or the plain runs test the fast paths a second time and call it plain.
 
-#include "model/fast_paths.h"
+#include "model/base/fast_paths.h"
 
 #include <gtest/gtest.h>
 

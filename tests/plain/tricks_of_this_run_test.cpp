@@ -3,7 +3,7 @@
 // tricks must report plain at the model's one switch, and without it every
 // trick must be on, so that neither run measures or tests the other's paths.
 
-#include "model/fast_paths.h"
+#include "model/base/fast_paths.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

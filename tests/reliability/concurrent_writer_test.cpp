@@ -6,8 +6,8 @@
 // (A write that lands between a save's last look and its rename, microseconds
 // apart, would be lost; no test can aim at that window from outside.)
 
-#include "model/document.h"
-#include "model/file_io.h"
+#include "model/file/file_io.h"
+#include "model/view/document.h"
 #include "tests/reliability/child_process.h"
 #include "tests/reliability/scratch.h"
 

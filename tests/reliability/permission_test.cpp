@@ -1,10 +1,10 @@
 // Files and folders the user may not read or write, and a folder in the way:
 // the exact error the user sees, the list kept in memory, the file untouched.
 
-#include "model/country_view.h"
-#include "model/editing.h"
-#include "model/errors.h"
-#include "model/event_list.h"
+#include "model/base/errors.h"
+#include "model/file/event_list.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 #include "tests/reliability/child_process.h"
 #include "tests/reliability/scratch.h"
 

@@ -3,7 +3,7 @@
 //   tavorin_calendar_screenshot DATA_FILE CALENDAR.png [year]
 // Runs on the offscreen platform too (QT_QPA_PLATFORM=offscreen).
 
-#include "model/document.h"
+#include "model/view/document.h"
 #include "ui/hol.h"
 #include "ui/year_calendar.h"
 

@@ -2,7 +2,7 @@
 // user meets them, the field limits, the country completion, Esc and Cancel,
 // and where the dialog appears.
 
-#include "model/country_view.h"
+#include "model/view/country_view.h"
 #include "tests/model/entry_check_cases.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/edit.h"

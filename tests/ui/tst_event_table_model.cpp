@@ -1,8 +1,8 @@
 // The list adapter: rows, colours and fonts as the view holds them, and every
 // change the view makes passed on to Qt consistently (QAbstractItemModelTester).
 
-#include "model/country_view.h"
-#include "model/editing.h"
+#include "model/view/country_view.h"
+#include "model/view/editing.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/event_table_model.h"
 

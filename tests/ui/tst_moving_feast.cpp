@@ -6,9 +6,9 @@
 // same file as `tavorin-cli series` gives, the year's calendar and a save
 // read back.
 
-#include "model/event.h"
-#include "model/event_line.h"
-#include "model/moving_feasts.h"
+#include "model/calendar/event.h"
+#include "model/calendar/moving_feasts.h"
+#include "model/file/event_line.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/cp1251_text.h"
 #include "ui/event_table_model.h"

@@ -4,7 +4,7 @@
 // it watches, a sanitizer build on any use after free), and a new window over
 // the same document starts afresh.
 
-#include "model/document.h"
+#include "model/view/document.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/edit.h"
 #include "ui/find.h"

@@ -1,7 +1,7 @@
 #include "tests/ui/ui_test_support.h"
 
-#include "model/cp1251.h"
-#include "model/document.h"
+#include "model/base/cp1251.h"
+#include "model/view/document.h"
 #include "ui/edit.h"
 #include "ui/event_table_model.h"
 #include "ui/hol.h"
