@@ -520,9 +520,9 @@ void Tfrm_hol::importCommand() {
         return;
     }
     tavorin::ui::ImportFile file =
-        tavorin::ui::ReadImportFile(path, document().list(), cmb_Region->currentText());
+        tavorin::ui::ReadImportFiles({path}, document().list(), cmb_Region->currentText());
     ImportDialog dialog(this);
-    recordStep(dialog.showImportDialog(view_, std::move(file.source), file.country));
+    recordStep(dialog.showImportDialog(view_, std::move(file)));
 }
 
 void Tfrm_hol::undoCommand() {

@@ -88,6 +88,11 @@ private slots:
     void importProductionCalendar();
     void importReadsAsTheCommandLine_data();
     void importReadsAsTheCommandLine();
+    void importKeepsTheRecordsCountries_data();
+    void importKeepsTheRecordsCountries();
+    void aRecordNamingNoCountryTakesTheBoxs();
+    void productionCalendarForAnotherCountry_data();
+    void productionCalendarForAnotherCountry();
     void exportByFormat_data();
     void exportByFormat();
     void exportNamesTheRecordsLeftOut_data();
@@ -184,15 +189,19 @@ QStringList Lines(const QListWidget* list) {
     return lines;
 }
 
+constexpr int kCountryColumn = 1; // of the records to be added
+
 // The preview as the user sees it; each added row's columns joined by '|'.
 struct Preview {
     QString title;
     bool countryFocused = false;
     QString country;
     QStringList offered;
-    QStringList added, skipped, notes;
-    QStringList counts;     // the three captions
-    QString countryMessage; // shown beside the country box
+    QStringList added, skipped, notes; // an added row without its country
+    QStringList countries;             // each added row's
+    QString countryHint;               // beside the country box when it is not refused
+    QStringList counts;                // the three captions
+    QString countryMessage;            // shown beside the country box
     bool canAdd = false;
     bool addIsDefault = false;
 };
@@ -211,7 +220,11 @@ Preview Read(const ImportDialog& dialog) {
         const QTreeWidgetItem* item = dialog.addedList->topLevelItem(row);
         QStringList columns;
         for (int column = 0; column < dialog.addedList->columnCount(); ++column) {
-            columns << item->text(column);
+            if (column == kCountryColumn) {
+                preview.countries << item->text(column);
+            } else {
+                columns << item->text(column);
+            }
         }
         preview.added << columns.join('|');
     }
@@ -222,6 +235,9 @@ Preview Read(const ImportDialog& dialog) {
     const auto* message = dialog.findChild<QLabel*>("countryRefusalLabel");
     if (message != nullptr && message->isVisible()) {
         preview.countryMessage = message->text();
+    }
+    if (dialog.countryHintLabel->isVisible()) {
+        preview.countryHint = dialog.countryHintLabel->text();
     }
     preview.canAdd = dialog.addButton->isEnabled();
     preview.addIsDefault = dialog.addButton->isDefault();
@@ -245,6 +261,51 @@ void TypeInto(QWidget* window, const QString& text) {
 tavorin::Record Yearly(int month, int day, const char* country, bool dayOff,
                        std::optional<int> introduced, const char* name) {
     return {month, day, country, dayOff, introduced, std::nullopt, name};
+}
+
+// What `tavorin-cli import --dry-run` printed and told, and its exit code.
+struct CliRun {
+    int exitCode = -1;
+    QStringList printed; // its lines
+    QString told;
+};
+
+// `country` empty: no --country.
+CliRun RunCliDryRun(const QString& data, const QStringList& sources, const QString& country) {
+    QProcess process;
+    QStringList arguments = QStringList{"import", "--dry-run", "-f", data} + sources;
+    if (!country.isEmpty()) {
+        arguments << "--country" << country;
+    }
+    process.start(QStringLiteral(TAVORIN_CLI_PATH), arguments);
+    CliRun run;
+    if (!process.waitForFinished(30000)) {
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.printed =
+        QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.told = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The dry run's report of `plan`, line by line.
+QStringList CliReport(const tavorin::ImportPlan& plan) {
+    QStringList report = {QString::fromUtf8("Добавлено событий: %1").arg(plan.added.size())};
+    for (const tavorin::Event& event : plan.added) {
+        report << "  " +
+                      QString::fromStdString(tavorin::Cp1251ToUtf8(tavorin::LineFromEvent(event)));
+    }
+    const auto notes = [&report](const char* heading, const std::vector<tavorin::Note>& told) {
+        report << QString::fromUtf8("%1: %2").arg(QString::fromUtf8(heading)).arg(told.size());
+        for (const tavorin::Note& note : told) {
+            report << "  " + QString::fromStdString(note.subject + ": " + note.reason);
+        }
+    };
+    notes("Пропущено", plan.skipped);
+    notes("Замечания", plan.notes);
+    report << QString::fromUtf8("Пробный запуск: файл не изменён");
+    return report;
 }
 
 } // namespace
@@ -456,6 +517,9 @@ void ExchangeCommandsTest::importPreview() {
         QVERIFY(messageBesideBox);
     }
     QCOMPARE(shown.added, added);
+    // A calendar of another program names no country: the box gives each one its own.
+    QCOMPARE(first.countryHint, QString::fromUtf8("для записей, где страна не указана"));
+    QCOMPARE(shown.countries, QStringList(added.size(), country));
     QCOMPARE(shown.skipped, skipped);
     QCOMPARE(shown.notes, notes);
     QCOMPARE(shown.counts, Counts(int(added.size()), int(skipped.size()), int(notes.size())));
@@ -827,18 +891,20 @@ void ExchangeCommandsTest::importReadsAsTheCommandLine() {
     std::optional<tavorin::ui::ImportFile> file;
     QString failure;
     try {
-        file = tavorin::ui::ReadImportFile(path, list, "RUS");
+        file = tavorin::ui::ReadImportFiles({path}, list, "RUS");
     } catch (const tavorin::SourceError& error) {
         failure = QString::fromUtf8(error.what());
     }
 
-    QProcess cli;
-    QStringList arguments = {"import", "--dry-run", "-f", data, path};
-    arguments << "--country" << (file ? file->country : QStringLiteral("RUS"));
-    cli.start(QStringLiteral(TAVORIN_CLI_PATH), arguments);
-    QVERIFY(cli.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString told = QString::fromUtf8(cli.readAllStandardError());
+    // The box's country is the command line's --country for a production
+    // calendar and for records that name none; a record naming its own keeps it.
+    const bool namesNone = !file || file->productionCalendars() ||
+                           std::ranges::all_of(file->source.records, [](const auto& record) {
+                               return record.country.empty();
+                           });
+    const CliRun cli =
+        RunCliDryRun(data, {path}, namesNone ? (file ? file->country : "RUS") : QString());
+    const QString& told = cli.told;
     if (!file) {
         // Both word the error of the one reader, each in its own way.
         const std::string bytes = text.toStdString();
@@ -849,31 +915,135 @@ void ExchangeCommandsTest::importReadsAsTheCommandLine() {
         } catch (const tavorin::SourceError& error) {
             QCOMPARE(failure,
                      QString::fromStdString(tavorin::SourceFailure(name.toStdString(), error)));
-            QCOMPARE(cli.exitCode(), 1);
+            QCOMPARE(cli.exitCode, 1);
             QVERIFY2(told.contains(path + ": " + QString::fromUtf8(error.what())),
                      qPrintable(told));
         }
         return;
     }
-    QVERIFY2(cli.exitCode() == 0, qPrintable(told));
-    const tavorin::ImportPlan plan =
-        tavorin::PlanImport(list, file->source, {file->country.toStdString(), false});
+    QVERIFY2(cli.exitCode == 0, qPrintable(told));
+    const tavorin::ImportPlan plan = tavorin::ui::PlanImportFile(*file, list, file->country);
     QVERIFY(!plan.added.empty());
-    QStringList report = {QString::fromUtf8("Добавлено событий: %1").arg(plan.added.size())};
-    for (const tavorin::Event& event : plan.added) {
-        report << "  " +
-                      QString::fromStdString(tavorin::Cp1251ToUtf8(tavorin::LineFromEvent(event)));
+    QCOMPARE(cli.printed, CliReport(plan));
+}
+
+void ExchangeCommandsTest::importKeepsTheRecordsCountries_data() {
+    QTest::addColumn<QString>("exported");
+    QTest::newRow("CSV") << "rus.csv";
+    QTest::newRow("JSON") << "rus.json";
+    QTest::newRow("iCalendar") << "rus.ics";
+}
+
+// The RUS view exported and imported into a list of nothing but its default
+// country ALL: each record keeps the country it was exported with, and the
+// preview shows it.
+void ExchangeCommandsTest::importKeepsTheRecordsCountries() {
+    QFETCH(QString, exported);
+    FileDialogs::queuePath(outputPath(exported));
+    choose(open().exportAction, "menu key");
+    QVERIFY(MessageBox::shown().empty());
+
+    main_ = std::make_unique<MainWindowUnderTest>(FileText({"ALL"}));
+    Tfrm_hol& w = open();
+    QCOMPARE(w.cmb_Region->currentText(), "ALL");
+    FileDialogs::queuePath(outputPath(exported));
+    Preview shown;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Return);
+    });
+    choose(w.importAction, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(shown.country, "ALL");
+    QCOMPARE(shown.countries, QStringList({"RUS", "ALL", "ALL", "RUS", "RUS"}));
+    QCOMPARE(shown.countryHint, QString::fromUtf8("для записей, где страна не указана"));
+    QCOMPARE(KeysOf(w), kRusKeys);
+}
+
+// Records that name their country keep it; one that names none takes the box's.
+void ExchangeCommandsTest::aRecordNamingNoCountryTakesTheBoxs() {
+    open();
+    FileDialogs::queuePath(writeSource("rows.csv",
+                                       "month,day,country,day_off,introduced,withdrawn,name\r\n"
+                                       "3,8,,0,,,Женский день\r\n"
+                                       "3,22,KAZ,1,,,Наурыз\r\n"));
+    Preview shown;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        Type(&dialog, "BLR");
+        QTRY_COMPARE(Read(dialog).country, "BLR");
+        QTRY_COMPARE(Read(dialog).countries, QStringList({"BLR", "KAZ"}));
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(main_->window()->importAction, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(shown.countries, QStringList({"BLR", "KAZ"}));
+    QCOMPARE(shown.added, QStringList({QString::fromUtf8("08.03|0|||Женский день"),
+                                       QString::fromUtf8("22.03|1|||Наурыз")}));
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::productionCalendarForAnotherCountry_data() {
+    QTest::addColumn<bool>("ownCountry"); // the calendar's country="by" kept
+    QTest::addColumn<QString>("first");   // the country the preview starts with
+    QTest::addColumn<QString>("hint");    // beside the box at first
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("its own country, then RUS")
+        << true << "BLR" << QString::fromUtf8("для всех дней календаря") << "RUS";
+    QTest::newRow("no country of its own, then BLR")
+        << false << "RUS" << QString::fromUtf8("в календаре страна не указана: проверьте код")
+        << "BLR";
+}
+
+// The list holds 2 January as a RUS day off. A production calendar planned
+// for the country typed is read again for it: its days off are checked
+// against that country's records, and the preview is what
+// `tavorin-cli import --country` adds and skips.
+void ExchangeCommandsTest::productionCalendarForAnotherCountry() {
+    QFETCH(bool, ownCountry);
+    QFETCH(QString, first);
+    QFETCH(QString, hint);
+    QFETCH(QString, typed);
+    main_ = std::make_unique<MainWindowUnderTest>(
+        FileText({"RUS", "01 02 RUS 1           Новогодние каникулы",
+                  "05 09 ALL 1 1945      "
+                  "День Победы"}));
+    Tfrm_hol& w = open();
+    std::string calendar = ReadBytes(std::filesystem::path(TAVORIN_PRODCAL_DIR) / "by2024.xml");
+    if (!ownCountry) {
+        const std::string attribute = " country=\"by\"";
+        const std::size_t at = calendar.find(attribute);
+        QVERIFY(at != std::string::npos);
+        calendar.erase(at, attribute.size());
     }
-    const auto notes = [&report](const char* heading, const std::vector<tavorin::Note>& told) {
-        report << QString::fromUtf8("%1: %2").arg(QString::fromUtf8(heading)).arg(told.size());
-        for (const tavorin::Note& note : told) {
-            report << "  " + QString::fromStdString(note.subject + ": " + note.reason);
-        }
-    };
-    notes("Пропущено", plan.skipped);
-    notes("Замечания", plan.notes);
-    report << QString::fromUtf8("Пробный запуск: файл не изменён");
-    QCOMPARE(printed.split('\n', Qt::SkipEmptyParts), report);
+    const QString path = writeSource("by-2024.xml", calendar);
+    FileDialogs::queuePath(path);
+    Preview before, after;
+    tavorin::ImportPlan plan;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        before = Read(dialog);
+        Type(&dialog, typed);
+        QTRY_COMPARE(Read(dialog).country, typed);
+        // Planned for it once every record shown is of it.
+        QTRY_COMPARE(Read(dialog).countries, QStringList(dialog.plan().added.size(), typed));
+        after = Read(dialog);
+        plan = dialog.plan();
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(w.importAction, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(before.country, first);
+    QCOMPARE(before.countryHint, hint);
+    const QString january2 =
+        QString::fromUtf8("Новый год: 02.01.2024: в списке уже есть выходной в этот день");
+    QCOMPARE(before.skipped.contains(january2), first == "RUS");
+    QCOMPARE(after.skipped.contains(january2), typed == "RUS");
+    QCOMPARE(after.countries, QStringList(after.added.size(), typed));
+    const CliRun cli = RunCliDryRun(main_->folder().file().c_str(), {path}, typed);
+    QVERIFY2(cli.exitCode == 0, qPrintable(cli.told));
+    QCOMPARE(cli.printed, CliReport(plan));
+    QCOMPARE(after.counts,
+             Counts(int(plan.added.size()), int(plan.skipped.size()), int(plan.notes.size())));
 }
 
 void ExchangeCommandsTest::exportByFormat_data() {
