@@ -2,6 +2,7 @@
 
 #include "exchange/errors.h"
 #include "exchange/listing.h"
+#include "exchange/messages.h"
 #include "exchange/source.h"
 #include "model/file/file_io.h"
 #include "ui/cp1251_text.h"
@@ -49,6 +50,9 @@ ImportFile ReadImportFiles(const QStringList& paths, const EventList& list,
     // the format, and a file they do not tell is taken for a calendar.
     const SourceFormat format =
         DetectSource(PathOf(paths.front()), bytes.front()).value_or(SourceFormat::ICalendar);
+    if (bytes.size() > 1 && format != SourceFormat::ProductionCalendar) {
+        throw SourceError(std::string(kSeveralSources));
+    }
     const auto bytesOf = [&bytes](std::size_t i) { return bytes.at(i); };
     SourceReading reading = EditorReading(encoding);
     ImportFile file;

@@ -21,7 +21,13 @@ namespace tavorin::ui {
 inline constexpr const char* kImportFilter =
     "Календари и таблицы (*.ics *.ical *.ifb *.csv *.json *.xml);;iCalendar (*.ics *.ical "
     "*.ifb);;CSV (*.csv);;JSON (*.json);;Производственный календарь (*.xml);;Все файлы (*)";
-inline constexpr const char* kExportFilter = "iCalendar (*.ics);;CSV (*.csv);;JSON (*.json)";
+// The filter picked decides the format: the name is made to end as it says.
+inline constexpr const char* kExportFilter = "iCalendar (*.ics *.ical);;CSV (*.csv);;JSON (*.json)";
+
+// Asked after a source's failure of encoding (UTF-8; it follows the message).
+inline constexpr const char* kReadAsCp1251 =
+    "\n\nЕсли файл сохранён в кодировке Windows-1251 (так сохраняют CSV в русской Windows), "
+    "прочитать его в этой кодировке?";
 
 // A path from a file dialog, in the file system's own encoding.
 std::filesystem::path PathOf(const QString& path);

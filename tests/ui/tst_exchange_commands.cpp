@@ -101,6 +101,10 @@ private slots:
     void exportErrors_data();
     void exportErrors();
     void saveDialogAddsTheExtension();
+    void theFilterPickedInTheDialogDecidesTheFormat();
+    void severalProductionCalendarsAtOnce();
+    void aWindows1251TableIsReadWhenTheUserSays_data();
+    void aWindows1251TableIsReadWhenTheUserSays();
     void previewControlsHaveNames();
 
 private:
@@ -437,7 +441,7 @@ void ExchangeCommandsTest::menuReachesTheCommands() {
     } else {
         QCOMPARE(shown.kind, FileDialogs::Kind::Save);
         QCOMPARE(shown.title, QString::fromUtf8("Экспорт"));
-        QCOMPARE(shown.filter, "iCalendar (*.ics);;CSV (*.csv);;JSON (*.json)");
+        QCOMPARE(shown.filter, "iCalendar (*.ics *.ical);;CSV (*.csv);;JSON (*.json)");
         QCOMPARE(shown.suggestedName, "RUS.ics");
     }
     QVERIFY(!w.PopupMenu1->isVisible());
@@ -929,9 +933,12 @@ void ExchangeCommandsTest::importReadsAsTheCommandLine() {
 
 void ExchangeCommandsTest::importKeepsTheRecordsCountries_data() {
     QTest::addColumn<QString>("exported");
-    QTest::newRow("CSV") << "rus.csv";
-    QTest::newRow("JSON") << "rus.json";
-    QTest::newRow("iCalendar") << "rus.ics";
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("CSV") << "rus.csv"
+                         << "CSV (*.csv)";
+    QTest::newRow("JSON") << "rus.json"
+                          << "JSON (*.json)";
+    QTest::newRow("iCalendar") << "rus.ics" << QString();
 }
 
 // The RUS view exported and imported into a list of nothing but its default
@@ -939,7 +946,8 @@ void ExchangeCommandsTest::importKeepsTheRecordsCountries_data() {
 // preview shows it.
 void ExchangeCommandsTest::importKeepsTheRecordsCountries() {
     QFETCH(QString, exported);
-    FileDialogs::queuePath(outputPath(exported));
+    QFETCH(QString, filter);
+    FileDialogs::queuePath(outputPath(exported), filter);
     choose(open().exportAction, "menu key");
     QVERIFY(MessageBox::shown().empty());
 
@@ -1047,21 +1055,36 @@ void ExchangeCommandsTest::productionCalendarForAnotherCountry() {
 }
 
 void ExchangeCommandsTest::exportByFormat_data() {
-    QTest::addColumn<QString>("picked");
-    QTest::newRow("CSV") << "rows.csv";
-    QTest::newRow("JSON") << "rows.JSON";
+    QTest::addColumn<QString>("picked");  // the name given in the save dialog
+    QTest::addColumn<QString>("filter");  // the filter picked there
+    QTest::addColumn<QString>("written"); // the file written, in the filter's format
+    QTest::newRow("CSV") << "rows.csv"
+                         << "CSV (*.csv)"
+                         << "rows.csv";
+    QTest::newRow("JSON, the extension in capitals") << "rows.JSON"
+                                                     << "JSON (*.json)"
+                                                     << "rows.JSON";
+    QTest::newRow("another format's extension") << "rows.csv"
+                                                << "JSON (*.json)"
+                                                << "rows.csv.json";
+    QTest::newRow("an extension of none") << "rows.txt"
+                                          << "CSV (*.csv)"
+                                          << "rows.txt.csv";
 }
 
-// The shown rows in the format the name asks for, read back by its reader.
+// The shown rows in the format the filter picked asks for, read back by its reader.
 void ExchangeCommandsTest::exportByFormat() {
     QFETCH(QString, picked);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
     Tfrm_hol& w = open();
-    FileDialogs::queuePath(outputPath(picked));
+    FileDialogs::queuePath(outputPath(picked), filter);
     choose(w.exportAction, "menu key");
     QVERIFY(MessageBox::shown().empty());
-    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath(picked)));
+    QCOMPARE(QDir(sources_->path()).entryList(QDir::Files), QStringList{written});
+    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath(written)));
     const tavorin::SourceRecords read =
-        picked.endsWith(".csv") ? tavorin::ReadCsv(text) : tavorin::ReadJson(text);
+        filter.startsWith("CSV") ? tavorin::ReadCsv(text) : tavorin::ReadJson(text);
     QCOMPARE(read.records.size(), std::size_t(kRusKeys.size()));
     QCOMPARE(read.records.front(), Yearly(1, 7, "RUS", true, 1991, "Рождество"));
 }
@@ -1187,6 +1210,126 @@ void ExchangeCommandsTest::saveDialogAddsTheExtension() {
     QCOMPARE(
         tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("holidays.ics")))).records,
         tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("first.ics")))).records);
+}
+
+// The filter picked in the dialog itself, a name typed with another extension.
+void ExchangeCommandsTest::theFilterPickedInTheDialogDecidesTheFormat() {
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath("first.ics")); // remembers the folder
+    choose(w.exportAction, "menu key");
+    FileDialogs::setScripted(false);
+    QString filter;
+    ModalDriver<QFileDialog> driver([&](QFileDialog& dialog) {
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (types == nullptr || name == nullptr) {
+            return;
+        }
+        FocusField(types);
+        Key(&dialog, Qt::Key_Down); // iCalendar, CSV
+        filter = dialog.selectedNameFilter();
+        FocusField(name);
+        Keys(&dialog, QKeySequence::SelectAll);
+        Type(&dialog, "holidays.txt");
+        Key(&dialog, Qt::Key_Return);
+    });
+    choose(w.exportAction, "menu key");
+    FileDialogs::setScripted(true);
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(filter, "CSV (*.csv)");
+    QVERIFY(MessageBox::shown().empty());
+    QVERIFY(!QFileInfo::exists(outputPath("holidays.txt")));
+    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath("holidays.txt.csv")));
+    QCOMPARE(tavorin::ReadCsv(text).records.size(), std::size_t(kRusKeys.size()));
+}
+
+// Two years' files picked in the dialog at once are read together, as the
+// command line reads its sources.
+void ExchangeCommandsTest::severalProductionCalendarsAtOnce() {
+    Tfrm_hol& w = open();
+    QStringList paths;
+    for (const char* year : {"2024", "2025"}) {
+        paths << writeSource(QStringLiteral("by-%1.xml").arg(year),
+                             ReadBytes(std::filesystem::path(TAVORIN_PRODCAL_DIR) /
+                                       (std::string("by") + year + ".xml")));
+    }
+    FileDialogs::setScripted(false);
+    bool several = false;
+    ModalDriver<QFileDialog> files([&](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) {
+            return;
+        }
+        several = dialog.fileMode() == QFileDialog::ExistingFiles;
+        dialog.setDirectory(sources_->path());
+        FocusField(name);
+        Type(&dialog, R"("by-2024.xml" "by-2025.xml")");
+        Key(&dialog, Qt::Key_Return);
+    });
+    Preview shown;
+    tavorin::ImportPlan plan;
+    ModalDriver<ImportDialog> preview([&](ImportDialog& dialog) {
+        shown = Read(dialog);
+        plan = dialog.plan();
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(w.importAction, "menu key");
+    FileDialogs::setScripted(true);
+    QCOMPARE(files.openings(), 1);
+    QVERIFY(several);
+    QCOMPARE(preview.openings(), 1);
+    QCOMPARE(shown.country, "BLR");
+    // Both years: Радуница on 14 May 2024 and on 29 April 2025.
+    for (const char* radunitsa : {"14.05|1|2024|", "29.04|1|2025|"}) {
+        QVERIFY2(std::ranges::any_of(shown.added,
+                                     [radunitsa](const QString& row) {
+                                         return row.startsWith(QString::fromUtf8(radunitsa)) &&
+                                                row.endsWith(QString::fromUtf8("Радуница"));
+                                     }),
+                 radunitsa);
+    }
+    const CliRun cli = RunCliDryRun(main_->folder().file().c_str(), paths, "BLR");
+    QVERIFY2(cli.exitCode == 0, qPrintable(cli.told));
+    QCOMPARE(cli.printed, CliReport(plan));
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::aWindows1251TableIsReadWhenTheUserSays_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("read as Windows-1251") << true;
+    QTest::newRow("left") << false;
+}
+
+// What a spreadsheet in a Russian Windows saves: the message says what the
+// file is and asks whether to read it so; no command-line option in it.
+void ExchangeCommandsTest::aWindows1251TableIsReadWhenTheUserSays() {
+    QFETCH(bool, yes);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(
+        writeSource("rows.csv", Cp1251("month,day,country,day_off,introduced,withdrawn,name\r\n"
+                                       "3,8,ALL,0,,,Женский день\r\n")));
+    MessageBox::setNextAnswer(yes);
+    Preview shown;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(w.importAction, "menu key");
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    const MessageBox::Shown& asked = MessageBox::shown().front();
+    QCOMPARE(asked.kind, MessageBox::Kind::Question);
+    QVERIFY2(
+        asked.text.startsWith(QString::fromUtf8(
+            "Не удалось импортировать файл «rows.csv»: CSV, строка 2: текст не в кодировке UTF-8")),
+        qPrintable(asked.text));
+    QVERIFY2(asked.text.endsWith(QString::fromUtf8("прочитать его в этой кодировке?")),
+             qPrintable(asked.text));
+    QVERIFY(!asked.text.contains("--"));
+    QCOMPARE(driver.openings(), yes ? 1 : 0);
+    if (yes) {
+        QCOMPARE(shown.added, QStringList({QString::fromUtf8("08.03|0|||Женский день")}));
+    }
+    expectNothingChanged();
 }
 
 void ExchangeCommandsTest::previewControlsHaveNames() {
