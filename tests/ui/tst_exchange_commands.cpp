@@ -103,6 +103,9 @@ private slots:
     void saveDialogAddsTheExtension();
     void theFilterPickedInTheDialogDecidesTheFormat();
     void severalProductionCalendarsAtOnce();
+    void severalFilesOtherThanProductionCalendars();
+    void theFilterExtensionAddedReplacesNothingUnasked_data();
+    void theFilterExtensionAddedReplacesNothingUnasked();
     void aWindows1251TableIsReadWhenTheUserSays_data();
     void aWindows1251TableIsReadWhenTheUserSays();
     void previewControlsHaveNames();
@@ -1292,6 +1295,52 @@ void ExchangeCommandsTest::severalProductionCalendarsAtOnce() {
     QVERIFY2(cli.exitCode == 0, qPrintable(cli.told));
     QCOMPARE(cli.printed, CliReport(plan));
     expectNothingChanged();
+}
+
+// Only production calendars are read together; two tables are refused, as
+// the command line refuses them.
+void ExchangeCommandsTest::severalFilesOtherThanProductionCalendars() {
+    open();
+    const std::string table = "month,day,country,day_off,introduced,withdrawn,name\r\n"
+                              "3,8,ALL,0,,,Женский день\r\n";
+    FileDialogs::queuePaths({writeSource("a.csv", table), writeSource("b.csv", table)});
+    ModalDriver<ImportDialog> driver({});
+    choose(main_->window()->importAction, "menu key");
+    QCOMPARE(driver.openings(), 0);
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
+    QCOMPARE(MessageBox::shown().front().text,
+             QString::fromUtf8("несколько источников читаются только как производственные "
+                               "календари."));
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::theFilterExtensionAddedReplacesNothingUnasked_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replaced") << true;
+    QTest::newRow("kept") << false;
+}
+
+// The dialog asked about the name typed, not about the one the filter's
+// extension makes: a file of that name is replaced only when the user says so.
+void ExchangeCommandsTest::theFilterExtensionAddedReplacesNothingUnasked() {
+    QFETCH(bool, replace);
+    Tfrm_hol& w = open();
+    const QString existing = writeSource("rows.txt.csv", "kept\r\n");
+    FileDialogs::queuePath(outputPath("rows.txt"), "CSV (*.csv)");
+    MessageBox::setNextAnswer(replace);
+    choose(w.exportAction, "menu key");
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Confirmation);
+    QCOMPARE(MessageBox::shown().front().text,
+             QString::fromUtf8("Файл «rows.txt.csv» уже есть. Заменить его?"));
+    const std::string text = ReadBytes(tavorin::ui::PathOf(existing));
+    if (replace) {
+        QCOMPARE(tavorin::ReadCsv(text).records.size(), std::size_t(kRusKeys.size()));
+    } else {
+        QCOMPARE(text, "kept\r\n");
+    }
+    QVERIFY(!QFileInfo::exists(outputPath("rows.txt")));
 }
 
 void ExchangeCommandsTest::aWindows1251TableIsReadWhenTheUserSays_data() {
