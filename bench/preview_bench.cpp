@@ -50,8 +50,8 @@ void Preview(benchmark::State& state, bool imported) {
     tavorin::ui::ImportDialog dialog;
     dialog.show(); // a hidden view would skip laying out and drawing its items
     for (auto _ : state) {
-        dialog.preview(*import.view, import.source,
-                       QString::fromLatin1(tavorin::bench::kImportCountry));
+        dialog.preview(*import.view,
+                       {import.source, QString::fromLatin1(tavorin::bench::kImportCountry)});
         QCoreApplication::processEvents(); // the lists lay out and draw their items
     }
     state.counters["added"] = static_cast<double>(dialog.plan().added.size());

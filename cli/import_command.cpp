@@ -187,7 +187,7 @@ int RunImport(const ImportArguments& arguments, std::istream& in, std::ostream& 
         return AddSource(document, source, arguments, out);
     }
     if (arguments.sources.size() > 1) {
-        throw UsageError("несколько источников читаются только как производственные календари");
+        throw UsageError(std::string(kSeveralSources));
     }
     if (!format) {
         throw UsageError("формат источника не понять по его имени: укажите --format ics, csv, json "

@@ -8,6 +8,7 @@
 #include "model/calendar/validation.h"
 #include "model/file/event_line.h"
 
+#include <algorithm>
 #include <limits>
 #include <unicode/utf8.h>
 #include <unordered_set>
@@ -285,11 +286,24 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
             return plan;
         }
     }
+    // Records that name no country take the fallback, checked once too; it
+    // matters only when such a record is there.
+    std::optional<std::string> otherwise;
+    if (!country && options.otherwiseCountry &&
+        std::ranges::any_of(source.records,
+                            [](const Record& record) { return Trim(record.country).empty(); })) {
+        plan.countryRefusal = CountryRefusal(*options.otherwiseCountry, otherwise.emplace());
+        if (!plan.countryRefusal.empty()) {
+            return plan;
+        }
+    }
     SeenEvents seen(list);
     plan.outcomes.reserve(source.records.size());
     for (std::size_t i = 0; i < source.records.size(); ++i) {
         const Record& record = source.records[i];
-        Candidate candidate = CandidateOf(record, country, options.dayOff, source.asStored);
+        const bool named = !Trim(record.country).empty();
+        Candidate candidate = CandidateOf(record, country || named ? country : otherwise,
+                                          options.dayOff, source.asStored);
         if (candidate.refusal.empty()) {
             const OutcomeKind repeated = seen.admit(candidate.event);
             candidate.refuse(repeated, RepeatReason(repeated));

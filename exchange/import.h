@@ -22,6 +22,9 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 struct ImportOptions {
     std::optional<std::string> country; // UTF-8; when given, every record gets this country
     bool dayOff = false;                // every record a day off
+    // UTF-8; without `country`, the country of a record that names none (a
+    // calendar of another program); a record that names its own keeps it.
+    std::optional<std::string> otherwiseCountry = std::nullopt;
 };
 
 // Why PlanImport skips a record the list already has.
@@ -67,7 +70,8 @@ struct ImportPlan {
 std::optional<std::string> ImportCountryRefusal(std::string_view country);
 
 // The checks a record passes before it is added, in order:
-// - the country (the option's, checked once, else the record's), trimmed,
+// - the country (the option's, checked once, else the record's, else for a
+//   record that names none the option's `otherwiseCountry`), trimmed,
 //   must be three characters Windows-1251 can hold, as the dialog's check
 //   asks, and no control characters (a line break would split the file's line);
 // - the name is trimmed; one with characters Windows-1251 cannot hold, or

@@ -13,6 +13,9 @@ inline constexpr std::string_view kNotCalendar = "не календарь iCalen
 inline constexpr std::string_view kNotUtf8 = "текст не в кодировке UTF-8";
 // A record that is withdrawn before it first occurs.
 inline constexpr std::string_view kNeverOccurs = "не наступает ни в одном году";
+// Sources read together are production calendars only.
+inline constexpr std::string_view kSeveralSources =
+    "несколько источников читаются только как производственные календари";
 // Who a note is about when the event has no name.
 inline constexpr std::string_view kNoNameSubject = "(без названия)";
 

@@ -2,6 +2,7 @@
 
 #include "exchange/errors.h"
 #include "exchange/listing.h"
+#include "exchange/messages.h"
 #include "exchange/source.h"
 #include "model/file/file_io.h"
 #include "ui/cp1251_text.h"
@@ -16,23 +17,88 @@ std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-ImportFile ReadImportFile(const QString& path, const EventList& list,
-                          const QString& windowCountry) {
-    const std::filesystem::path name = PathOf(path);
-    const std::string bytes = ReadWholeFile(name);
-    // The open dialog's filters only show files: the name and the text tell
-    // the format, and a file they do not tell is taken for a calendar.
-    const SourceFormat format = DetectSource(name, bytes).value_or(SourceFormat::ICalendar);
-    SourceReading reading;
-    reading.otherwiseCountry = windowCountry.toStdString();
+namespace {
+
+// Calls `read` with a failure named after its file.
+template <class Read> auto NamingTheFile(const QStringList& paths, Read read) {
     try {
-        ImportSource read = ReadImportSource(bytes, format, list, reading);
-        return {std::move(read.source),
-                read.country ? QString::fromStdString(*read.country) : windowCountry};
+        return read();
     } catch (const SourceError& error) {
+        const QString& path = paths.at(static_cast<qsizetype>(error.source()));
         throw SourceError(SourceFailure(QFileInfo(path).fileName().toStdString(), error),
                           error.kind());
     }
+}
+
+// How the editor reads its sources, first and again.
+SourceReading EditorReading(SourceEncoding encoding) {
+    SourceReading reading;
+    reading.encoding = encoding;
+    return reading;
+}
+
+} // namespace
+
+ImportFile ReadImportFiles(const QStringList& paths, const EventList& list,
+                           const QString& windowCountry, SourceEncoding encoding) {
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) {
+        bytes.push_back(ReadWholeFile(PathOf(path)));
+    }
+    // The open dialog's filters only show files: the name and the text tell
+    // the format, and a file they do not tell is taken for a calendar.
+    const SourceFormat format =
+        DetectSource(PathOf(paths.front()), bytes.front()).value_or(SourceFormat::ICalendar);
+    if (bytes.size() > 1 && format != SourceFormat::ProductionCalendar) {
+        throw SourceError(std::string(kSeveralSources));
+    }
+    const auto bytesOf = [&bytes](std::size_t i) { return bytes.at(i); };
+    SourceReading reading = EditorReading(encoding);
+    ImportFile file;
+    NamingTheFile(paths, [&] {
+        try {
+            ImportSource read = ReadImportSources(bytes.size(), bytesOf, format, list, reading);
+            file.country = read.country ? QString::fromStdString(*read.country) : windowCountry;
+            file.source = std::move(read.source);
+        } catch (const SourceError& error) {
+            if (error.kind() != SourceErrorKind::Country) {
+                throw;
+            }
+            // A calendar that names no country is planned for the window's
+            // until the preview is given another, and the preview says so.
+            file.countryUnnamed = true;
+            file.country = windowCountry;
+            reading.otherwiseCountry = windowCountry.toStdString();
+            file.source = ReadImportSources(bytes.size(), bytesOf, format, list, reading).source;
+        }
+        return 0;
+    });
+    if (format == SourceFormat::ProductionCalendar) {
+        file.calendars = std::move(bytes);
+    }
+    return file;
+}
+
+ImportPlan PlanImportFile(ImportFile& file, const EventList& list, const QString& country) {
+    const std::string code = country.toStdString();
+    if (!file.productionCalendars()) {
+        ImportOptions options;
+        options.otherwiseCountry = code;
+        return PlanImport(list, file.source, options);
+    }
+    // A code that cannot be a record's is told by the plan; the calendars
+    // are read again only for one that can.
+    if (!ImportCountryRefusal(code)) {
+        SourceReading reading = EditorReading(SourceEncoding::Utf8);
+        reading.country = code;
+        file.source =
+            ReadImportSources(
+                file.calendars.size(), [&file](std::size_t i) { return file.calendars.at(i); },
+                SourceFormat::ProductionCalendar, list, reading)
+                .source;
+    }
+    return PlanImport(list, file.source, {code, false});
 }
 
 std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesystem::path& path,

@@ -1,18 +1,35 @@
 #include "ui/file_dialogs.h"
 
+#include "ui/message_box.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <deque>
-#include <optional>
 
 namespace tavorin::ui {
 namespace {
 
+// The extensions a filter names ("CSV (*.csv *.txt)": csv, txt).
+QStringList ExtensionsOf(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([^\s;()*]+))"));
+    QStringList extensions;
+    for (auto match = pattern.globalMatch(filter); match.hasNext();) {
+        extensions << match.next().captured(1);
+    }
+    return extensions;
+}
+
+// What a dialog gave: the paths picked and, for a save, the filter picked.
+struct Answer {
+    QStringList paths; // empty: a cancel
+    QString filter;
+};
+
 struct Script {
     bool on = false;
-    std::deque<std::optional<QString>> answers; // none: a cancel
+    std::deque<Answer> answers;
     std::vector<FileDialogs::Shown> shown;
 };
 
@@ -27,21 +44,21 @@ QString& LastFolder() {
     return folder;
 }
 
-QString ScriptedAnswer(const FileDialogs::Shown& shown) {
+Answer ScriptedAnswer(const FileDialogs::Shown& shown) {
     CurrentScript().shown.push_back(shown);
     if (CurrentScript().answers.empty()) {
         return {};
     }
-    const std::optional<QString> answer = CurrentScript().answers.front();
+    Answer answer = CurrentScript().answers.front();
     CurrentScript().answers.pop_front();
-    return answer.value_or(QString());
+    return answer;
 }
 
-QString RunDialog(QWidget* parent, const FileDialogs::Shown& shown) {
+Answer RunDialog(QWidget* parent, const FileDialogs::Shown& shown) {
     QFileDialog dialog(parent, shown.title, LastFolder(), shown.filter);
     if (shown.kind == FileDialogs::Kind::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -54,31 +71,47 @@ QString RunDialog(QWidget* parent, const FileDialogs::Shown& shown) {
                          });
         dialog.selectFile(shown.suggestedName);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    return dialog.selectedFiles().front();
+    return {dialog.selectedFiles(), dialog.selectedNameFilter()};
 }
 
-QString Pick(QWidget* parent, const FileDialogs::Shown& shown) {
-    const QString path = CurrentScript().on ? ScriptedAnswer(shown) : RunDialog(parent, shown);
-    if (!path.isEmpty()) {
-        LastFolder() = QFileInfo(path).absolutePath();
+Answer Pick(QWidget* parent, const FileDialogs::Shown& shown) {
+    Answer answer = CurrentScript().on ? ScriptedAnswer(shown) : RunDialog(parent, shown);
+    if (!answer.paths.isEmpty()) {
+        LastFolder() = QFileInfo(answer.paths.front()).absolutePath();
     }
-    return path;
+    if (answer.filter.isEmpty()) {
+        answer.filter = shown.filter.section(QStringLiteral(";;"), 0, 0);
+    }
+    return answer;
 }
 
 } // namespace
 
-QString FileDialogs::openFile(QWidget* parent, const QString& title, const QString& filter) {
-    return Pick(parent, {Kind::Open, title, filter, {}});
+QStringList FileDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter) {
+    return Pick(parent, {Kind::Open, title, filter, {}}).paths;
 }
 
 QString FileDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
                               const QString& suggestedName) {
-    const QString path = Pick(parent, {Kind::Save, title, filter, suggestedName});
-    // A platform's own dialog may ignore the default suffix.
-    return path.isEmpty() ? path : WithDefaultExtension(path, FirstExtensionOf(filter));
+    const Answer answer = Pick(parent, {Kind::Save, title, filter, suggestedName});
+    if (answer.paths.isEmpty()) {
+        return {};
+    }
+    // A platform's own dialog may ignore the default suffix, and none adds
+    // it to a name that has another: the name is made to agree here, and a
+    // file of the new name is not replaced unasked.
+    const QString& picked = answer.paths.front();
+    const QString path = WithFilterExtension(picked, answer.filter);
+    if (path != picked && QFileInfo::exists(path) &&
+        !MessageBox::confirm(
+            parent, title,
+            QStringLiteral("Файл «%1» уже есть. Заменить его?").arg(QFileInfo(path).fileName()))) {
+        return {};
+    }
+    return path;
 }
 
 void FileDialogs::setScripted(bool on) {
@@ -87,12 +120,16 @@ void FileDialogs::setScripted(bool on) {
     CurrentScript().shown.clear();
 }
 
-void FileDialogs::queuePath(const QString& path) {
-    CurrentScript().answers.emplace_back(path);
+void FileDialogs::queuePath(const QString& path, const QString& filter) {
+    CurrentScript().answers.push_back({{path}, filter});
+}
+
+void FileDialogs::queuePaths(const QStringList& paths) {
+    CurrentScript().answers.push_back({paths, {}});
 }
 
 void FileDialogs::queueCancel() {
-    CurrentScript().answers.emplace_back(std::nullopt);
+    CurrentScript().answers.emplace_back();
 }
 
 const std::vector<FileDialogs::Shown>& FileDialogs::shown() {
@@ -100,16 +137,17 @@ const std::vector<FileDialogs::Shown>& FileDialogs::shown() {
 }
 
 QString FirstExtensionOf(const QString& filter) {
-    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([^\s;()*]+))"));
-    const QRegularExpressionMatch match = pattern.match(filter);
-    return match.hasMatch() ? match.captured(1) : QString();
+    return ExtensionsOf(filter).value(0);
 }
 
-QString WithDefaultExtension(const QString& path, const QString& extension) {
-    if (extension.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
+QString WithFilterExtension(const QString& path, const QString& filter) {
+    const QStringList extensions = ExtensionsOf(filter);
+    const QString suffix = QFileInfo(path).suffix();
+    if (extensions.isEmpty() ||
+        (!suffix.isEmpty() && extensions.contains(suffix, Qt::CaseInsensitive))) {
         return path;
     }
-    return path + QLatin1Char('.') + extension;
+    return path + QLatin1Char('.') + extensions.front();
 }
 
 } // namespace tavorin::ui

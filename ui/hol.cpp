@@ -514,15 +514,30 @@ void Tfrm_hol::deleteCommand() {
 }
 
 void Tfrm_hol::importCommand() {
-    const QString path = FileDialogs::openFile(this, QString::fromUtf8(kImportTitle),
-                                               QString::fromUtf8(tavorin::ui::kImportFilter));
-    if (path.isEmpty()) {
+    const QString title = QString::fromUtf8(kImportTitle);
+    const QStringList paths =
+        FileDialogs::openFiles(this, title, QString::fromUtf8(tavorin::ui::kImportFilter));
+    if (paths.isEmpty()) {
         return;
     }
-    tavorin::ui::ImportFile file =
-        tavorin::ui::ReadImportFile(path, document().list(), cmb_Region->currentText());
+    tavorin::ui::ImportFile file;
+    try {
+        file = tavorin::ui::ReadImportFiles(paths, document().list(), cmb_Region->currentText());
+    } catch (const tavorin::SourceError& error) {
+        // What a spreadsheet in a Russian Windows saves: the user says how to read it.
+        if (error.kind() != tavorin::SourceErrorKind::Encoding) {
+            throw;
+        }
+        if (!MessageBox::askYesNo(this, title,
+                                  QString::fromUtf8(error.what()) +
+                                      QString::fromUtf8(tavorin::ui::kReadAsCp1251))) {
+            return;
+        }
+        file = tavorin::ui::ReadImportFiles(paths, document().list(), cmb_Region->currentText(),
+                                            tavorin::SourceEncoding::Cp1251);
+    }
     ImportDialog dialog(this);
-    recordStep(dialog.showImportDialog(view_, std::move(file.source), file.country));
+    recordStep(dialog.showImportDialog(view_, std::move(file)));
 }
 
 void Tfrm_hol::undoCommand() {

@@ -20,19 +20,32 @@ namespace tavorin::ui {
 
 namespace {
 
-enum AddedColumn { DateColumn, DayOffColumn, IntroducedColumn, WithdrawnColumn, NameColumn };
+enum AddedColumn {
+    DateColumn,
+    CountryColumn,
+    DayOffColumn,
+    IntroducedColumn,
+    WithdrawnColumn,
+    NameColumn
+};
+
+// Beside the country box: which records its code is for.
+constexpr const char* kForUnnamed = "для записей, где страна не указана";
+constexpr const char* kForCalendar = "для всех дней календаря";
+constexpr const char* kCalendarUnnamed = "в календаре страна не указана: проверьте код";
 
 QString YearText(const std::optional<int>& year) {
     return year ? QString::number(*year) : QString();
 }
 
-// A planned record as the main list would show it: date, flag, years, name.
+// A planned record as the main list would show it: date, country, flag, years, name.
 QTreeWidgetItem* AddedItem(const tavorin::Event& event) {
     auto* item = new QTreeWidgetItem(QStringList{
-        TwoDigits(event.day) + QLatin1Char('.') + TwoDigits(event.month),
+        TwoDigits(event.day) + QLatin1Char('.') + TwoDigits(event.month), FromCp1251(event.country),
         event.dayOff ? QStringLiteral("1") : QStringLiteral("0"), YearText(event.yearIntroduced),
         YearText(event.yearWithdrawn), FromCp1251(event.name)});
-    for (const int column : {DateColumn, DayOffColumn, IntroducedColumn, WithdrawnColumn}) {
+    for (const int column :
+         {DateColumn, CountryColumn, DayOffColumn, IntroducedColumn, WithdrawnColumn}) {
         item->setTextAlignment(column, Qt::AlignCenter);
     }
     return item;
@@ -76,17 +89,19 @@ void ImportDialog::createControls() {
     warning.setColor(QPalette::WindowText, QColor(200, 0, 0));
     countryRefusalLabel->setPalette(warning);
     countryRefusalLabel->hide();
+    countryHintLabel = MakeCaption(this, countryRefusalLabel->geometry());
 
     addedLabel = MakeCaption(this, QRect(8, 38, 544, 16));
     addedList = new QTreeWidget(this);
     addedList->setGeometry(8, 56, 544, 170);
-    addedList->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Не рабочий"),
-                                QStringLiteral("Год ввода"), QStringLiteral("Год вывода"),
-                                QStringLiteral("Название")});
+    addedList->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Страна"),
+                                QStringLiteral("Не рабочий"), QStringLiteral("Год ввода"),
+                                QStringLiteral("Год вывода"), QStringLiteral("Название")});
     addedList->setRootIsDecorated(false);
     addedList->setUniformRowHeights(true);
     addedList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (const auto& [column, width] : {std::pair{DateColumn, 50},
+                                        {CountryColumn, 50},
                                         {DayOffColumn, 75},
                                         {IntroducedColumn, 75},
                                         {WithdrawnColumn, 75}}) {
@@ -122,6 +137,7 @@ void ImportDialog::createControls() {
         {notesLabel, "notesLabel"},
         {notesList, "notesList", "Замечания"},
         {countryRefusalLabel, "countryRefusalLabel"},
+        {countryHintLabel, "countryHintLabel"},
     });
     connect(countryBox, &QComboBox::currentTextChanged, this,
             &ImportDialog::onCountryBoxTextChanged);
@@ -141,30 +157,34 @@ void ImportDialog::createButtons() {
 }
 
 std::vector<tavorin::EditRecord> ImportDialog::showImportDialog(tavorin::CountryView& view,
-                                                                tavorin::SourceRecords source,
-                                                                const QString& country) {
-    preview(view, std::move(source), country);
+                                                                ImportFile file) {
+    preview(view, std::move(file));
     if (exec() != QDialog::Accepted) {
         return {};
     }
     return tavorin::AddEvents(view, plan_.added);
 }
 
-void ImportDialog::preview(tavorin::CountryView& view, tavorin::SourceRecords source,
-                           const QString& country) {
+void ImportDialog::preview(tavorin::CountryView& view, ImportFile file) {
     list_ = &view.list();
-    source_ = std::move(source);
-    tavorin::ui::OfferCountries(countryBox, view.countries(), country); // no plan for each entry
+    file_ = std::move(file);
+    // no plan for each entry
+    tavorin::ui::OfferCountries(countryBox, view.countries(), file_.country);
+    const char* hint = file_.countryUnnamed          ? kCalendarUnnamed
+                       : file_.productionCalendars() ? kForCalendar
+                                                     : kForUnnamed;
+    countryHintLabel->setText(QString::fromUtf8(hint));
+    tavorin::ui::FitLabel(countryHintLabel, width() - countryHintLabel->x() - 8);
     planFor(countryBox->currentText());
     showPlan();
     countryBox->setFocus(Qt::TabFocusReason); // typing replaces the country
 }
 
-// A calendar holds no countries: the box's code, even an empty one, is every record's.
+// The box's code, even an empty one, is for the records PlanImportFile gives it.
 void ImportDialog::planFor(const QString& country) {
     cancelPreview();
     plan_ = {}; // nothing to add should the planning fail
-    plan_ = tavorin::PlanImport(*list_, source_, {country.toStdString(), false});
+    plan_ = tavorin::ui::PlanImportFile(file_, *list_, country);
 }
 
 void ImportDialog::planNow() {
@@ -190,6 +210,7 @@ void ImportDialog::showPlan() {
     countryRefusalLabel->setText(tavorin::ui::FromUtf8(plan_.countryRefusal));
     tavorin::ui::FitLabel(countryRefusalLabel, width() - countryRefusalLabel->x() - 8);
     countryRefusalLabel->setVisible(!plan_.countryRefusal.empty());
+    countryHintLabel->setVisible(plan_.countryRefusal.empty());
     setUpdatesEnabled(true);
     addedLabel->setText(QStringLiteral("Будут добавлены: %1").arg(plan_.added.size()));
     skippedLabel->setText(QStringLiteral("Не будут добавлены: %1").arg(plan_.skipped.size()));

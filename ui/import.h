@@ -6,6 +6,7 @@
 #include "exchange/import.h"
 #include "model/view/country_view.h"
 #include "model/view/editing.h"
+#include "ui/calendar_exchange.h"
 #include "ui/dialog_frame.h"
 
 #include <vector>
@@ -29,23 +30,23 @@ public:
 
     explicit ImportDialog(QWidget* parent = nullptr);
 
-    // Plans `source` against the view's list for `country` and shows the
-    // plan; the view's countries are on offer in the country box. On
+    // Plans `file` against the view's list for the country in the box (at
+    // first the file's) and shows the plan (PlanImportFile); the view's
+    // countries are on offer in the country box. On
     // "Добавить" the planned records are added (AddEvents) and their edits
     // returned; otherwise nothing changes and nothing is returned.
     // Throws what PlanImport throws before anything is shown.
-    std::vector<tavorin::EditRecord> showImportDialog(tavorin::CountryView& view,
-                                                      tavorin::SourceRecords source,
-                                                      const QString& country);
+    std::vector<tavorin::EditRecord> showImportDialog(tavorin::CountryView& view, ImportFile file);
     // The dialog as showImportDialog opens it, the plan shown, without
     // running it. The view outlives the dialog.
-    void preview(tavorin::CountryView& view, tavorin::SourceRecords source, const QString& country);
+    void preview(tavorin::CountryView& view, ImportFile file);
 
     const tavorin::ImportPlan& plan() const { return plan_; }
 
     QLabel* countryLabel = nullptr;
     QComboBox* countryBox = nullptr;
     QLabel* countryRefusalLabel = nullptr; // beside the box: why its code cannot be given
+    QLabel* countryHintLabel = nullptr;    // beside the box otherwise: which records it is for
     QLabel* addedLabel = nullptr;
     QTreeWidget* addedList = nullptr;
     QLabel* skippedLabel = nullptr;
@@ -67,7 +68,7 @@ private:
     void showPlan();
 
     const tavorin::EventList* list_ = nullptr;
-    tavorin::SourceRecords source_;
+    ImportFile file_;
     tavorin::ImportPlan plan_;
 };
 

@@ -4,6 +4,8 @@
 #include "model/calendar/event.h"
 #include "model/file/event_line.h"
 
+#include <algorithm>
+
 namespace tavorin {
 namespace {
 
@@ -227,6 +229,13 @@ void UndoEdits(CountryView& view, std::span<const EditRecord> edits) {
     const CountryView::Batch batch(view);
     for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
         UndoEdit(view, *edit);
+    }
+    // Rows taken back with none selected before (an import into a list
+    // without a selection) leave a row where the first of them stood, so that
+    // Delete and Enter act at once.
+    if (!view.selectedRow() && view.rowCount() > 0) {
+        const EditRecord& first = edits.front();
+        SelectAfterDeletion(view, std::min(first.positionAfter.value_or(0), view.rowCount()));
     }
     ScrollToSelection(view);
 }

@@ -77,7 +77,8 @@ void UndoEdit(CountryView& view, const EditRecord& edit);
 void RedoEdit(CountryView& view, const EditRecord& edit);
 // One step of the history: its records taken back last first, or made again
 // in order. More than one record is told to the view as one change, and the
-// selected row is brought into view.
+// selected row is brought into view; several taken back with no row left
+// selected select the row where the first of them stood.
 void UndoEdits(CountryView& view, std::span<const EditRecord> edits);
 void RedoEdits(CountryView& view, std::span<const EditRecord> edits);
 

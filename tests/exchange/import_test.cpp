@@ -191,6 +191,47 @@ TEST(PlanImport, OptionsGiveEveryRecordTheirCountryAndDayOff) {
                           }));
 }
 
+// The editor's box: a record naming its country keeps it; the fallback is
+// checked only when a record needs it, and then refused once.
+TEST(PlanImport, TheOtherwiseCountryIsForRecordsNamingNone) {
+    const struct {
+        const char* name;
+        std::vector<Record> records;
+        std::string otherwise;
+        std::vector<std::string> countries; // of the records added
+        std::string refusal;
+    } cases[] = {
+        {"one names none", {Rec(5, 9, " ", "a"), Rec(5, 9, "BLR", "b")}, "KAZ", {"KAZ", "BLR"}, ""},
+        {"all name theirs", {Rec(5, 9, "RUS", "a")}, "X", {"RUS"}, ""},
+        {"a refused fallback needed",
+         {Rec(5, 9, "", "a"), Rec(5, 9, "RUS", "b")},
+         "X",
+         {},
+         "Название страны должно состоять из 3 символов"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportOptions options;
+        options.otherwiseCountry = c.otherwise;
+        const ImportPlan plan = PlanImport(ListOf("ALL\r\n"), SourceOf(c.records), options);
+        std::vector<std::string> countries;
+        for (const Event& event : plan.added) {
+            countries.push_back(event.country);
+        }
+        EXPECT_EQ(countries, c.countries);
+        EXPECT_EQ(plan.countryRefusal, c.refusal);
+    }
+    // The country of the options still decides every record's.
+    ImportOptions both;
+    both.country = "UKR";
+    both.otherwiseCountry = "KAZ";
+    const ImportPlan plan =
+        PlanImport(ListOf("ALL\r\n"), SourceOf({Rec(5, 9, "", "a"), Rec(5, 9, "RUS", "b")}), both);
+    ASSERT_EQ(plan.added.size(), 2u);
+    EXPECT_EQ(plan.added[0].country, "UKR");
+    EXPECT_EQ(plan.added[1].country, "UKR");
+}
+
 TEST(PlanImport, SkipsWhatTheListOrTheSourceAlreadyHolds) {
     const EventList list = ListOf("05 09 RUS 1 1945      День Победы\r\n" // line 0: not a record
                                   "01 01 ALL 1           Новый год\r\n"

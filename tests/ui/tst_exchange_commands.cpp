@@ -88,6 +88,11 @@ private slots:
     void importProductionCalendar();
     void importReadsAsTheCommandLine_data();
     void importReadsAsTheCommandLine();
+    void importKeepsTheRecordsCountries_data();
+    void importKeepsTheRecordsCountries();
+    void aRecordNamingNoCountryTakesTheBoxs();
+    void productionCalendarForAnotherCountry_data();
+    void productionCalendarForAnotherCountry();
     void exportByFormat_data();
     void exportByFormat();
     void exportNamesTheRecordsLeftOut_data();
@@ -96,6 +101,13 @@ private slots:
     void exportErrors_data();
     void exportErrors();
     void saveDialogAddsTheExtension();
+    void theFilterPickedInTheDialogDecidesTheFormat();
+    void severalProductionCalendarsAtOnce();
+    void severalFilesOtherThanProductionCalendars();
+    void theFilterExtensionAddedReplacesNothingUnasked_data();
+    void theFilterExtensionAddedReplacesNothingUnasked();
+    void aWindows1251TableIsReadWhenTheUserSays_data();
+    void aWindows1251TableIsReadWhenTheUserSays();
     void previewControlsHaveNames();
 
 private:
@@ -184,15 +196,19 @@ QStringList Lines(const QListWidget* list) {
     return lines;
 }
 
+constexpr int kCountryColumn = 1; // of the records to be added
+
 // The preview as the user sees it; each added row's columns joined by '|'.
 struct Preview {
     QString title;
     bool countryFocused = false;
     QString country;
     QStringList offered;
-    QStringList added, skipped, notes;
-    QStringList counts;     // the three captions
-    QString countryMessage; // shown beside the country box
+    QStringList added, skipped, notes; // an added row without its country
+    QStringList countries;             // each added row's
+    QString countryHint;               // beside the country box when it is not refused
+    QStringList counts;                // the three captions
+    QString countryMessage;            // shown beside the country box
     bool canAdd = false;
     bool addIsDefault = false;
 };
@@ -211,7 +227,11 @@ Preview Read(const ImportDialog& dialog) {
         const QTreeWidgetItem* item = dialog.addedList->topLevelItem(row);
         QStringList columns;
         for (int column = 0; column < dialog.addedList->columnCount(); ++column) {
-            columns << item->text(column);
+            if (column == kCountryColumn) {
+                preview.countries << item->text(column);
+            } else {
+                columns << item->text(column);
+            }
         }
         preview.added << columns.join('|');
     }
@@ -222,6 +242,9 @@ Preview Read(const ImportDialog& dialog) {
     const auto* message = dialog.findChild<QLabel*>("countryRefusalLabel");
     if (message != nullptr && message->isVisible()) {
         preview.countryMessage = message->text();
+    }
+    if (dialog.countryHintLabel->isVisible()) {
+        preview.countryHint = dialog.countryHintLabel->text();
     }
     preview.canAdd = dialog.addButton->isEnabled();
     preview.addIsDefault = dialog.addButton->isDefault();
@@ -245,6 +268,51 @@ void TypeInto(QWidget* window, const QString& text) {
 tavorin::Record Yearly(int month, int day, const char* country, bool dayOff,
                        std::optional<int> introduced, const char* name) {
     return {month, day, country, dayOff, introduced, std::nullopt, name};
+}
+
+// What `tavorin-cli import --dry-run` printed and told, and its exit code.
+struct CliRun {
+    int exitCode = -1;
+    QStringList printed; // its lines
+    QString told;
+};
+
+// `country` empty: no --country.
+CliRun RunCliDryRun(const QString& data, const QStringList& sources, const QString& country) {
+    QProcess process;
+    QStringList arguments = QStringList{"import", "--dry-run", "-f", data} + sources;
+    if (!country.isEmpty()) {
+        arguments << "--country" << country;
+    }
+    process.start(QStringLiteral(TAVORIN_CLI_PATH), arguments);
+    CliRun run;
+    if (!process.waitForFinished(30000)) {
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.printed =
+        QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.told = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The dry run's report of `plan`, line by line.
+QStringList CliReport(const tavorin::ImportPlan& plan) {
+    QStringList report = {QString::fromUtf8("Добавлено событий: %1").arg(plan.added.size())};
+    for (const tavorin::Event& event : plan.added) {
+        report << "  " +
+                      QString::fromStdString(tavorin::Cp1251ToUtf8(tavorin::LineFromEvent(event)));
+    }
+    const auto notes = [&report](const char* heading, const std::vector<tavorin::Note>& told) {
+        report << QString::fromUtf8("%1: %2").arg(QString::fromUtf8(heading)).arg(told.size());
+        for (const tavorin::Note& note : told) {
+            report << "  " + QString::fromStdString(note.subject + ": " + note.reason);
+        }
+    };
+    notes("Пропущено", plan.skipped);
+    notes("Замечания", plan.notes);
+    report << QString::fromUtf8("Пробный запуск: файл не изменён");
+    return report;
 }
 
 } // namespace
@@ -376,7 +444,7 @@ void ExchangeCommandsTest::menuReachesTheCommands() {
     } else {
         QCOMPARE(shown.kind, FileDialogs::Kind::Save);
         QCOMPARE(shown.title, QString::fromUtf8("Экспорт"));
-        QCOMPARE(shown.filter, "iCalendar (*.ics);;CSV (*.csv);;JSON (*.json)");
+        QCOMPARE(shown.filter, "iCalendar (*.ics *.ical);;CSV (*.csv);;JSON (*.json)");
         QCOMPARE(shown.suggestedName, "RUS.ics");
     }
     QVERIFY(!w.PopupMenu1->isVisible());
@@ -456,6 +524,9 @@ void ExchangeCommandsTest::importPreview() {
         QVERIFY(messageBesideBox);
     }
     QCOMPARE(shown.added, added);
+    // A calendar of another program names no country: the box gives each one its own.
+    QCOMPARE(first.countryHint, QString::fromUtf8("для записей, где страна не указана"));
+    QCOMPARE(shown.countries, QStringList(added.size(), country));
     QCOMPARE(shown.skipped, skipped);
     QCOMPARE(shown.notes, notes);
     QCOMPARE(shown.counts, Counts(int(added.size()), int(skipped.size()), int(notes.size())));
@@ -827,18 +898,20 @@ void ExchangeCommandsTest::importReadsAsTheCommandLine() {
     std::optional<tavorin::ui::ImportFile> file;
     QString failure;
     try {
-        file = tavorin::ui::ReadImportFile(path, list, "RUS");
+        file = tavorin::ui::ReadImportFiles({path}, list, "RUS");
     } catch (const tavorin::SourceError& error) {
         failure = QString::fromUtf8(error.what());
     }
 
-    QProcess cli;
-    QStringList arguments = {"import", "--dry-run", "-f", data, path};
-    arguments << "--country" << (file ? file->country : QStringLiteral("RUS"));
-    cli.start(QStringLiteral(TAVORIN_CLI_PATH), arguments);
-    QVERIFY(cli.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString told = QString::fromUtf8(cli.readAllStandardError());
+    // The box's country is the command line's --country for a production
+    // calendar and for records that name none; a record naming its own keeps it.
+    const bool namesNone = !file || file->productionCalendars() ||
+                           std::ranges::all_of(file->source.records, [](const auto& record) {
+                               return record.country.empty();
+                           });
+    const CliRun cli =
+        RunCliDryRun(data, {path}, namesNone ? (file ? file->country : "RUS") : QString());
+    const QString& told = cli.told;
     if (!file) {
         // Both word the error of the one reader, each in its own way.
         const std::string bytes = text.toStdString();
@@ -849,49 +922,172 @@ void ExchangeCommandsTest::importReadsAsTheCommandLine() {
         } catch (const tavorin::SourceError& error) {
             QCOMPARE(failure,
                      QString::fromStdString(tavorin::SourceFailure(name.toStdString(), error)));
-            QCOMPARE(cli.exitCode(), 1);
+            QCOMPARE(cli.exitCode, 1);
             QVERIFY2(told.contains(path + ": " + QString::fromUtf8(error.what())),
                      qPrintable(told));
         }
         return;
     }
-    QVERIFY2(cli.exitCode() == 0, qPrintable(told));
-    const tavorin::ImportPlan plan =
-        tavorin::PlanImport(list, file->source, {file->country.toStdString(), false});
+    QVERIFY2(cli.exitCode == 0, qPrintable(told));
+    const tavorin::ImportPlan plan = tavorin::ui::PlanImportFile(*file, list, file->country);
     QVERIFY(!plan.added.empty());
-    QStringList report = {QString::fromUtf8("Добавлено событий: %1").arg(plan.added.size())};
-    for (const tavorin::Event& event : plan.added) {
-        report << "  " +
-                      QString::fromStdString(tavorin::Cp1251ToUtf8(tavorin::LineFromEvent(event)));
+    QCOMPARE(cli.printed, CliReport(plan));
+}
+
+void ExchangeCommandsTest::importKeepsTheRecordsCountries_data() {
+    QTest::addColumn<QString>("exported");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("CSV") << "rus.csv"
+                         << "CSV (*.csv)";
+    QTest::newRow("JSON") << "rus.json"
+                          << "JSON (*.json)";
+    QTest::newRow("iCalendar") << "rus.ics" << QString();
+}
+
+// The RUS view exported and imported into a list of nothing but its default
+// country ALL: each record keeps the country it was exported with, and the
+// preview shows it.
+void ExchangeCommandsTest::importKeepsTheRecordsCountries() {
+    QFETCH(QString, exported);
+    QFETCH(QString, filter);
+    FileDialogs::queuePath(outputPath(exported), filter);
+    choose(open().exportAction, "menu key");
+    QVERIFY(MessageBox::shown().empty());
+
+    main_ = std::make_unique<MainWindowUnderTest>(FileText({"ALL"}));
+    Tfrm_hol& w = open();
+    QCOMPARE(w.cmb_Region->currentText(), "ALL");
+    FileDialogs::queuePath(outputPath(exported));
+    Preview shown;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Return);
+    });
+    choose(w.importAction, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(shown.country, "ALL");
+    QCOMPARE(shown.countries, QStringList({"RUS", "ALL", "ALL", "RUS", "RUS"}));
+    QCOMPARE(shown.countryHint, QString::fromUtf8("для записей, где страна не указана"));
+    QCOMPARE(KeysOf(w), kRusKeys);
+}
+
+// Records that name their country keep it; one that names none takes the box's.
+void ExchangeCommandsTest::aRecordNamingNoCountryTakesTheBoxs() {
+    open();
+    FileDialogs::queuePath(writeSource("rows.csv",
+                                       "month,day,country,day_off,introduced,withdrawn,name\r\n"
+                                       "3,8,,0,,,Женский день\r\n"
+                                       "3,22,KAZ,1,,,Наурыз\r\n"));
+    Preview shown;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        Type(&dialog, "BLR");
+        QTRY_COMPARE(Read(dialog).country, "BLR");
+        QTRY_COMPARE(Read(dialog).countries, QStringList({"BLR", "KAZ"}));
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(main_->window()->importAction, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(shown.countries, QStringList({"BLR", "KAZ"}));
+    QCOMPARE(shown.added, QStringList({QString::fromUtf8("08.03|0|||Женский день"),
+                                       QString::fromUtf8("22.03|1|||Наурыз")}));
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::productionCalendarForAnotherCountry_data() {
+    QTest::addColumn<bool>("ownCountry"); // the calendar's country="by" kept
+    QTest::addColumn<QString>("first");   // the country the preview starts with
+    QTest::addColumn<QString>("hint");    // beside the box at first
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("its own country, then RUS")
+        << true << "BLR" << QString::fromUtf8("для всех дней календаря") << "RUS";
+    QTest::newRow("no country of its own, then BLR")
+        << false << "RUS" << QString::fromUtf8("в календаре страна не указана: проверьте код")
+        << "BLR";
+}
+
+// The list holds 2 January as a RUS day off. A production calendar planned
+// for the country typed is read again for it: its days off are checked
+// against that country's records, and the preview is what
+// `tavorin-cli import --country` adds and skips.
+void ExchangeCommandsTest::productionCalendarForAnotherCountry() {
+    QFETCH(bool, ownCountry);
+    QFETCH(QString, first);
+    QFETCH(QString, hint);
+    QFETCH(QString, typed);
+    main_ = std::make_unique<MainWindowUnderTest>(
+        FileText({"RUS", "01 02 RUS 1           Новогодние каникулы",
+                  "05 09 ALL 1 1945      "
+                  "День Победы"}));
+    Tfrm_hol& w = open();
+    std::string calendar = ReadBytes(std::filesystem::path(TAVORIN_PRODCAL_DIR) / "by2024.xml");
+    if (!ownCountry) {
+        const std::string attribute = " country=\"by\"";
+        const std::size_t at = calendar.find(attribute);
+        QVERIFY(at != std::string::npos);
+        calendar.erase(at, attribute.size());
     }
-    const auto notes = [&report](const char* heading, const std::vector<tavorin::Note>& told) {
-        report << QString::fromUtf8("%1: %2").arg(QString::fromUtf8(heading)).arg(told.size());
-        for (const tavorin::Note& note : told) {
-            report << "  " + QString::fromStdString(note.subject + ": " + note.reason);
-        }
-    };
-    notes("Пропущено", plan.skipped);
-    notes("Замечания", plan.notes);
-    report << QString::fromUtf8("Пробный запуск: файл не изменён");
-    QCOMPARE(printed.split('\n', Qt::SkipEmptyParts), report);
+    const QString path = writeSource("by-2024.xml", calendar);
+    FileDialogs::queuePath(path);
+    Preview before, after;
+    tavorin::ImportPlan plan;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        before = Read(dialog);
+        Type(&dialog, typed);
+        QTRY_COMPARE(Read(dialog).country, typed);
+        // Planned for it once every record shown is of it.
+        QTRY_COMPARE(Read(dialog).countries, QStringList(dialog.plan().added.size(), typed));
+        after = Read(dialog);
+        plan = dialog.plan();
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(w.importAction, "menu key");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(before.country, first);
+    QCOMPARE(before.countryHint, hint);
+    const QString january2 =
+        QString::fromUtf8("Новый год: 02.01.2024: в списке уже есть выходной в этот день");
+    QCOMPARE(before.skipped.contains(january2), first == "RUS");
+    QCOMPARE(after.skipped.contains(january2), typed == "RUS");
+    QCOMPARE(after.countries, QStringList(after.added.size(), typed));
+    const CliRun cli = RunCliDryRun(main_->folder().file().c_str(), {path}, typed);
+    QVERIFY2(cli.exitCode == 0, qPrintable(cli.told));
+    QCOMPARE(cli.printed, CliReport(plan));
+    QCOMPARE(after.counts,
+             Counts(int(plan.added.size()), int(plan.skipped.size()), int(plan.notes.size())));
 }
 
 void ExchangeCommandsTest::exportByFormat_data() {
-    QTest::addColumn<QString>("picked");
-    QTest::newRow("CSV") << "rows.csv";
-    QTest::newRow("JSON") << "rows.JSON";
+    QTest::addColumn<QString>("picked");  // the name given in the save dialog
+    QTest::addColumn<QString>("filter");  // the filter picked there
+    QTest::addColumn<QString>("written"); // the file written, in the filter's format
+    QTest::newRow("CSV") << "rows.csv"
+                         << "CSV (*.csv)"
+                         << "rows.csv";
+    QTest::newRow("JSON, the extension in capitals") << "rows.JSON"
+                                                     << "JSON (*.json)"
+                                                     << "rows.JSON";
+    QTest::newRow("another format's extension") << "rows.csv"
+                                                << "JSON (*.json)"
+                                                << "rows.csv.json";
+    QTest::newRow("an extension of none") << "rows.txt"
+                                          << "CSV (*.csv)"
+                                          << "rows.txt.csv";
 }
 
-// The shown rows in the format the name asks for, read back by its reader.
+// The shown rows in the format the filter picked asks for, read back by its reader.
 void ExchangeCommandsTest::exportByFormat() {
     QFETCH(QString, picked);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
     Tfrm_hol& w = open();
-    FileDialogs::queuePath(outputPath(picked));
+    FileDialogs::queuePath(outputPath(picked), filter);
     choose(w.exportAction, "menu key");
     QVERIFY(MessageBox::shown().empty());
-    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath(picked)));
+    QCOMPARE(QDir(sources_->path()).entryList(QDir::Files), QStringList{written});
+    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath(written)));
     const tavorin::SourceRecords read =
-        picked.endsWith(".csv") ? tavorin::ReadCsv(text) : tavorin::ReadJson(text);
+        filter.startsWith("CSV") ? tavorin::ReadCsv(text) : tavorin::ReadJson(text);
     QCOMPARE(read.records.size(), std::size_t(kRusKeys.size()));
     QCOMPARE(read.records.front(), Yearly(1, 7, "RUS", true, 1991, "Рождество"));
 }
@@ -1017,6 +1213,172 @@ void ExchangeCommandsTest::saveDialogAddsTheExtension() {
     QCOMPARE(
         tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("holidays.ics")))).records,
         tavorin::ReadICalendar(ReadBytes(tavorin::ui::PathOf(outputPath("first.ics")))).records);
+}
+
+// The filter picked in the dialog itself, a name typed with another extension.
+void ExchangeCommandsTest::theFilterPickedInTheDialogDecidesTheFormat() {
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath("first.ics")); // remembers the folder
+    choose(w.exportAction, "menu key");
+    FileDialogs::setScripted(false);
+    QString filter;
+    ModalDriver<QFileDialog> driver([&](QFileDialog& dialog) {
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (types == nullptr || name == nullptr) {
+            return;
+        }
+        FocusField(types);
+        Key(&dialog, Qt::Key_Down); // iCalendar, CSV
+        filter = dialog.selectedNameFilter();
+        FocusField(name);
+        Keys(&dialog, QKeySequence::SelectAll);
+        Type(&dialog, "holidays.txt");
+        Key(&dialog, Qt::Key_Return);
+    });
+    choose(w.exportAction, "menu key");
+    FileDialogs::setScripted(true);
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(filter, "CSV (*.csv)");
+    QVERIFY(MessageBox::shown().empty());
+    QVERIFY(!QFileInfo::exists(outputPath("holidays.txt")));
+    const std::string text = ReadBytes(tavorin::ui::PathOf(outputPath("holidays.txt.csv")));
+    QCOMPARE(tavorin::ReadCsv(text).records.size(), std::size_t(kRusKeys.size()));
+}
+
+// Two years' files picked in the dialog at once are read together, as the
+// command line reads its sources.
+void ExchangeCommandsTest::severalProductionCalendarsAtOnce() {
+    Tfrm_hol& w = open();
+    QStringList paths;
+    for (const char* year : {"2024", "2025"}) {
+        paths << writeSource(QStringLiteral("by-%1.xml").arg(year),
+                             ReadBytes(std::filesystem::path(TAVORIN_PRODCAL_DIR) /
+                                       (std::string("by") + year + ".xml")));
+    }
+    FileDialogs::setScripted(false);
+    bool several = false;
+    ModalDriver<QFileDialog> files([&](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) {
+            return;
+        }
+        several = dialog.fileMode() == QFileDialog::ExistingFiles;
+        dialog.setDirectory(sources_->path());
+        FocusField(name);
+        Type(&dialog, R"("by-2024.xml" "by-2025.xml")");
+        Key(&dialog, Qt::Key_Return);
+    });
+    Preview shown;
+    tavorin::ImportPlan plan;
+    ModalDriver<ImportDialog> preview([&](ImportDialog& dialog) {
+        shown = Read(dialog);
+        plan = dialog.plan();
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(w.importAction, "menu key");
+    FileDialogs::setScripted(true);
+    QCOMPARE(files.openings(), 1);
+    QVERIFY(several);
+    QCOMPARE(preview.openings(), 1);
+    QCOMPARE(shown.country, "BLR");
+    // Both years: Радуница on 14 May 2024 and on 29 April 2025.
+    for (const char* radunitsa : {"14.05|1|2024|", "29.04|1|2025|"}) {
+        QVERIFY2(std::ranges::any_of(shown.added,
+                                     [radunitsa](const QString& row) {
+                                         return row.startsWith(QString::fromUtf8(radunitsa)) &&
+                                                row.endsWith(QString::fromUtf8("Радуница"));
+                                     }),
+                 radunitsa);
+    }
+    const CliRun cli = RunCliDryRun(main_->folder().file().c_str(), paths, "BLR");
+    QVERIFY2(cli.exitCode == 0, qPrintable(cli.told));
+    QCOMPARE(cli.printed, CliReport(plan));
+    expectNothingChanged();
+}
+
+// Only production calendars are read together; two tables are refused, as
+// the command line refuses them.
+void ExchangeCommandsTest::severalFilesOtherThanProductionCalendars() {
+    open();
+    const std::string table = "month,day,country,day_off,introduced,withdrawn,name\r\n"
+                              "3,8,ALL,0,,,Женский день\r\n";
+    FileDialogs::queuePaths({writeSource("a.csv", table), writeSource("b.csv", table)});
+    ModalDriver<ImportDialog> driver({});
+    choose(main_->window()->importAction, "menu key");
+    QCOMPARE(driver.openings(), 0);
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
+    QCOMPARE(MessageBox::shown().front().text,
+             QString::fromUtf8("несколько источников читаются только как производственные "
+                               "календари."));
+    expectNothingChanged();
+}
+
+void ExchangeCommandsTest::theFilterExtensionAddedReplacesNothingUnasked_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replaced") << true;
+    QTest::newRow("kept") << false;
+}
+
+// The dialog asked about the name typed, not about the one the filter's
+// extension makes: a file of that name is replaced only when the user says so.
+void ExchangeCommandsTest::theFilterExtensionAddedReplacesNothingUnasked() {
+    QFETCH(bool, replace);
+    Tfrm_hol& w = open();
+    const QString existing = writeSource("rows.txt.csv", "kept\r\n");
+    FileDialogs::queuePath(outputPath("rows.txt"), "CSV (*.csv)");
+    MessageBox::setNextAnswer(replace);
+    choose(w.exportAction, "menu key");
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Confirmation);
+    QCOMPARE(MessageBox::shown().front().text,
+             QString::fromUtf8("Файл «rows.txt.csv» уже есть. Заменить его?"));
+    const std::string text = ReadBytes(tavorin::ui::PathOf(existing));
+    if (replace) {
+        QCOMPARE(tavorin::ReadCsv(text).records.size(), std::size_t(kRusKeys.size()));
+    } else {
+        QCOMPARE(text, "kept\r\n");
+    }
+    QVERIFY(!QFileInfo::exists(outputPath("rows.txt")));
+}
+
+void ExchangeCommandsTest::aWindows1251TableIsReadWhenTheUserSays_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("read as Windows-1251") << true;
+    QTest::newRow("left") << false;
+}
+
+// What a spreadsheet in a Russian Windows saves: the message says what the
+// file is and asks whether to read it so; no command-line option in it.
+void ExchangeCommandsTest::aWindows1251TableIsReadWhenTheUserSays() {
+    QFETCH(bool, yes);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(
+        writeSource("rows.csv", Cp1251("month,day,country,day_off,introduced,withdrawn,name\r\n"
+                                       "3,8,ALL,0,,,Женский день\r\n")));
+    MessageBox::setNextAnswer(yes);
+    Preview shown;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        shown = Read(dialog);
+        Key(&dialog, Qt::Key_Escape);
+    });
+    choose(w.importAction, "menu key");
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    const MessageBox::Shown& asked = MessageBox::shown().front();
+    QCOMPARE(asked.kind, MessageBox::Kind::Question);
+    QVERIFY2(
+        asked.text.startsWith(QString::fromUtf8(
+            "Не удалось импортировать файл «rows.csv»: CSV, строка 2: текст не в кодировке UTF-8")),
+        qPrintable(asked.text));
+    QVERIFY2(asked.text.endsWith(QString::fromUtf8("прочитать его в этой кодировке?")),
+             qPrintable(asked.text));
+    QVERIFY(!asked.text.contains("--"));
+    QCOMPARE(driver.openings(), yes ? 1 : 0);
+    if (yes) {
+        QCOMPARE(shown.added, QStringList({QString::fromUtf8("08.03|0|||Женский день")}));
+    }
+    expectNothingChanged();
 }
 
 void ExchangeCommandsTest::previewControlsHaveNames() {

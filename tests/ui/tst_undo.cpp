@@ -64,6 +64,8 @@ private slots:
     void undoBringsARowBackToItsPlace_data();
     void undoBringsARowBackToItsPlace();
     void undoTakesBackANewCountry();
+    void aStepOfSeveralLeavesARowToActOn_data();
+    void aStepOfSeveralLeavesARowToActOn();
 
 private:
     Tfrm_hol& open(QStringList arguments = {});
@@ -633,6 +635,53 @@ void UndoTest::undoTakesBackANewCountry() {
     press("Ctrl+Y");
     QCOMPARE(countries(), before + QStringList{"XYZ"});
     QCOMPARE(w.cmb_Region->currentText(), "RUS");
+}
+
+void UndoTest::aStepOfSeveralLeavesARowToActOn_data() {
+    QTest::addColumn<QStringList>("startArguments");
+    QTest::addColumn<QString>("how"); // "undo" or "redo"
+    QTest::addColumn<QString>("key"); // Delete or Enter
+    QTest::addColumn<QString>("selected");
+    for (const char* key : {"Delete", "Enter"}) {
+        QTest::addRow("undo, %s, a row selected before", key)
+            << QStringList{"5"} << "undo" << key << "0509ALL";
+        // 01.06 stood before 03.07 of ALL.
+        QTest::addRow("undo, %s, none selected before", key)
+            << QStringList{"0"} << "undo" << key << "0703ALL";
+        QTest::addRow("redo, %s", key) << QStringList{"0"} << "redo" << key << "0612RUS";
+    }
+}
+
+// After an import undone or redone a row is selected in the list: Delete
+// asks about it and Enter opens it, with no click first. Undone with none
+// selected before, the row where the first record stood is.
+void UndoTest::aStepOfSeveralLeavesARowToActOn() {
+    QFETCH(QStringList, startArguments);
+    QFETCH(QString, how);
+    QFETCH(QString, key);
+    QFETCH(QString, selected);
+    Tfrm_hol& w = open(startArguments);
+    runCommand("import");
+    press("Ctrl+Z");
+    if (how == "redo") {
+        press("Ctrl+Y");
+    }
+    QCOMPARE(shown().selected, selected);
+    MessageBox::setNextAnswer(false);
+    QString opened;
+    DialogDriver driver([&opened](Tfrm_edit& dialog) {
+        opened = dialog.txt_Name->text();
+        Key(&dialog, Qt::Key_Escape);
+    });
+    Key(&w, key == "Delete" ? Qt::Key_Delete : Qt::Key_Return);
+    if (key == "Delete") {
+        QCOMPARE(boxesOf(MessageBox::Kind::Question).size(), 1u);
+        QCOMPARE(driver.openings(), 0);
+    } else {
+        QVERIFY(MessageBox::shown().empty());
+        QCOMPARE(driver.openings(), 1);
+        QVERIFY(!opened.isEmpty());
+    }
 }
 
 QTEST_MAIN(UndoTest)
