@@ -3,13 +3,18 @@
 // the ones before it, so every record is in the file afterwards and no run
 // is refused because the file changed under it.
 
+#include "model/file/event_list.h"
+#include "model/file/writer_lock.h"
 #include "tests/reliability/child_process.h"
 #include "tests/reliability/scratch.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavorin::testing {
@@ -64,6 +69,52 @@ TEST(ManyWriters, EveryRunAtOnceAddsItsRecord) {
             << "run " << i << ": " << results[i].out;
     }
     EXPECT_EQ(YearsInFile(dir.file()), expected);
+}
+
+// A run that finds the file's lock taken for longer than it waits writes
+// nothing and says why.
+TEST(ManyWriters, RunThatCannotGetTheLockExitsOneAndWritesNothing) {
+    ScratchDir dir;
+    WriteBytes(dir.file(), "BLR\r\n");
+    const WriterLock held(dir.file());
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult result = RunProgram(SeriesOfYear(dir.file(), kFirstYear));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kWriterLockWait);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "tavorin-cli: Файл «" + dir.file().string() +
+                              "» занят: его записывает другая программа. Ничего не записано; "
+                              "попробуйте ещё раз позже.\n");
+    EXPECT_EQ(ReadBytes(dir.file()), "BLR\r\n");
+    EXPECT_EQ(StrayEntries(dir.path()), std::vector<std::string>{});
+}
+
+// A run started while another writer is between its load and its save waits
+// for it and builds on what it saved: neither is refused, both records stay.
+TEST(ManyWriters, RunWaitsForTheWriterBeforeItAndReadsItsSave) {
+    ScratchDir dir;
+    WriteBytes(dir.file(), "BLR\r\n");
+    std::promise<void> taken;
+    std::string otherError;
+    std::thread other([&] {
+        const WriterLock lock(dir.file());
+        FileSnapshot read;
+        EventList list = ReadFile(dir.file(), read);
+        taken.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        list.append("05 09 BLR 1 1945      Victory");
+        try {
+            SaveEvents(list, dir.file(), "BLR", read); // refused had the run saved meanwhile
+        } catch (const FileError& error) {
+            otherError = error.what();
+        }
+    });
+    taken.get_future().wait();
+    const ChildResult result = RunProgram(SeriesOfYear(dir.file(), kFirstYear));
+    other.join();
+    EXPECT_EQ(otherError, "");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(YearsInFile(dir.file()), (std::multiset<int>{1945, kFirstYear}));
 }
 
 } // namespace
