@@ -3,13 +3,13 @@
 // Another writer is another thread here (the lock is the thread's); the
 // reliability tests have other processes.
 
+#include "model/base/errors.h"
 #include "model/file/file_io.h"
 #include "model/file/writer_lock.h"
 #include "model/view/document.h"
 #include "tests/model/test_files.h"
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -25,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::DataFileTest;
 using test::ReadBytes;
-using test::WriteBytes;
 
 constexpr std::chrono::milliseconds kShortWait{200};
 
@@ -130,7 +129,7 @@ TEST_P(LockFileInTheWay, IsRefusedAndNothingIsMadeElsewhere) {
         ADD_FAILURE() << "locked through " << GetParam().name;
     } catch (const FileError& error) {
         EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + lockFile.string() + "\". " +
-                                                 std::strerror(GetParam().error));
+                                                 SystemErrorText(GetParam().error));
     }
     EventList list = ReadFile(file());
     EXPECT_THROW(SaveEvents(list, file(), "ALL"), FileError);
