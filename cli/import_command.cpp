@@ -110,8 +110,13 @@ void AddAndSave(Document& document, const std::vector<Event>& events) {
 
 // The data file as the editor would open it for adding: loaded when it is
 // there (a file that does not load is refused: a save would move the line
-// that stops it), else starting as ALL.
-void OpenForAdding(Document& document, const std::string& file) {
+// that stops it), else starting as ALL. Unless a dry run, the file's writer
+// lock is held from before the look until the command ends, so that the plan
+// is made from the file that its save replaces.
+void OpenForAdding(Document& document, const std::string& file, bool dryRun) {
+    if (!dryRun) {
+        document.holdWriterLock();
+    }
     if (DataFileExists(file)) {
         LoadDataFile(document);
     } else {
@@ -154,7 +159,7 @@ int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
     const SourceRecords source =
         MovingFeastSource(rule, arguments.from, arguments.to, arguments.name, arguments.dayOff);
     Document document(arguments.file);
-    OpenForAdding(document, arguments.file);
+    OpenForAdding(document, arguments.file, arguments.dryRun);
     ImportOptions options;
     options.country = arguments.country.empty()
                           ? Cp1251ToUtf8(Trim(document.list().line(document.list().first())))
@@ -181,7 +186,7 @@ int RunImport(const ImportArguments& arguments, std::istream& in, std::ostream& 
                              "какой день выходной");
         }
         Document document(arguments.file);
-        OpenForAdding(document, arguments.file);
+        OpenForAdding(document, arguments.file, arguments.dryRun);
         const SourceRecords source =
             ReadSources(arguments, *format, std::move(bytes), in, document.list());
         return AddSource(document, source, arguments, out);
@@ -205,7 +210,7 @@ int RunImport(const ImportArguments& arguments, std::istream& in, std::ostream& 
     }
 
     Document document(arguments.file);
-    OpenForAdding(document, arguments.file);
+    OpenForAdding(document, arguments.file, arguments.dryRun);
     return AddSource(document, source, arguments, out);
 }
 

@@ -5,6 +5,7 @@
 #include "model/base/fast_paths.h"
 #include "model/base/huge_pages.h"
 #include "model/file/file_io.h"
+#include "model/file/writer_lock.h"
 #include "model/order/collation.h"
 
 #include <algorithm>
@@ -370,9 +371,21 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot) {
         ThrowCannotOpen(path, EINVAL); // a device or pipe is no list file
     } else {
         // Missing (a folder of that name does not count): created as a save
-        // of an empty list would, which fails with a folder in the way.
-        fd.reset();
-        snapshot = WriteFileAtomically(path, std::string_view());
+        // of an empty list would, which fails with a folder in the way. A
+        // missing file only while it is still missing: another writer may
+        // have saved it since the open above, and then its records are read.
+        if (fd.valid()) {
+            fd.reset();
+            snapshot = WriteFileAtomically(path, std::string_view()); // the folder stays: refused
+        } else {
+            const WriterLock lock(path);
+            try {
+                snapshot = WriteFileAtomically(
+                    path, [](ContentWriter&) {}, FileSnapshot{});
+            } catch (const FileChangedError&) {
+                return ReadFile(path, snapshot);
+            }
+        }
     }
     if (list.empty()) {
         list.append(std::string(kAllCountries));
@@ -421,8 +434,15 @@ FileSnapshot SaveEvents(EventList& list, const std::filesystem::path& path,
     const auto savedLine = [&](std::size_t i) {
         return savedOrder[i] == firstRef ? country : list.textOf(list.slots_[savedOrder[i]]);
     };
-    const FileSnapshot written = WriteFileAtomically(
-        path, [&](ContentWriter& out) { WriteLines(out, savedOrder.size(), savedLine); }, expected);
+    // The look at the file, the write and the rename, with no other writer
+    // between them (the sort before needs no lock).
+    FileSnapshot written;
+    {
+        const WriterLock lock(path);
+        written = WriteFileAtomically(
+            path, [&](ContentWriter& out) { WriteLines(out, savedOrder.size(), savedLine); },
+            expected);
+    }
 
     // Written: now the list takes the saved order, and line 0 the selection.
     // Handles stay; removed lines leave the order but stay restorable.

@@ -121,10 +121,11 @@ private:
 };
 
 // Reads the file at `path` whole into a fresh list. A missing file is created
-// empty first (a folder of that name makes this fail). A list without lines
-// gets the single line "ALL" (in memory only).
+// empty first, under the file's WriterLock (a folder of that name makes this
+// fail). A list without lines gets the single line "ALL" (in memory only).
 // Throws FileError "Cannot open file "<path>". <reason>" or
-// "Cannot create file "<path>". <reason>".
+// "Cannot create file "<path>". <reason>", FileBusyError when another writer
+// keeps a missing file's lock.
 EventList ReadFile(const std::filesystem::path& path);
 // The same, telling what the file was: as read, or as created empty.
 EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot);
@@ -136,7 +137,9 @@ EventList ReadFile(const std::filesystem::path& path, FileSnapshot& snapshot);
 // the old one (its permission bits kept, a symbolic link's target replaced), so
 // a failure leaves the old file byte for byte.
 // With `expected`, a file that is no longer what it recorded is left alone:
-// FileChangedError (see WriteFileAtomically).
+// FileChangedError (see WriteFileAtomically). The look, the write and the
+// rename are made under the file's WriterLock (model/file/writer_lock.h), so
+// no other writer comes between them; FileBusyError when it stays taken.
 // On success the list is in the saved order; every handle still designates its
 // own line; the new file's snapshot is returned.
 // Throws ListIndexError "List index out of bounds (0)" for a list with no line,

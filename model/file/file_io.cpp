@@ -40,10 +40,6 @@ std::string AbsolutePath(const std::filesystem::path& path) {
     throw FileError("Stream write error");
 }
 
-namespace {
-
-// The file a save replaces: a symbolic link is followed to its final target,
-// so the link stays and its target gets the new contents.
 std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
     std::filesystem::path current = path;
     for (int depth = 0; depth < 40; ++depth) {
@@ -59,6 +55,8 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
     }
     return current; // a loop of links: renaming over it fails with a clear reason
 }
+
+namespace {
 
 std::string TempSuffix() {
     static std::atomic<unsigned> counter{0};

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavorin {
 
@@ -26,6 +27,8 @@ public:
     bool valid() const { return fd_ >= 0; }
     // Closes now, reporting whether the close succeeded.
     bool reset();
+    // Hands the descriptor over, to be closed by whoever takes it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -40,6 +43,10 @@ std::string AbsolutePath(const std::filesystem::path& path);
 [[noreturn]] void ThrowCannotCreate(const std::filesystem::path& path, int error);
 // "Stream write error"
 [[noreturn]] void ThrowWriteError();
+
+// The file a save of `path` replaces: a symbolic link is followed to its final
+// target, so the link stays and its target gets the new contents.
+std::filesystem::path ResolveLinks(const std::filesystem::path& path);
 
 // The whole of a regular file, never waiting on a pipe. Throws "Cannot open
 // file ..." for a missing or unreadable file, a folder, a device or a pipe.

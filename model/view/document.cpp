@@ -56,6 +56,12 @@ void Document::saveOver(std::string_view selection, const FileSnapshot& found) {
     tellSaveState(cleanPoint_.saved());
 }
 
+void Document::holdWriterLock() {
+    if (!writerLock_) {
+        writerLock_.emplace(file_);
+    }
+}
+
 void Document::tellSaveState(bool news) {
     if (news) {
         tell([state = saveState()](DocumentListener& listener) {

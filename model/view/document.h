@@ -5,6 +5,7 @@
 // the handle it was given, is enough to take it back.
 
 #include "model/file/event_list.h"
+#include "model/file/writer_lock.h"
 #include "model/view/clean_point.h"
 #include "model/view/subscription.h"
 
@@ -61,14 +62,22 @@ public:
     void load(ReadAhead* ahead = nullptr, const DocumentListener* reader = nullptr,
               const FirstWalk& walk = {});
 
-    // Writes the file (see SaveEvents) and the state becomes Saved. On
-    // failure nothing changes. A file that another program changed, replaced
-    // or removed since this document last read or wrote it is left alone:
+    // Writes the file (see SaveEvents: under the file's writer lock, or
+    // FileBusyError) and the state becomes Saved. On failure nothing changes. A file that another
+    // program changed, replaced or removed since this document last read or wrote it is left alone:
     // FileChangedError, whose found() saveOver takes.
     void save(std::string_view selection);
     // The same over the file as `found` by a refused save: the user chose to
     // overwrite that version, and that one only (changed again, it is refused again).
     void saveOver(std::string_view selection, const FileSnapshot& found);
+
+    // Takes the file's writer lock (see WriterLock) and holds it until the
+    // document goes: for a command whose plan is made from what it loads, so
+    // that between its load and its save no other writer can change the file
+    // (the next one waits, then loads what this one saved). The editor, whose
+    // load stays open for as long as the user edits, takes it only for each
+    // save. Throws FileBusyError when another writer keeps it.
+    void holdWriterLock();
 
     SaveState saveState() const { return cleanPoint_.state(); }
     // The unsaved-changes flag.
@@ -104,6 +113,7 @@ private:
     CleanPoint cleanPoint_;
     // The file as last read or written here; none when the read failed.
     std::optional<FileSnapshot> disk_;
+    std::optional<WriterLock> writerLock_; // held from holdWriterLock on
     ListenerList<DocumentListener> listeners_;
 };
 

@@ -31,11 +31,15 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-    // Names of everything in the folder, sorted.
+    // Names of everything in the folder but the writer locks' files, which
+    // stay by design (model/file/writer_lock.h), sorted.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-            names.push_back(entry.path().filename().string());
+            std::string name = entry.path().filename().string();
+            if (!(name.starts_with('.') && name.ends_with(".lock"))) {
+                names.push_back(std::move(name));
+            }
         }
         std::sort(names.begin(), names.end());
         return names;

@@ -156,6 +156,44 @@ ChildResult RunInChild(const std::function<std::string()>& body, const ChildLimi
     });
 }
 
+std::vector<ChildResult> RunProgramsTogether(const std::vector<std::vector<std::string>>& argvs) {
+    // The children wait for the end of this pipe: EOF comes once the parent
+    // and every child have closed its writing end.
+    Pipe start;
+    struct Started {
+        pid_t pid;
+        Pipe out;
+        Pipe err;
+    };
+    std::vector<Started> started(argvs.size());
+    for (std::size_t i = 0; i < argvs.size(); ++i) {
+        const std::vector<char*> args = ArgvOf(argvs[i]);
+        Started& child = started[i];
+        child.pid = fork();
+        if (child.pid < 0) {
+            Fail("fork");
+        }
+        if (child.pid == 0) {
+            close(start.write);
+            char ignored = 0;
+            while (read(start.read, &ignored, 1) < 0 && errno == EINTR) {
+            }
+            dup2(child.out.write, STDOUT_FILENO);
+            dup2(child.err.write, STDERR_FILENO);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    close(start.write);
+    close(start.read);
+    std::vector<ChildResult> results;
+    results.reserve(started.size());
+    for (Started& child : started) {
+        results.push_back(Finish(child.pid, child.out, child.err));
+    }
+    return results;
+}
+
 pid_t StartProgram(const std::vector<std::string>& argv) {
     const std::vector<char*> args = ArgvOf(argv);
     const pid_t pid = fork();

@@ -32,6 +32,12 @@ ChildResult RunProgram(const std::vector<std::string>& argv, const ChildLimits& 
 // leaving `body` ends the child with exit code 3 and its message in `err`.
 ChildResult RunInChild(const std::function<std::string()>& body, const ChildLimits& limits = {});
 
+// Runs every command at once: each is forked and waits, and all are let go
+// together once the last is ready, so that they meet on what they share.
+// Their outputs are read once they have ended, so each must fit a pipe's
+// buffer (64 KiB).
+std::vector<ChildResult> RunProgramsTogether(const std::vector<std::vector<std::string>>& argvs);
+
 // Starts argv[0] with its output discarded, for a test that kills it.
 pid_t StartProgram(const std::vector<std::string>& argv);
 // Waits for `pid`; the exit code, or -signal when a signal ended it.

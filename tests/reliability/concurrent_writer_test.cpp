@@ -3,8 +3,10 @@
 // document never saw, no save of the document goes through and its version
 // stays in the file, however the saves and the writes interleave; told to
 // overwrite the version found once the other program is done, the save writes.
-// (A write that lands between a save's last look and its rename, microseconds
-// apart, would be lost; no test can aim at that window from outside.)
+// (A write of a program that takes no writer lock and lands between a save's
+// last look and its rename, microseconds apart, would be lost; no test can aim
+// at that window from outside. Another Tavorin waits for the save's lock:
+// many_writers_test.cpp.)
 
 #include "model/file/file_io.h"
 #include "model/view/document.h"

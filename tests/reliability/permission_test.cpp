@@ -120,6 +120,30 @@ TEST_P(Unprivileged, NothingIsLost) {
     EXPECT_EQ(StrayEntries(dir.path()), std::vector<std::string>{});
 }
 
+// A lock file the user may not open (left by another user with a private
+// umask, say): the save is refused with its name, as a file is that cannot be
+// opened, rather than made without the lock.
+TEST(UnprivilegedLockFile, SaveIsRefusedAndTheFileKept) {
+    if (!CanRunUnprivileged()) {
+        GTEST_SKIP() << "needs root and a \"nobody\" user, or an unprivileged run";
+    }
+    ScratchDir dir;
+    WriteBytes(dir.file(), kRecords);
+    fs::permissions(dir.file(), fs::perms::all);
+    const fs::path lockFile = dir.path() / ".Tavorin.txt.lock";
+    WriteBytes(lockFile, "");
+    fs::permissions(lockFile, fs::perms::none);
+    fs::permissions(dir.path(), fs::perms::all);
+
+    const ChildResult result = RunInChild([&] { return LoadAddSave(dir.file()); },
+                                          {.fileSize = std::nullopt, .unprivileged = true});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "load=\nsave=" + CannotOpen(lockFile, EACCES) + "\ndirty=1\nlines=4\n");
+    EXPECT_EQ(ReadBytes(dir.file()), kRecords);
+    EXPECT_EQ(StrayEntries(dir.path()), std::vector<std::string>{});
+}
+
 const fs::perms kOpenFolder = fs::perms::all;
 // Closed to everyone, the owner included, so the tests also hold when not run by root.
 const fs::perms kClosedFolder = fs::perms::owner_read | fs::perms::owner_exec |

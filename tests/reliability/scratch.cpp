@@ -52,7 +52,9 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 std::vector<std::string> StrayEntries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != "Tavorin.txt") {
+        // The writer lock's file stays for good, by design (model/file/writer_lock.h).
+        const auto name = entry.path().filename();
+        if (name != "Tavorin.txt" && name != ".Tavorin.txt.lock") {
             names.push_back(entry.path().filename().string());
         }
     }

@@ -25,7 +25,8 @@ private:
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-// Names in `folder` other than Tavorin.txt, sorted: what a save left behind.
+// Names in `folder` other than Tavorin.txt and its lock file, sorted: what a
+// save left behind.
 std::vector<std::string> StrayEntries(const std::filesystem::path& folder);
 
 } // namespace tavorin::testing
