@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace tavorin {
 namespace {
@@ -40,6 +41,39 @@ std::vector<ListDayOff> DaysOffOf(const EventList& list, const std::string& coun
         }
     }
     return daysOff;
+}
+
+// When a year's decree moving its days off was signed, where we know it
+// for certain: a file made before it is the publisher's preliminary one,
+// which may miss a moved day. The publishers' files appear from August.
+struct DecreeDate {
+    std::string_view country; // the list's code of the root's `country`
+    int forYear;
+    int year;
+    int month;
+    int day;
+};
+constexpr DecreeDate kDecrees[] = {
+    {"RUS", 2024, 2023, 8, 10}, // Постановление Правительства РФ от 10.08.2023 № 1314
+    {"RUS", 2025, 2024, 10, 4}, // от 04.10.2024 № 1335
+    {"RUS", 2026, 2025, 9, 24}, // от 24.09.2025 № 1466
+};
+// Elsewhere, a decree is usually signed by October of the year before.
+constexpr int kUsualDecreeMonth = 10;
+
+std::optional<DecreeDate> DecreeOf(const ProductionCalendar& calendar) {
+    const std::optional<std::string> country = CountryOfCalendar(calendar.country);
+    for (const DecreeDate& decree : kDecrees) {
+        if (decree.country == country && decree.forYear == calendar.year) {
+            return decree;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr int DateNumber(int year, int month, int day) {
+    constexpr int kYear = 10000, kMonth = 100;
+    return year * kYear + month * kMonth + day;
 }
 
 } // namespace
@@ -109,13 +143,21 @@ std::optional<std::string> PreliminaryWarning(const ProductionCalendar& calendar
         return "warning: у производственного календаря на " + std::to_string(calendar.year) +
                " год не указано, когда он составлен (date): возможно, это предварительный вариант";
     }
-    if (year * 10000 + month * 100 + day >= (calendar.year - 1) * 10000 + 701) {
+    const std::optional<DecreeDate> decree = DecreeOf(calendar);
+    const int madeOn = DateNumber(year, month, day);
+    const int final = decree ? DateNumber(decree->year, decree->month, decree->day)
+                             : DateNumber(calendar.year - 1, kUsualDecreeMonth, 1);
+    if (madeOn >= final) {
         return std::nullopt;
     }
+    const std::string before =
+        decree ? "до постановления о переносе выходных от " + TwoDigits(decree->day) + "." +
+                     TwoDigits(decree->month) + "." + std::to_string(decree->year)
+               : "до 1 октября " + std::to_string(calendar.year - 1) +
+                     " года, к которому обычно принято постановление о переносе выходных";
     return "warning: производственный календарь на " + std::to_string(calendar.year) +
            " год составлен " + TwoDigits(day) + "." + TwoDigits(month) + "." +
-           std::to_string(year) +
-           ", до постановления о переносе выходных: возможно, это предварительный вариант";
+           std::to_string(year) + ", " + before + ": возможно, это предварительный вариант";
 }
 
 std::vector<DayOffDisagreement> CompareDaysOff(const EventList& list, const std::string& country,

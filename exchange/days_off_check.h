@@ -42,8 +42,9 @@ ReferenceYear ReferenceOf(const ProductionCalendar& calendar);
 std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source);
 
 // Why a production calendar may be a preliminary one: made (its `date`)
-// before 1 July of the year before its own, when no country has adopted the
-// next year's decree yet, or with no date to tell. None otherwise.
+// before its year's decree moving the days off was signed, where that date
+// is known (Russia 2024-2026), else before 1 October of the year before, or
+// with no date to tell. None otherwise.
 std::optional<std::string> PreliminaryWarning(const ProductionCalendar& calendar);
 
 struct DayOffDisagreement {

@@ -108,26 +108,40 @@ TEST(DaysOffReference, ACalendarOfHolidaysCoversTheYearsOfItsRecords) {
     EXPECT_TRUE(ReferenceOf(source).empty()); // no year to compare
 }
 
+// A year whose decree date is known is held to that date; another to 1
+// October of the year before, by when a decree has usually been signed.
 TEST(PreliminaryWarning, AFileMadeBeforeTheDecreeOrWithNoDate) {
-    ProductionCalendar calendar = Fixture("ru2026.xml");
     const struct {
+        const char* file;
+        const char* country; // the root's, as written
         const char* madeOn;
         const char* warning; // a part of it; null: none
     } cases[] = {
-        {"2025.09.30", nullptr},
-        {"2025.07.01", nullptr},
-        {"2025.06.30", "составлен 30.06.2025"},
-        {"2024.12.01", "составлен 01.12.2024"},
-        {"", "не указано, когда он составлен"},
-        {"30.09.2025", "не указано, когда он составлен"},
+        // Russia 2026: the decree of 24.09.2025.
+        {"ru2026.xml", "ru", "2025.09.30", nullptr},
+        {"ru2026.xml", "ru", "2025.09.24", nullptr},
+        {"ru2026.xml", "ru", "2025.09.23", "от 24.09.2025"},
+        {"ru2026.xml", "ru", "2025.08.15", "составлен 15.08.2025"},
+        {"ru2026.xml", "ru", "2024.12.01", "составлен 01.12.2024"},
+        // Russia 2025: its decree came late, on 04.10.2024.
+        {"ru2025.xml", "ru", "2024.09.20", "от 04.10.2024"},
+        {"ru2025.xml", "ru", "2024.10.04", nullptr},
+        // No decree date known: 1 October of the year before.
+        {"by2025.xml", "by", "2024.10.01", nullptr},
+        {"by2025.xml", "by", "2024.09.30", "до 1 октября 2024 года"},
+        {"ru2026.xml", "xx", "2025.09.23", "до 1 октября 2025 года"},
+        {"ru2026.xml", "ru", "", "не указано, когда он составлен"},
+        {"ru2026.xml", "ru", "30.09.2025", "не указано, когда он составлен"},
     };
     for (const auto& c : cases) {
+        ProductionCalendar calendar = Fixture(c.file);
+        calendar.country = c.country;
         calendar.madeOn = c.madeOn;
         const std::optional<std::string> warning = PreliminaryWarning(calendar);
         if (c.warning == nullptr) {
-            EXPECT_EQ(warning, std::nullopt) << c.madeOn;
+            EXPECT_EQ(warning, std::nullopt) << c.file << " " << c.madeOn;
         } else {
-            ASSERT_TRUE(warning) << c.madeOn;
+            ASSERT_TRUE(warning) << c.file << " " << c.madeOn;
             EXPECT_TRUE(warning->starts_with("warning: ")) << *warning;
             EXPECT_NE(warning->find(c.warning), std::string::npos) << *warning;
         }
