@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/data_access.h"
 #include "cli/output.h"
+#include "cli/shown_rows.h"
 #include "exchange/days_off_check.h"
 #include "exchange/errors.h"
 #include "exchange/file_check.h"
@@ -13,18 +14,27 @@
 #include "model/view/document.h"
 
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace tavorin::cli {
 
 namespace {
 
-// One reference source's years, and its warning when it has one.
+// One reference source's years, the country its days are for when it tells
+// one (a production calendar's, as the list codes it), and what is worth
+// telling before its disagreements.
 struct Reference {
     std::vector<ReferenceYear> years;
-    std::optional<std::string> warning;
+    std::vector<std::string> warnings;
+    std::string country; // UTF-8
 };
 
-Reference ReadReference(const std::string& path, std::istream& in) {
+// `country`: --country, or empty. `listCountry`: the list's first line
+// (UTF-8), the country of a source that tells none, as an import takes it.
+Reference ReadReference(const std::string& path, std::istream& in, const std::string& country,
+                        const std::string& listCountry) {
     const std::string bytes = ReadInput(path, in); // "-": standard input
     const std::optional<SourceFormat> format = DetectSource(path, bytes);
     if (!format) {
@@ -34,13 +44,29 @@ Reference ReadReference(const std::string& path, std::istream& in) {
     try {
         if (*format == SourceFormat::ProductionCalendar) {
             const ProductionCalendar calendar = ReadProductionCalendar(bytes);
-            return {{ReferenceOf(calendar)}, PreliminaryWarning(calendar)};
+            Reference reference{{ReferenceOf(calendar)}, {}, {}};
+            ProductionImportOptions options;
+            if (!country.empty()) {
+                options.country = country;
+            }
+            options.otherwiseCountry = listCountry;
+            reference.country = RecordsCountry(calendar, options);
+            const std::optional<std::string> own = CountryOfCalendar(calendar.country);
+            if (!country.empty() && own && *own != country) {
+                reference.warnings.push_back("warning: календарь составлен для страны " + *own +
+                                             " (country=\"" + calendar.country +
+                                             "\"), а сравнивается страна " + country);
+            }
+            if (auto warning = PreliminaryWarning(calendar)) {
+                reference.warnings.push_back(std::move(*warning));
+            }
+            return reference;
         }
         std::vector<ReferenceYear> years = ReferenceOf(ReadSource(bytes, *format));
         if (years.empty()) {
             throw SourceError("в источнике нет годов: сравнивать не с чем");
         }
-        return {std::move(years), std::nullopt};
+        return {std::move(years), {}, country.empty() ? listCountry : country};
     } catch (const SourceError& error) {
         throw SourceError(SourceName(path) + ": " + error.what(), error.kind());
     }
@@ -49,19 +75,28 @@ Reference ReadReference(const std::string& path, std::istream& in) {
 // The list's days off against the references: each disagreement as
 // `SOURCE: DD.MM.YYYY: ...` (a day off the list lacks) or `FILE:LINE:
 // DD.MM.YYYY: ...` (a day off of the list on a working day); 1 when any.
+// A country compared that no record has leaves only the ALL records, most
+// likely a typing error, so it is told once, as `list` tells it.
 int CheckAgainst(const CheckArguments& arguments, std::istream& in, std::ostream& out) {
     Document document(arguments.file);
     LoadDataFile(document);
     const EventList& list = document.list();
-    const std::string country =
-        arguments.country.empty() ? Cp1251ToUtf8(Trim(list.line(list.first()))) : arguments.country;
+    const std::string listCountry = Cp1251ToUtf8(Trim(list.line(list.first())));
+    std::set<std::string> toldUnknown;
     bool disagree = false;
     for (const std::string& path : arguments.against) {
-        const Reference reference = ReadReference(path, in);
-        if (reference.warning) {
-            out << SourceName(path) << ": " << *reference.warning << '\n';
+        const Reference reference = ReadReference(path, in, arguments.country, listCountry);
+        for (const std::string& warning : reference.warnings) {
+            out << SourceName(path) << ": " << warning << '\n';
         }
-        for (const DayOffDisagreement& found : CompareDaysOff(list, country, reference.years)) {
+        const std::string code = CountryArgument(reference.country);
+        if (code != kAllCountries && !ListHasCountry(list, code) &&
+            toldUnknown.insert(code).second) {
+            out << "warning: ни у одной записи нет страны «" << reference.country
+                << "»; сравниваются только события ALL\n";
+        }
+        for (const DayOffDisagreement& found :
+             CompareDaysOff(list, reference.country, reference.years)) {
             const std::string place = found.line == 0
                                           ? SourceName(path)
                                           : arguments.file + ':' + std::to_string(found.line);

@@ -1320,6 +1320,57 @@ TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
               1);
 }
 
+// The country compared is --country, else the calendar's own, else the
+// list's first line; a --country other than the calendar's, or one no record
+// has, is told. The final 2026 file is quiet, the same file dated before the
+// decree is not.
+TEST_F(Cli, CheckAgainstTakesTheCalendarsOwnCountry) {
+    writeData("ALL\r\n");
+    const std::string belarus = Prodcal("by2024.xml");
+    ASSERT_EQ(Run({"import", "-f", data(), belarus}).exitCode, 0);
+    const std::string checked = dataBytes();
+    const std::string preliminary = belarus + ": warning: производственный календарь на 2024 год "
+                                              "составлен 10.08.2023, до 1 октября 2023 года";
+    const ChildResult own = Run({"check", "-f", data(), "--against", belarus});
+    EXPECT_EQ(own.exitCode, 0) << own.out;
+    EXPECT_TRUE(own.out.starts_with(preliminary)) << own.out;
+    EXPECT_EQ(own.out.find('\n'), own.out.size() - 1) << own.out; // nothing but that
+
+    const ChildResult other =
+        Run({"check", "-f", data(), "--against", belarus, "--country", "RUS"});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.out.find(belarus + ": warning: календарь составлен для страны BLR "
+                                       "(country=\"by\"), а сравнивается страна RUS\n"),
+              std::string::npos)
+        << other.out;
+    EXPECT_NE(other.out.find("warning: ни у одной записи нет страны «RUS»; сравниваются только "
+                             "события ALL\n"),
+              std::string::npos)
+        << other.out;
+    const ChildResult same = Run({"check", "-f", data(), "--against", belarus, "--country", "BLR"});
+    EXPECT_EQ(same.exitCode, 0) << same.out;
+    EXPECT_EQ(same.out.find("сравнивается страна"), std::string::npos) << same.out;
+
+    // A calendar whose country has no code is the list's first line's.
+    std::string unnamed = ReadBytes(belarus);
+    unnamed.replace(unnamed.find("country=\"by\""), 12, "country=\"xx\"");
+    WriteBytes(data(), Cp1251("BLR\r\n") + checked.substr(checked.find('\n') + 1));
+    EXPECT_EQ(Run({"check", "-f", data(), "--against", writeFile("xx.xml", unnamed)}).exitCode, 0);
+
+    const std::string russia = Prodcal("ru2026.xml");
+    writeData("RUS\r\n");
+    ASSERT_EQ(Run({"import", "-f", data(), russia}).exitCode, 0);
+    ExpectRun(Run({"check", "-f", data(), "--against", russia}), 0, "", "");
+    std::string early = ReadBytes(russia);
+    early.replace(early.find("2025.09.30"), 10, "2025.08.15");
+    const std::string draft = writeFile("ru2026.xml", early);
+    ExpectRun(Run({"check", "-f", data(), "--against", draft}), 0,
+              draft + ": warning: производственный календарь на 2026 год составлен 15.08.2025, до "
+                      "постановления о переносе выходных от 24.09.2025: возможно, это "
+                      "предварительный вариант\n",
+              "");
+}
+
 // Though the load drops blank lines, a line is named by its place in the
 // file, whichever command names it.
 TEST_F(Cli, LinesAreNamedAsTheFileHoldsThemPastADroppedBlankLine) {
