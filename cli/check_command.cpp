@@ -62,19 +62,29 @@ Reference ReadReference(const std::string& path, std::istream& in, const std::st
             }
             return reference;
         }
-        std::vector<ReferenceYear> years = ReferenceOf(ReadSource(bytes, *format));
-        if (years.empty()) {
-            throw SourceError("в источнике нет годов: сравнивать не с чем");
+        const SourceRecords source = ReadSource(bytes, *format);
+        Reference reference{ReferenceOf(source), {}, country.empty() ? listCountry : country};
+        if (reference.years.empty()) {
+            throw SourceError(source.records.empty() ? "в источнике нет ни одного события"
+                                                     : "ни у одного события источника нет года");
         }
-        return {std::move(years), {}, country.empty() ? listCountry : country};
+        if (MarksNoDayOff(source)) {
+            reference.warnings.emplace_back(
+                "warning: ни одно событие не отмечено как выходной (CATEGORIES:HOLIDAY): все "
+                "события календаря праздников считаются выходными");
+        }
+        return reference;
     } catch (const SourceError& error) {
-        throw SourceError(SourceName(path) + ": " + error.what(), error.kind());
+        // Told apart from a disagreement: nothing was compared.
+        throw SourceError(SourceName(path) + ": сравнить нельзя: " + error.what(), error.kind());
     }
 }
 
 // The list's days off against the references: each disagreement as
 // `SOURCE: DD.MM.YYYY: ...` (a day off the list lacks) or `FILE:LINE:
-// DD.MM.YYYY: ...` (a day off of the list on a working day); 1 when any.
+// DD.MM.YYYY: ...` (a day off of the list on a working day), then their
+// count, so that "they disagree" is never read as "cannot compare" (a
+// source with no year to compare, an error); 1 when any.
 // A country compared that no record has leaves only the ALL records, most
 // likely a typing error, so it is told once, as `list` tells it.
 int CheckAgainst(const CheckArguments& arguments, std::istream& in, std::ostream& out) {
@@ -95,13 +105,18 @@ int CheckAgainst(const CheckArguments& arguments, std::istream& in, std::ostream
             out << "warning: ни у одной записи нет страны «" << reference.country
                 << "»; сравниваются только события ALL\n";
         }
-        for (const DayOffDisagreement& found :
-             CompareDaysOff(list, reference.country, reference.years)) {
+        const std::vector<DayOffDisagreement> disagreements =
+            CompareDaysOff(list, reference.country, reference.years);
+        for (const DayOffDisagreement& found : disagreements) {
             const std::string place = found.line == 0
                                           ? SourceName(path)
                                           : arguments.file + ':' + std::to_string(found.line);
             out << place << ": " << TwoDigits(found.day) << '.' << TwoDigits(found.month) << '.'
                 << found.year << ": " << found.message << '\n';
+        }
+        if (!disagreements.empty()) {
+            out << SourceName(path)
+                << ": список расходится с источником в днях: " << disagreements.size() << '\n';
             disagree = true;
         }
     }

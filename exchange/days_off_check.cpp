@@ -99,18 +99,30 @@ ReferenceYear ReferenceOf(const ProductionCalendar& calendar) {
     return reference;
 }
 
+bool MarksNoDayOff(const SourceRecords& source) {
+    return !source.asStored && !source.records.empty() &&
+           std::ranges::none_of(source.records, &Record::dayOff);
+}
+
 std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source) {
     std::optional<int> first, last;
+    const auto cover = [&](int year) {
+        first = std::min(first.value_or(year), year);
+        last = std::max(last.value_or(year), year);
+    };
     for (const Record& record : source.records) {
         if (record.introduced) {
-            first = std::min(first.value_or(*record.introduced), *record.introduced);
-            last = std::max(last.value_or(*record.introduced), *record.introduced);
+            cover(*record.introduced);
         }
         if (record.withdrawn) {
-            last = std::max(last.value_or(*record.withdrawn - 1), *record.withdrawn - 1);
-            first = std::min(first.value_or(*record.withdrawn - 1), *record.withdrawn - 1);
+            cover(*record.withdrawn - 1);
         }
     }
+    if (source.eventYears) {
+        cover(source.eventYears->first);
+        cover(source.eventYears->second);
+    }
+    const bool everyDayOff = MarksNoDayOff(source);
     std::vector<ReferenceYear> years;
     if (!first) {
         return years;
@@ -120,7 +132,7 @@ std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source) {
         for (const Record& record : source.records) {
             const Event event{record.month,      record.day,       "", record.dayOff,
                               record.introduced, record.withdrawn, ""};
-            if (record.dayOff && OccursIn(event, year)) {
+            if ((record.dayOff || everyDayOff) && OccursIn(event, year)) {
                 reference.daysOff.emplace(MonthAndDay{record.month, record.day}, record.name);
             }
         }

@@ -35,10 +35,17 @@ struct ReferenceYear {
 // the decree made a working day.
 ReferenceYear ReferenceOf(const ProductionCalendar& calendar);
 
-// The years the records cover (from the first year any record has to the
-// last), with the day-off records occurring in each; working days are the
-// weekdays that are no such day off. None when no record has a year: such a
-// source tells no year to compare.
+// Whether a calendar marks none of its events as a day off: a calendar of
+// public holidays that another program wrote without HOLIDAY categories,
+// whose every event is then taken as a day off. A table (CSV, JSON) is never
+// such: its column says which records are days off.
+bool MarksNoDayOff(const SourceRecords& source);
+
+// The years the source covers (from the first year any record or dated
+// event has to the last), with the day-off records occurring in each (every
+// record, when MarksNoDayOff); working days are the weekdays that are no
+// such day off. None when neither tells a year: such a source gives nothing
+// to compare.
 std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source);
 
 // Why a production calendar may be a preliminary one: made (its `date`)

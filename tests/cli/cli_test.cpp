@@ -1371,6 +1371,24 @@ TEST_F(Cli, CheckAgainstTakesTheCalendarsOwnCountry) {
               "");
 }
 
+// A source with no year to compare is an error that says nothing was
+// compared; a disagreement is told day by day and then counted.
+TEST_F(Cli, CheckAgainstTellsCannotCompareFromDisagree) {
+    writeData("RUS\r\n06 12 RUS 1           День России\r\n");
+    const std::string noYear =
+        writeFile("no-year.csv", kCsvHeader + "6,12,RUS,1,,,День России\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", noYear}), 1, "",
+              "tavorin-cli: " + noYear +
+                  ": сравнить нельзя: ни у одного события источника нет года\n");
+    const std::string year =
+        writeFile("2025.csv", kCsvHeader + "6,12,RUS,1,2025,2026,День России\r\n"
+                                           "11,4,RUS,1,2025,2026,День единства\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", year}), 1,
+              year + ": 04.11.2025: выходной по источнику (День единства), а в списке его нет\n" +
+                  year + ": список расходится с источником в днях: 1\n",
+              "");
+}
+
 // Though the load drops blank lines, a line is named by its place in the
 // file, whichever command names it.
 TEST_F(Cli, LinesAreNamedAsTheFileHoldsThemPastADroppedBlankLine) {

@@ -108,6 +108,36 @@ TEST(DaysOffReference, ACalendarOfHolidaysCoversTheYearsOfItsRecords) {
     EXPECT_TRUE(ReferenceOf(source).empty()); // no year to compare
 }
 
+// A holiday library's calendar: a date held every year is one record of no
+// years, so the years are its events'; and with no event marked as a day
+// off, every event of a calendar of holidays is one (not so a table, whose
+// column says it).
+TEST(DaysOffReference, ACalendarOfHolidaysSpansItsEventsYears) {
+    SourceRecords source;
+    source.records = {{6, 12, "", true, std::nullopt, std::nullopt, "День России"},
+                      {11, 4, "", true, std::nullopt, std::nullopt, "День народного единства"}};
+    source.eventYears = {{2015, 2030}};
+    std::vector<ReferenceYear> years = ReferenceOf(source);
+    ASSERT_EQ(years.size(), 16u);
+    EXPECT_EQ(years.front().year, 2015);
+    EXPECT_EQ(years.back().year, 2030);
+    EXPECT_TRUE(years.back().daysOff.contains({6, 12}));
+    EXPECT_FALSE(MarksNoDayOff(source));
+
+    for (Record& record : source.records) {
+        record.dayOff = false;
+    }
+    EXPECT_TRUE(MarksNoDayOff(source));
+    years = ReferenceOf(source);
+    ASSERT_EQ(years.size(), 16u);
+    EXPECT_EQ(years[1].daysOff.at({11, 4}), "День народного единства");
+    EXPECT_FALSE(years[1].workingDays.contains({11, 4})); // a Friday in 2016
+
+    source.asStored = true; // a table: its day-off column says it
+    EXPECT_FALSE(MarksNoDayOff(source));
+    EXPECT_TRUE(ReferenceOf(source)[1].workingDays.contains({11, 4}));
+}
+
 // A year whose decree date is known is held to that date; another to 1
 // October of the year before, by when a decree has usually been signed.
 TEST(PreliminaryWarning, AFileMadeBeforeTheDecreeOrWithNoDate) {
