@@ -80,11 +80,12 @@ Reference ReadReference(const std::string& path, std::istream& in, const std::st
     }
 }
 
-// The list's days off against the references: each disagreement as
-// `SOURCE: DD.MM.YYYY: ...` (a day off the list lacks) or `FILE:LINE:
-// DD.MM.YYYY: ...` (a day off of the list on a working day), then their
-// count, so that "they disagree" is never read as "cannot compare" (a
-// source with no year to compare, an error); 1 when any.
+// The list's days against the references: each disagreement as `SOURCE:
+// DD.MM.YYYY: ...` (what the list lacks) or `FILE:LINE: DD.MM.YYYY: ...`
+// (a record of the list that makes the day what the source says it is not),
+// then their count, so that "they disagree" is never read as "cannot
+// compare" (a source with no year to compare, an error); 1 when any. A
+// shortened day missing or extra is a warning: the day still works.
 // A country compared that no record has leaves only the ALL records, most
 // likely a typing error, so it is told once, as `list` tells it.
 int CheckAgainst(const CheckArguments& arguments, std::istream& in, std::ostream& out) {
@@ -107,16 +108,17 @@ int CheckAgainst(const CheckArguments& arguments, std::istream& in, std::ostream
         }
         const std::vector<DayOffDisagreement> disagreements =
             CompareDaysOff(list, reference.country, reference.years);
+        std::size_t days = 0; // a warning's day is no disagreement
         for (const DayOffDisagreement& found : disagreements) {
             const std::string place = found.line == 0
                                           ? SourceName(path)
                                           : arguments.file + ':' + std::to_string(found.line);
             out << place << ": " << TwoDigits(found.day) << '.' << TwoDigits(found.month) << '.'
                 << found.year << ": " << found.message << '\n';
+            days += found.warning ? 0 : 1;
         }
-        if (!disagreements.empty()) {
-            out << SourceName(path)
-                << ": список расходится с источником в днях: " << disagreements.size() << '\n';
+        if (days != 0) {
+            out << SourceName(path) << ": список расходится с источником в днях: " << days << '\n';
             disagree = true;
         }
     }

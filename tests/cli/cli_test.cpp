@@ -1296,7 +1296,7 @@ TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
                                          "с 03.01)), а в списке его нет\n"),
               std::string::npos)
         << before.out;
-    ASSERT_EQ(Run({"import", "-f", data(), calendar}).exitCode, 0);
+    ASSERT_EQ(Run({"import", "-f", data(), calendar, "--shortened"}).exitCode, 0);
     ExpectRun(Run({"check", "-f", data(), "--against", calendar, "--country", "RUS"}), 0, "", "");
     // Another country's days off are not Russia's.
     EXPECT_EQ(Run({"check", "-f", data(), "--against", calendar, "--country", "BLR"}).exitCode, 1);
@@ -1327,7 +1327,7 @@ TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
 TEST_F(Cli, CheckAgainstTakesTheCalendarsOwnCountry) {
     writeData("ALL\r\n");
     const std::string belarus = Prodcal("by2024.xml");
-    ASSERT_EQ(Run({"import", "-f", data(), belarus}).exitCode, 0);
+    ASSERT_EQ(Run({"import", "-f", data(), belarus, "--shortened"}).exitCode, 0);
     const std::string checked = dataBytes();
     const std::string preliminary = belarus + ": warning: производственный календарь на 2024 год "
                                               "составлен 10.08.2023, до 1 октября 2023 года";
@@ -1359,7 +1359,7 @@ TEST_F(Cli, CheckAgainstTakesTheCalendarsOwnCountry) {
 
     const std::string russia = Prodcal("ru2026.xml");
     writeData("RUS\r\n");
-    ASSERT_EQ(Run({"import", "-f", data(), russia}).exitCode, 0);
+    ASSERT_EQ(Run({"import", "-f", data(), russia, "--shortened"}).exitCode, 0);
     ExpectRun(Run({"check", "-f", data(), "--against", russia}), 0, "", "");
     std::string early = ReadBytes(russia);
     early.replace(early.find("2025.09.30"), 10, "2025.08.15");
@@ -1368,6 +1368,36 @@ TEST_F(Cli, CheckAgainstTakesTheCalendarsOwnCountry) {
               draft + ": warning: производственный календарь на 2026 год составлен 15.08.2025, до "
                       "постановления о переносе выходных от 24.09.2025: возможно, это "
                       "предварительный вариант\n",
+              "");
+}
+
+// Every kind of day is compared: after the import of Russia's 2024 the list
+// agrees; without its working Saturday of 27 April it does not, and a
+// shortened day missing is only a warning.
+TEST_F(Cli, CheckAgainstComparesWorkingSaturdaysAndShortenedDays) {
+    writeData("RUS\r\n");
+    const std::string calendar = Prodcal("ru2024.xml");
+    ASSERT_EQ(Run({"import", "-f", data(), calendar, "--shortened"}).exitCode, 0);
+    ExpectRun(Run({"check", "-f", data(), "--against", calendar}), 0, "", "");
+
+    const std::string imported = dataUtf8();
+    const auto without = [&](const std::string& line) {
+        std::string text = imported;
+        const std::size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        writeData(text.erase(at, text.find('\n', at) + 1 - at));
+    };
+    without("04 27 RUS 0 2024 2025 Рабочая суббота");
+    ExpectRun(Run({"check", "-f", data(), "--against", calendar}), 1,
+              calendar +
+                  ": 27.04.2024: рабочий день по источнику («Рабочая суббота»), а в "
+                  "списке выходной\n" +
+                  calendar + ": список расходится с источником в днях: 1\n",
+              "");
+    without("02 22 RUS 0 2024 2025 ");
+    ExpectRun(Run({"check", "-f", data(), "--against", calendar}), 0,
+              calendar + ": 22.02.2024: warning: сокращённый день по источнику, а в списке его "
+                         "нет\n",
               "");
 }
 
