@@ -63,7 +63,13 @@ Reference ReadReference(const std::string& path, std::istream& in, const std::st
             return reference;
         }
         const SourceRecords source = ReadSource(bytes, *format);
-        Reference reference{ReferenceOf(source), {}, country.empty() ? listCountry : country};
+        const std::optional<std::string> own = CountryOfRecords(source);
+        Reference reference{{}, {}, !country.empty() ? country : own.value_or(listCountry)};
+        reference.years = ReferenceOf(source, reference.country);
+        if (!country.empty() && own && *own != country) {
+            reference.warnings.push_back("warning: источник составлен для страны " + *own +
+                                         ", а сравнивается страна " + country);
+        }
         if (reference.years.empty()) {
             throw SourceError(source.records.empty() ? "в источнике нет ни одного события"
                                                      : "ни у одного события источника нет года");

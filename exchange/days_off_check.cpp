@@ -4,6 +4,7 @@
 #include "model/base/cp1251.h"
 #include "model/base/errors.h"
 #include "model/calendar/event.h"
+#include "model/file/event_line.h"
 #include "model/view/year_view.h"
 
 #include <algorithm>
@@ -198,7 +199,27 @@ bool MarksNoDayOff(const SourceRecords& source) {
            std::ranges::none_of(source.records, &Record::dayOff);
 }
 
-std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source) {
+std::optional<std::string> CountryOfRecords(const SourceRecords& source) {
+    std::optional<std::string_view> own;
+    for (const Record& record : source.records) {
+        const std::string_view country = Trim(record.country);
+        if (country.empty() || country == kAllCountries) {
+            continue;
+        }
+        if (own && *own != country) {
+            return std::nullopt;
+        }
+        own = country;
+    }
+    return own ? std::optional<std::string>(*own) : std::nullopt;
+}
+
+std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source, std::string_view country) {
+    // A record of no country, or of ALL, speaks for every country.
+    const auto speaksFor = [country](const Record& record) {
+        const std::string_view own = Trim(record.country);
+        return country.empty() || own.empty() || own == kAllCountries || own == country;
+    };
     std::optional<int> first, last;
     const auto cover = [&](int year) {
         first = std::min(first.value_or(year), year);
@@ -226,7 +247,7 @@ std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source) {
         for (const Record& record : source.records) {
             const Event event{record.month,      record.day,       "", record.dayOff,
                               record.introduced, record.withdrawn, ""};
-            if (!OccursIn(event, year)) {
+            if (!speaksFor(record) || !OccursIn(event, year)) {
                 continue;
             }
             const bool dayOff = record.dayOff || everyDayOff;

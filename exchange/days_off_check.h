@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,13 +50,19 @@ ReferenceYear ReferenceOf(const ProductionCalendar& calendar);
 // such: its column says which records are days off.
 bool MarksNoDayOff(const SourceRecords& source);
 
+// The one country (UTF-8) a source's records name, besides ALL and none:
+// the source's own, as a production calendar's `country` is. None when they
+// name none, or more than one.
+std::optional<std::string> CountryOfRecords(const SourceRecords& source);
+
 // The years the source covers (from the first year any record or dated
-// event has to the last), with the day-off records occurring in each (every
-// record, when MarksNoDayOff) and the working weekend and shortened days
+// event has to the last), with the day-off records of `country` (UTF-8), of
+// ALL or of none occurring in each (every one, when MarksNoDayOff; every
+// record's, when `country` is empty) and the working weekend and shortened days
 // its records name as the list names them (MarkerOfName); working days are
 // the weekdays that are no such day off. None when neither tells a year: such a source gives
 // nothing to compare.
-std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source);
+std::vector<ReferenceYear> ReferenceOf(const SourceRecords& source, std::string_view country = {});
 
 // Why a production calendar may be a preliminary one: made (its `date`)
 // before its year's decree moving the days off was signed, where that date

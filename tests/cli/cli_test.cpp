@@ -1401,6 +1401,27 @@ TEST_F(Cli, CheckAgainstComparesWorkingSaturdaysAndShortenedDays) {
               "");
 }
 
+// A table of one country's days is that country's source: the list's first
+// line does not decide, and another country's records of the table do not
+// count.
+TEST_F(Cli, CheckAgainstATableTakesItsRecordsCountry) {
+    writeData("RUS\r\n07 03 BLR 1           День Независимости\r\n");
+    const std::string belarus =
+        writeFile("by.csv", kCsvHeader + "7,3,BLR,1,2024,2025,День Независимости\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", belarus}), 0, "", "");
+    const std::string both =
+        writeFile("both.csv", kCsvHeader + "7,3,BLR,1,2024,2025,День Независимости\r\n"
+                                           "6,12,RUS,1,2024,2025,День России\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", both, "--country", "BLR"}), 0, "", "");
+    const ChildResult russia =
+        Run({"check", "-f", data(), "--against", belarus, "--country", "RUS"});
+    EXPECT_EQ(russia.exitCode, 0) << russia.out; // no record of the table is Russia's
+    EXPECT_NE(russia.out.find(belarus + ": warning: источник составлен для страны BLR, а "
+                                        "сравнивается страна RUS\n"),
+              std::string::npos)
+        << russia.out;
+}
+
 // A source with no year to compare is an error that says nothing was
 // compared; a disagreement is told day by day and then counted.
 TEST_F(Cli, CheckAgainstTellsCannotCompareFromDisagree) {

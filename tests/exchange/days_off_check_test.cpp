@@ -226,6 +226,30 @@ TEST(DaysOffReference, ACalendarOfHolidaysSpansItsEventsYears) {
     EXPECT_TRUE(ReferenceOf(source)[1].works({11, 4}));
 }
 
+// A source of several countries speaks for each only by its records of it,
+// of ALL and of none; its own country is the one its records name, if one.
+TEST(DaysOffReference, ASourcesRecordsOfTheCountryComparedAndItsOwnCountry) {
+    SourceRecords source;
+    source.records = {{6, 12, "RUS", true, 2024, 2025, "День России"},
+                      {7, 3, "BLR", true, 2024, 2025, "День Независимости"},
+                      {1, 1, "ALL", true, 2024, 2025, "Новый год"},
+                      {3, 8, "", true, 2024, 2025, "8 Марта"}};
+    EXPECT_EQ(CountryOfRecords(source), std::nullopt); // two countries: none its own
+    const std::vector<ReferenceYear> russia = ReferenceOf(source, "RUS");
+    ASSERT_EQ(russia.size(), 1u);
+    EXPECT_TRUE(russia[0].daysOff.contains({6, 12}));
+    EXPECT_FALSE(russia[0].daysOff.contains({7, 3}));
+    EXPECT_TRUE(russia[0].works({7, 3})); // a Wednesday
+    EXPECT_TRUE(russia[0].daysOff.contains({1, 1}));
+    EXPECT_TRUE(russia[0].daysOff.contains({3, 8}));
+    EXPECT_EQ(ReferenceOf(source, "BLR")[0].daysOff.size(), 3u);
+
+    source.records.erase(source.records.begin() + 1);
+    EXPECT_EQ(CountryOfRecords(source), "RUS");
+    source.records = {{3, 8, "", true, 2024, 2025, "8 Марта"}};
+    EXPECT_EQ(CountryOfRecords(source), std::nullopt);
+}
+
 // A year whose decree date is known is held to that date; another to 1
 // October of the year before, by when a decree has usually been signed.
 TEST(PreliminaryWarning, AFileMadeBeforeTheDecreeOrWithNoDate) {
