@@ -9,15 +9,12 @@
 #include <exception>
 
 namespace tavorin::cli {
-namespace {
 
-bool HasCountry(const EventList& list, std::string_view code) {
+bool ListHasCountry(const EventList& list, std::string_view code) {
     const std::vector<std::string_view> lines = list.lines();
     return std::any_of(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
                        [code](std::string_view line) { return CountryOf(Trim(line)) == code; });
 }
-
-} // namespace
 
 ShownRows::ShownRows(const std::string& file, std::string_view country)
     : document_(file), view_(document_) {
@@ -41,7 +38,7 @@ ShownRows::ShownRows(const std::string& file, std::string_view country)
 }
 
 void ShownRows::warnOfUnknownCountry(const std::string& asked, std::ostream& err) const {
-    if (asked.empty() || country() == kAllCountries || HasCountry(view_.list(), country())) {
+    if (asked.empty() || country() == kAllCountries || ListHasCountry(view_.list(), country())) {
         return;
     }
     err << "warning: ни у одной записи нет страны «" << asked << "»; показаны только события ALL\n";

@@ -15,6 +15,9 @@
 
 namespace tavorin::cli {
 
+// Whether a record of `list` (past its first line) is of `code` (Windows-1251).
+bool ListHasCountry(const EventList& list, std::string_view code);
+
 // The rows of the main window for `country` (empty: the file's default), as
 // its load builds them. The file must exist: the model's read creates it; and
 // it must load, every line of it, whatever country is shown.

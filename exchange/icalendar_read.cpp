@@ -128,6 +128,9 @@ public:
         for (int year = firstYear_; year <= lastYear_ && !groups_.empty(); ++year) {
             covered.insert(year);
         }
+        if (!groups_.empty()) {
+            result_.eventYears = {firstYear_, lastYear_};
+        }
         for (Slot& slot : slots_) {
             if (!slot.group) {
                 std::ranges::move(slot.records, std::back_inserter(result_.records));

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavorin {
@@ -44,6 +45,10 @@ struct SourceRecords {
     // Records as a data file holds them (CSV, JSON): each comes back as it
     // stands, so that an export of every record imports unchanged.
     bool asStored = false;
+    // The first and last year of the source's dated events (an iCalendar's
+    // single events): the years it speaks for, which its records, a date
+    // held every year grouped into one, may no longer show.
+    std::optional<std::pair<int, int>> eventYears = std::nullopt;
 };
 
 // The encoding of a source's bytes: UTF-8, as the formats have it, or

@@ -1296,7 +1296,7 @@ TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
                                          "с 03.01)), а в списке его нет\n"),
               std::string::npos)
         << before.out;
-    ASSERT_EQ(Run({"import", "-f", data(), calendar}).exitCode, 0);
+    ASSERT_EQ(Run({"import", "-f", data(), calendar, "--shortened"}).exitCode, 0);
     ExpectRun(Run({"check", "-f", data(), "--against", calendar, "--country", "RUS"}), 0, "", "");
     // Another country's days off are not Russia's.
     EXPECT_EQ(Run({"check", "-f", data(), "--against", calendar, "--country", "BLR"}).exitCode, 1);
@@ -1318,6 +1318,126 @@ TEST_F(Cli, CheckAgainstAProductionCalendarBeforeAndAfterItsImport) {
         << saturday.out;
     EXPECT_EQ(Run({"check", "-f", data(), "--against", writeFile("bad.xml", "<feed/>")}).exitCode,
               1);
+}
+
+// The country compared is --country, else the calendar's own, else the
+// list's first line; a --country other than the calendar's, or one no record
+// has, is told. The final 2026 file is quiet, the same file dated before the
+// decree is not.
+TEST_F(Cli, CheckAgainstTakesTheCalendarsOwnCountry) {
+    writeData("ALL\r\n");
+    const std::string belarus = Prodcal("by2024.xml");
+    ASSERT_EQ(Run({"import", "-f", data(), belarus, "--shortened"}).exitCode, 0);
+    const std::string checked = dataBytes();
+    const std::string preliminary = belarus + ": warning: производственный календарь на 2024 год "
+                                              "составлен 10.08.2023, до 1 октября 2023 года";
+    const ChildResult own = Run({"check", "-f", data(), "--against", belarus});
+    EXPECT_EQ(own.exitCode, 0) << own.out;
+    EXPECT_TRUE(own.out.starts_with(preliminary)) << own.out;
+    EXPECT_EQ(own.out.find('\n'), own.out.size() - 1) << own.out; // nothing but that
+
+    const ChildResult other =
+        Run({"check", "-f", data(), "--against", belarus, "--country", "RUS"});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.out.find(belarus + ": warning: календарь составлен для страны BLR "
+                                       "(country=\"by\"), а сравнивается страна RUS\n"),
+              std::string::npos)
+        << other.out;
+    EXPECT_NE(other.out.find("warning: ни у одной записи нет страны «RUS»; сравниваются только "
+                             "события ALL\n"),
+              std::string::npos)
+        << other.out;
+    const ChildResult same = Run({"check", "-f", data(), "--against", belarus, "--country", "BLR"});
+    EXPECT_EQ(same.exitCode, 0) << same.out;
+    EXPECT_EQ(same.out.find("сравнивается страна"), std::string::npos) << same.out;
+
+    // A calendar whose country has no code is the list's first line's.
+    std::string unnamed = ReadBytes(belarus);
+    unnamed.replace(unnamed.find("country=\"by\""), 12, "country=\"xx\"");
+    WriteBytes(data(), Cp1251("BLR\r\n") + checked.substr(checked.find('\n') + 1));
+    EXPECT_EQ(Run({"check", "-f", data(), "--against", writeFile("xx.xml", unnamed)}).exitCode, 0);
+
+    const std::string russia = Prodcal("ru2026.xml");
+    writeData("RUS\r\n");
+    ASSERT_EQ(Run({"import", "-f", data(), russia, "--shortened"}).exitCode, 0);
+    ExpectRun(Run({"check", "-f", data(), "--against", russia}), 0, "", "");
+    std::string early = ReadBytes(russia);
+    early.replace(early.find("2025.09.30"), 10, "2025.08.15");
+    const std::string draft = writeFile("ru2026.xml", early);
+    ExpectRun(Run({"check", "-f", data(), "--against", draft}), 0,
+              draft + ": warning: производственный календарь на 2026 год составлен 15.08.2025, до "
+                      "постановления о переносе выходных от 24.09.2025: возможно, это "
+                      "предварительный вариант\n",
+              "");
+}
+
+// Every kind of day is compared: after the import of Russia's 2024 the list
+// agrees; without its working Saturday of 27 April it does not, and a
+// shortened day missing is only a warning.
+TEST_F(Cli, CheckAgainstComparesWorkingSaturdaysAndShortenedDays) {
+    writeData("RUS\r\n");
+    const std::string calendar = Prodcal("ru2024.xml");
+    ASSERT_EQ(Run({"import", "-f", data(), calendar, "--shortened"}).exitCode, 0);
+    ExpectRun(Run({"check", "-f", data(), "--against", calendar}), 0, "", "");
+
+    const std::string imported = dataUtf8();
+    const auto without = [&](const std::string& line) {
+        std::string text = imported;
+        const std::size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        writeData(text.erase(at, text.find('\n', at) + 1 - at));
+    };
+    without("04 27 RUS 0 2024 2025 Рабочая суббота");
+    ExpectRun(Run({"check", "-f", data(), "--against", calendar}), 1,
+              calendar +
+                  ": 27.04.2024: рабочий день по источнику («Рабочая суббота»), а в "
+                  "списке выходной\n" +
+                  calendar + ": список расходится с источником в днях: 1\n",
+              "");
+    without("02 22 RUS 0 2024 2025 ");
+    ExpectRun(Run({"check", "-f", data(), "--against", calendar}), 0,
+              calendar + ": 22.02.2024: warning: сокращённый день по источнику, а в списке его "
+                         "нет\n",
+              "");
+}
+
+// A table of one country's days is that country's source: the list's first
+// line does not decide, and another country's records of the table do not
+// count.
+TEST_F(Cli, CheckAgainstATableTakesItsRecordsCountry) {
+    writeData("RUS\r\n07 03 BLR 1           День Независимости\r\n");
+    const std::string belarus =
+        writeFile("by.csv", kCsvHeader + "7,3,BLR,1,2024,2025,День Независимости\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", belarus}), 0, "", "");
+    const std::string both =
+        writeFile("both.csv", kCsvHeader + "7,3,BLR,1,2024,2025,День Независимости\r\n"
+                                           "6,12,RUS,1,2024,2025,День России\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", both, "--country", "BLR"}), 0, "", "");
+    const ChildResult russia =
+        Run({"check", "-f", data(), "--against", belarus, "--country", "RUS"});
+    EXPECT_EQ(russia.exitCode, 0) << russia.out; // no record of the table is Russia's
+    EXPECT_NE(russia.out.find(belarus + ": warning: источник составлен для страны BLR, а "
+                                        "сравнивается страна RUS\n"),
+              std::string::npos)
+        << russia.out;
+}
+
+// A source with no year to compare is an error that says nothing was
+// compared; a disagreement is told day by day and then counted.
+TEST_F(Cli, CheckAgainstTellsCannotCompareFromDisagree) {
+    writeData("RUS\r\n06 12 RUS 1           День России\r\n");
+    const std::string noYear =
+        writeFile("no-year.csv", kCsvHeader + "6,12,RUS,1,,,День России\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", noYear}), 1, "",
+              "tavorin-cli: " + noYear +
+                  ": сравнить нельзя: ни у одного события источника нет года\n");
+    const std::string year =
+        writeFile("2025.csv", kCsvHeader + "6,12,RUS,1,2025,2026,День России\r\n"
+                                           "11,4,RUS,1,2025,2026,День единства\r\n");
+    ExpectRun(Run({"check", "-f", data(), "--against", year}), 1,
+              year + ": 04.11.2025: выходной по источнику (День единства), а в списке его нет\n" +
+                  year + ": список расходится с источником в днях: 1\n",
+              "");
 }
 
 // Though the load drops blank lines, a line is named by its place in the
