@@ -103,8 +103,16 @@ std::string NameRefusal(std::string_view utf8, bool whole, std::string& name, bo
         return std::string(kNameControl);
     }
     isLong = converted->size() > kMaxTypedName;
-    name = Trim(std::string_view(*converted).substr(0, whole ? std::string::npos : kMaxTypedName));
+    name = whole ? std::string(Trim(*converted)) : CutName(*converted);
     return {};
+}
+
+// What a cut leaves at the end of a name that would end it oddly: blanks,
+// and a comma, colon or dash (Windows-1251's en and em dashes too).
+std::string_view WithoutTrailingSeparators(std::string_view name) {
+    constexpr std::string_view kSeparators = " \t,;:-\x96\x97";
+    const std::size_t last = name.find_last_not_of(kSeparators);
+    return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 
 // The dialog's checks; the years are checked after them (YearRefusal).
@@ -250,6 +258,34 @@ std::optional<std::string> ImportCountryRefusal(std::string_view country) {
     std::string converted;
     std::string refusal = CountryRefusal(country, converted);
     return refusal.empty() ? std::nullopt : std::optional<std::string>(std::move(refusal));
+}
+
+std::string CutName(std::string_view cp1251) {
+    const std::string_view name = Trim(cp1251);
+    if (name.size() <= kMaxTypedName) { // Windows-1251: a byte a character
+        return std::string(name);
+    }
+    const std::string_view kept = name.substr(0, kMaxTypedName);
+    // An aside in parentheses that does not fit goes whole.
+    if (const std::size_t open = kept.rfind('(');
+        open != std::string_view::npos && kept.find(')', open) == std::string_view::npos) {
+        const std::string_view before = WithoutTrailingSeparators(kept.substr(0, open));
+        if (!before.empty()) {
+            return std::string(before);
+        }
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!blank(name[kMaxTypedName])) { // the limit falls inside a word
+        const std::size_t wordStart = kept.find_last_of(" \t");
+        const std::string_view words = wordStart == std::string_view::npos
+                                           ? std::string_view()
+                                           : WithoutTrailingSeparators(kept.substr(0, wordStart));
+        if (!words.empty()) {
+            return std::string(words);
+        }
+    }
+    const std::string_view whole = WithoutTrailingSeparators(kept);
+    return std::string(whole.empty() ? kept : whole);
 }
 
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
