@@ -183,15 +183,19 @@ public:
 
     // Whether `event` repeats one seen before in a year they share, or (when
     // it never occurs) a record of the list with its years: AlreadyInList or
-    // RepeatsSource. Added when it does not, and then it counts as seen from
-    // now on.
-    OutcomeKind admit(const Event& event) {
+    // RepeatsSource, and then `repeated` is the source's record it repeats.
+    // Added as the source's record `index` when it does not, and then it
+    // counts as seen from now on.
+    OutcomeKind admit(const Event& event, std::size_t index, std::size_t& repeated) {
         if (listNever_.contains(NeverKey(event))) {
             return OutcomeKind::AlreadyInList;
         }
         if (const auto earlier = seen_.find(event); earlier && earlier->sameYears) {
-            return earlier->tag == kFromList ? OutcomeKind::AlreadyInList
-                                             : OutcomeKind::RepeatsSource;
+            if (earlier->tag == kFromList) {
+                return OutcomeKind::AlreadyInList;
+            }
+            repeated = earlier->tag - kFirstFromSource;
+            return OutcomeKind::RepeatsSource;
         }
         // The country's view shows the list's ALL records too.
         if (event.country != kAllCountries) {
@@ -202,13 +206,14 @@ public:
                 return OutcomeKind::AlreadyInList;
             }
         }
-        seen_.add(event, kFromSource);
+        seen_.add(event, kFirstFromSource + index);
         return OutcomeKind::Added;
     }
 
 private:
+    // The tags: the list's records, then the source's by their index.
     static constexpr std::size_t kFromList = 0;
-    static constexpr std::size_t kFromSource = 1;
+    static constexpr std::size_t kFirstFromSource = 1;
 
     // A record that occurs in no year shares none with another: it equals
     // one of the same event with the same years.
@@ -323,12 +328,22 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
     }
     SeenEvents seen(list);
     plan.outcomes.reserve(source.records.size());
+    const auto placeOf = [&](std::size_t index) {
+        return index < source.places.size() ? source.places[index] : std::string();
+    };
     for (std::size_t i = 0; i < source.records.size(); ++i) {
         const Record& record = source.records[i];
         Candidate candidate = CandidateOf(record, country, options.dayOff, source.asStored);
         if (candidate.refusal.empty()) {
-            const OutcomeKind repeated = seen.admit(candidate.event);
-            candidate.refuse(repeated, RepeatReason(repeated));
+            std::size_t earlier = 0;
+            const OutcomeKind repeated = seen.admit(candidate.event, i, earlier);
+            std::string reason(RepeatReason(repeated));
+            // A table's repeat names the row it repeats, an exact copy of a
+            // line above as much as the same event written otherwise.
+            if (repeated == OutcomeKind::RepeatsSource && !placeOf(earlier).empty()) {
+                reason += " (" + placeOf(earlier) + ")";
+            }
+            candidate.refuse(repeated, reason);
         }
         const std::string subject(Trim(record.name));
         const auto about = [&](std::string_view reason) {

@@ -332,7 +332,7 @@ TEST(PlanImport, RecordsAsStoredComeBackAsTheyStand) {
                           }));
     EXPECT_EQ(plan.skipped,
               (std::vector<Note>{{"Плохой месяц", "строка 5: Укажите месяц"},
-                                 {"ПОБЕДА", "строка 7: повторяет событие источника"}}));
+                                 {"ПОБЕДА", "строка 7: повторяет событие источника (строка 6)"}}));
     // Kept whole and never occurring, yet added: their notes tell of them.
     EXPECT_EQ(plan.outcomes, (std::vector<RecordOutcome>{{Kind::Added, 0},
                                                          {Kind::Added, 1},
