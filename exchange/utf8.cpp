@@ -2,7 +2,6 @@
 
 #include "model/base/cp1251.h"
 
-#include <algorithm>
 #include <array>
 #include <unicode/uchar.h>
 
@@ -165,10 +164,7 @@ bool ReadsAsCp1251Text(std::string_view text) {
 } // namespace
 
 bool LooksLikeUtf8Text(std::string_view bytes) {
-    const auto pastAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-    if (std::none_of(bytes.begin(), bytes.end(), pastAscii)) {
-        return false; // ASCII reads the same both ways
-    }
+    // ASCII reads the same both ways, and gives no text past it.
     const Utf8Reading reading = ReadUtf8(bytes);
     return reading.wellFormed && reading.givesText && !reading.givesNoise &&
            !ReadsAsCp1251Text(bytes);
