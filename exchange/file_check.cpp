@@ -3,6 +3,7 @@
 #include "exchange/messages.h"
 #include "exchange/record.h"
 #include "exchange/repeats.h"
+#include "exchange/utf8.h"
 #include "model/base/cp1251.h"
 #include "model/base/errors.h"
 #include "model/calendar/event.h"
@@ -186,32 +187,6 @@ std::vector<TextLine> SplitLines(std::string_view bytes) {
     return lines;
 }
 
-// Whether `text` is well-formed UTF-8 holding a character past Latin-1, as
-// Cyrillic is: Windows-1251 text almost never is, as its letters are all
-// lead bytes.
-bool LooksLikeUtf8(std::string_view text) {
-    bool beyondLatin1 = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80                    ? 1
-                                   : lead >= 0xC2 && lead <= 0xDF ? 2
-                                   : lead >= 0xE0 && lead <= 0xEF ? 3
-                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                  : 0;
-        if (length == 0 || i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        beyondLatin1 = beyondLatin1 || lead >= 0xC4;
-        i += length;
-    }
-    return beyondLatin1;
-}
-
 // The default country the editor takes from the first line must be a code
 // of three characters, as the dialog asks of every country.
 std::optional<std::string> FirstLineFault(std::string_view first) {
@@ -274,7 +249,7 @@ private:
     void checkEncoding(const std::vector<TextLine>& lines) {
         std::size_t count = 0;
         const auto first = firstOf(
-            lines, [](const TextLine& line) { return LooksLikeUtf8(line.text); }, count);
+            lines, [](const TextLine& line) { return LooksLikeUtf8Text(line.text); }, count);
         if (first) {
             fault(*first, "текст в UTF-8, а не в Windows-1251: редактор покажет " +
                               Quoted(lines[*first - 1].text) + howMany(count));

@@ -104,8 +104,16 @@ std::string NameRefusal(std::string_view utf8, bool whole, std::string& name, bo
         return std::string(kNameControl);
     }
     isLong = converted->size() > kMaxTypedName;
-    name = Trim(std::string_view(*converted).substr(0, whole ? std::string::npos : kMaxTypedName));
+    name = whole ? std::string(Trim(*converted)) : CutName(*converted);
     return {};
+}
+
+// What a cut leaves at the end of a name that would end it oddly: blanks,
+// and a comma, colon or dash (Windows-1251's en and em dashes too).
+std::string_view WithoutTrailingSeparators(std::string_view name) {
+    constexpr std::string_view kSeparators = " \t,;:-\x96\x97";
+    const std::size_t last = name.find_last_not_of(kSeparators);
+    return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 
 // The dialog's checks; the years are checked after them (YearRefusal).
@@ -176,15 +184,19 @@ public:
 
     // Whether `event` repeats one seen before in a year they share, or (when
     // it never occurs) a record of the list with its years: AlreadyInList or
-    // RepeatsSource. Added when it does not, and then it counts as seen from
-    // now on.
-    OutcomeKind admit(const Event& event) {
+    // RepeatsSource, and then `repeated` is the source's record it repeats.
+    // Added as the source's record `index` when it does not, and then it
+    // counts as seen from now on.
+    OutcomeKind admit(const Event& event, std::size_t index, std::size_t& repeated) {
         if (listNever_.contains(NeverKey(event))) {
             return OutcomeKind::AlreadyInList;
         }
         if (const auto earlier = seen_.find(event); earlier && earlier->sameYears) {
-            return earlier->tag == kFromList ? OutcomeKind::AlreadyInList
-                                             : OutcomeKind::RepeatsSource;
+            if (earlier->tag == kFromList) {
+                return OutcomeKind::AlreadyInList;
+            }
+            repeated = earlier->tag - kFirstFromSource;
+            return OutcomeKind::RepeatsSource;
         }
         // The country's view shows the list's ALL records too.
         if (event.country != kAllCountries) {
@@ -195,13 +207,14 @@ public:
                 return OutcomeKind::AlreadyInList;
             }
         }
-        seen_.add(event, kFromSource);
+        seen_.add(event, kFirstFromSource + index);
         return OutcomeKind::Added;
     }
 
 private:
+    // The tags: the list's records, then the source's by their index.
     static constexpr std::size_t kFromList = 0;
-    static constexpr std::size_t kFromSource = 1;
+    static constexpr std::size_t kFirstFromSource = 1;
 
     // A record that occurs in no year shares none with another: it equals
     // one of the same event with the same years.
@@ -253,6 +266,34 @@ std::optional<std::string> ImportCountryRefusal(std::string_view country) {
     return refusal.empty() ? std::nullopt : std::optional<std::string>(std::move(refusal));
 }
 
+std::string CutName(std::string_view cp1251) {
+    const std::string_view name = Trim(cp1251);
+    if (name.size() <= kMaxTypedName) { // Windows-1251: a byte a character
+        return std::string(name);
+    }
+    const std::string_view kept = name.substr(0, kMaxTypedName);
+    // An aside in parentheses that does not fit goes whole.
+    if (const std::size_t open = kept.rfind('(');
+        open != std::string_view::npos && kept.find(')', open) == std::string_view::npos) {
+        const std::string_view before = WithoutTrailingSeparators(kept.substr(0, open));
+        if (!before.empty()) {
+            return std::string(before);
+        }
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!blank(name[kMaxTypedName])) { // the limit falls inside a word
+        const std::size_t wordStart = kept.find_last_of(" \t");
+        const std::string_view words = wordStart == std::string_view::npos
+                                           ? std::string_view()
+                                           : WithoutTrailingSeparators(kept.substr(0, wordStart));
+        if (!words.empty()) {
+            return std::string(words);
+        }
+    }
+    const std::string_view whole = WithoutTrailingSeparators(kept);
+    return std::string(whole.empty() ? kept : whole);
+}
+
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
     if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return std::nullopt; // past what ICU's offsets reach; no code or name is near it
@@ -299,14 +340,24 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
     }
     SeenEvents seen(list);
     plan.outcomes.reserve(source.records.size());
+    const auto placeOf = [&](std::size_t index) {
+        return index < source.places.size() ? source.places[index] : std::string();
+    };
     for (std::size_t i = 0; i < source.records.size(); ++i) {
         const Record& record = source.records[i];
         const bool named = !Trim(record.country).empty();
         Candidate candidate = CandidateOf(record, country || named ? country : otherwise,
                                           options.dayOff, source.asStored);
         if (candidate.refusal.empty()) {
-            const OutcomeKind repeated = seen.admit(candidate.event);
-            candidate.refuse(repeated, RepeatReason(repeated));
+            std::size_t earlier = 0;
+            const OutcomeKind repeated = seen.admit(candidate.event, i, earlier);
+            std::string reason(RepeatReason(repeated));
+            // A table's repeat names the row it repeats, an exact copy of a
+            // line above as much as the same event written otherwise.
+            if (repeated == OutcomeKind::RepeatsSource && !placeOf(earlier).empty()) {
+                reason += " (" + placeOf(earlier) + ")";
+            }
+            candidate.refuse(repeated, reason);
         }
         const std::string subject(Trim(record.name));
         const auto about = [&](std::string_view reason) {

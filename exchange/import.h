@@ -19,6 +19,13 @@ namespace tavorin {
 // UTF-8 or holds a character Windows-1251 has no byte for.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
+// A Windows-1251 name, trimmed, and cut to what the event dialog types when
+// it is longer: before a parenthesis that opens and does not close within
+// the limit ("Радуница (по календарю правосл" is "Радуница"), else after the
+// last whole word that fits; a first word longer than the limit is cut at
+// the limit. A comma or dash left at the end goes with the cut.
+[[nodiscard]] std::string CutName(std::string_view cp1251);
+
 struct ImportOptions {
     std::optional<std::string> country; // UTF-8; when given, every record gets this country
     bool dayOff = false;                // every record a day off
@@ -76,8 +83,8 @@ std::optional<std::string> ImportCountryRefusal(std::string_view country);
 //   asks, and no control characters (a line break would split the file's line);
 // - the name is trimmed; one with characters Windows-1251 cannot hold, or
 //   with control characters, is skipped; one longer than 30 characters is
-//   cut to 30 (and noted), or kept whole (and noted) when the source holds
-//   records as stored;
+//   cut (CutName, and noted), or kept whole (and noted) when the source
+//   holds records as stored;
 // - the entry checks of the dialog (name, month, day within the month), then
 //   years within 1..9999;
 // - a record that never occurs (withdrawn by its first occurrence) is skipped,

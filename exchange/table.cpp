@@ -27,6 +27,9 @@ constexpr std::array<Column, 4> kRequired = {Column::Month, Column::Day, Column:
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kQuestionMarksName =
+    "название из одних вопросительных знаков: так таблица записывает буквы, которых "
+    "нет в кодировке, в какой её сохранили; сохраните таблицу в UTF-8";
 
 std::string_view NameOf(Column column) {
     return kColumnNames[static_cast<std::size_t>(column)];
@@ -500,6 +503,17 @@ private:
     std::set<std::string> unknown_;
 };
 
+// A spreadsheet that saves a table in an encoding without Cyrillic writes a
+// "?" for each letter it cannot hold, and a name of question marks only is
+// all that is left of one: the import keeps it, and says so at its place.
+void NoteQuestionMarks(SourceRecords& source) {
+    const std::string_view name = Trim(source.records.back().name);
+    if (!name.empty() && name.find_first_not_of("? \t") == std::string_view::npos) {
+        source.notes.push_back(
+            {std::string(name), source.places.back() + ": " + std::string(kQuestionMarksName)});
+    }
+}
+
 // The line of a byte position from 1, as the parser counts its positions.
 std::size_t LineAt(std::string_view text, std::size_t position) {
     return 1 + CountLineBreaks(text.substr(0, std::min(position, text.size())));
@@ -540,6 +554,7 @@ SourceRecords ReadCsv(std::string_view text) {
         columns.requireWidth(row);
         source.records.push_back(RecordOf(row, columns));
         source.places.push_back("строка " + std::to_string(row.line));
+        NoteQuestionMarks(source);
     }
     return source;
 }
@@ -565,6 +580,7 @@ SourceRecords ReadJson(std::string_view text) {
         ++elements;
         source.records.push_back(reader.read(parsed, elements, source.notes));
         source.places.push_back("запись " + std::to_string(elements));
+        NoteQuestionMarks(source);
         return false;
     };
     try {

@@ -497,7 +497,8 @@ const std::string kReport = "Добавлено событий: 2\n"
                             "Пропущено: 3\n"
                             "  День Победы: строка 2: такое событие уже есть в списке\n"
                             "  Плохой месяц: строка 4: Укажите месяц\n"
-                            "  защитник, отечества: строка 5: повторяет событие источника\n"
+                            "  защитник, отечества: строка 5: повторяет событие источника "
+                            "(строка 3)\n"
                             "Замечания: 1\n"
                             "  Очень длинное название дня знаний и труда: строка 6: название "
                             "длиннее 30 символов; в окне события такое не набрать\n";
@@ -1043,11 +1044,46 @@ TEST_F(CliTables, ASemicolonSeparatedTableImportsAndSkipsByRow) {
               "  06 12 RUS 1           День России, праздник\n"
               "Пропущено: 2\n"
               "  Плохой месяц: строка 3: Укажите месяц\n"
-              "  день россии, праздник: строка 6: повторяет событие источника\n"
+              "  день россии, праздник: строка 6: повторяет событие источника (строка 5)\n"
               "Замечания: 0\n",
               "");
     EXPECT_EQ(dataUtf8(), "RUS\r\n05 09 RUS 1           Победа; салют\r\n"
                           "06 12 RUS 1           День России, праздник\r\n");
+}
+
+// A line copied twice is skipped naming the row it repeats, in a CSV and a
+// JSON alike, and a name a spreadsheet turned into question marks is added
+// with a note at its row.
+TEST_F(CliTables, ARepeatNamesItsRowAndQuestionMarksAreNoted) {
+    const std::string marks = "название из одних вопросительных знаков: так таблица записывает "
+                              "буквы, которых нет в кодировке, в какой её сохранили; сохраните "
+                              "таблицу в UTF-8\n";
+    writeData("RUS\r\n");
+    const std::string csv = writeFile("repeat.csv", "month,day,country,day_off,name\r\n"
+                                                    "5,9,RUS,1,День Победы\r\n"
+                                                    "5,1,RUS,1,???? ?????\r\n"
+                                                    "5,9,RUS,1,День Победы\r\n");
+    ExpectRun(Run({"import", "-f", data(), csv, "--dry-run"}), 0,
+              "Добавлено событий: 2\n"
+              "  05 09 RUS 1           День Победы\n"
+              "  05 01 RUS 1           ???? ?????\n"
+              "Пропущено: 1\n"
+              "  День Победы: строка 4: повторяет событие источника (строка 2)\n"
+              "Замечания: 1\n"
+              "  ???? ?????: строка 3: " +
+                  marks + "Пробный запуск: файл не изменён\n",
+              "");
+    const std::string json =
+        writeFile("repeat.json", R"([{"month":5,"day":9,"country":"RUS","name":"День Победы"},
+                                      {"month":5,"day":9,"country":"RUS","name":"День Победы"}])");
+    ExpectRun(Run({"import", "-f", data(), json, "--dry-run"}), 0,
+              "Добавлено событий: 1\n"
+              "  05 09 RUS 0           День Победы\n"
+              "Пропущено: 1\n"
+              "  День Победы: запись 2: повторяет событие источника (запись 1)\n"
+              "Замечания: 0\n"
+              "Пробный запуск: файл не изменён\n",
+              "");
 }
 
 // ---- The version, countries and files that do not load -------------------------

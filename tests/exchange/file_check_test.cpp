@@ -1,6 +1,7 @@
 #include "exchange/file_check.h"
 #include "tests/exchange/exchange_support.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -199,6 +200,10 @@ TEST(CheckFile, EncodingsAndFirstLinesTheEditorShowsWrongly) {
              "01 07 RUS 1           Рождество\r\n",
          {Fault(2, "текст в UTF-8, а не в Windows-1251: редактор покажет «05 09 RUS 1 1945      "
                    "Р”РµРЅСЊ…» (таких строк: 2)")}},
+        {"Windows-1251 names whose bytes are UTF-8 too",
+         "RUS\r\n05 09 BLR 1           \xD1\xB3\r\n" + // Сі, or U+0473
+             Cp1251("01 07 RUS 1           Рё Сё\r\n"),
+         {}},
         {"a UTF-8 byte-order mark",
          "\xEF\xBB\xBFRUS\r\n" + record,
          {Fault(1, "файл начинается с метки порядка байтов UTF-8: редактор покажет её в первой "
@@ -234,6 +239,22 @@ TEST(CheckFile, EncodingsAndFirstLinesTheEditorShowsWrongly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CheckBytes(c.bytes), c.findings);
+    }
+}
+
+// The names of a generated list whose bytes are UTF-8 as well (see
+// tests/fixtures/names/README.md) are Windows-1251 to the check.
+TEST(CheckFile, GeneratedNamesThatAreUtf8TooAreWindows1251) {
+    std::ifstream names(TAVORIN_NAMES "/generated_utf8_valid.txt", std::ios::binary);
+    ASSERT_TRUE(names) << TAVORIN_NAMES;
+    std::string bytes = "RUS\r\n";
+    std::size_t count = 0;
+    for (std::string name; std::getline(names, name); ++count) {
+        bytes += "01 07 RUS 0           " + name + "\r\n";
+    }
+    ASSERT_GT(count, 300U);
+    for (const Finding& finding : CheckBytes(bytes)) {
+        EXPECT_EQ(finding.message.find("UTF-8"), std::string::npos) << finding.message;
     }
 }
 

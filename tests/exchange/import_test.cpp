@@ -1,6 +1,7 @@
 #include "exchange/errors.h"
 #include "exchange/import.h"
 #include "exchange/table.h"
+#include "model/base/cp1251.h"
 #include "model/file/event_line.h"
 #include "tests/exchange/exchange_support.h"
 
@@ -166,20 +167,49 @@ TEST(PlanImport, AddsTheRecordAsTheDialogWouldStoreIt) {
         {6, 2, "ALL", false, std::nullopt, std::nullopt, "abcdefghijklmnopqrstuvwxyz123 5678"},
     });
     const ImportPlan plan = PlanImport(ListOf("RUS\r\n"), source, {});
-    EXPECT_EQ(plan.added, (std::vector<Event>{
-                              MakeEvent(5, 9, "RUS", false, 1945, std::nullopt, "День Победы"),
-                              MakeEvent(6, 1, "ALL", true, std::nullopt, 2030,
-                                        "Международный день защиты дете"),
-                              // Cut at 30, then the blank it ends in trimmed.
-                              MakeEvent(6, 2, "ALL", false, std::nullopt, std::nullopt,
-                                        "abcdefghijklmnopqrstuvwxyz123"),
-                          }));
+    EXPECT_EQ(plan.added,
+              (std::vector<Event>{
+                  MakeEvent(5, 9, "RUS", false, 1945, std::nullopt, "День Победы"),
+                  // Cut at the last word that fits (CutName).
+                  MakeEvent(6, 1, "ALL", true, std::nullopt, 2030, "Международный день защиты"),
+                  MakeEvent(6, 2, "ALL", false, std::nullopt, std::nullopt,
+                            "abcdefghijklmnopqrstuvwxyz123"),
+              }));
     EXPECT_EQ(plan.notes,
               (std::vector<Note>{
                   {longName, "название сокращено до 30 символов"},
                   {"abcdefghijklmnopqrstuvwxyz123 5678", "название сокращено до 30 символов"},
               }));
     EXPECT_TRUE(plan.skipped.empty());
+}
+
+// A long name is cut where a reader would cut it: no half word, no
+// parenthesis left open.
+TEST(CutName, AtAWordOrBeforeAnAsideThatDoesNotFit) {
+    const struct {
+        const char* name;
+        const char* cut;
+    } cases[] = {
+        {"Радуница (по календарю православной церкви)", "Радуница"},
+        {"День (Х) Победы советского народа в войне", "День (Х) Победы советского"},
+        {"Международный день защиты детей и подростков", "Международный день защиты"},
+        {"День согласия и примирения, праздник", "День согласия и примирения"},
+        {"День матери — последнее воскресенье", "День матери — последнее"},
+        {"День матери в последнее — воскресенье", "День матери в последнее"},
+        {"Ровно тридцать символов в имени", "Ровно тридцать символов в"},
+        {"Ровно тридцать символов в нём. И ещё", "Ровно тридцать символов в нём."},
+        {"abcdefghijklmnopqrstuvwxyz123 5678", "abcdefghijklmnopqrstuvwxyz123"},
+        {"Одно_слово_длиннее_тридцати_символов", "Одно_слово_длиннее_тридцати_си"},
+        {"(Всё название в скобках и не помещается)", "(Всё название в скобках и не"},
+        {"  Короткое  ", "Короткое"},
+        {"Ровно тридцать символов в нём.", "Ровно тридцать символов в нём."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = CutName(Cp1251(c.name));
+        EXPECT_EQ(Cp1251ToUtf8(cut), c.cut);
+        EXPECT_LE(cut.size(), kMaxTypedName);
+    }
 }
 
 TEST(PlanImport, OptionsGiveEveryRecordTheirCountryAndDayOff) {
@@ -343,7 +373,7 @@ TEST(PlanImport, RecordsAsStoredComeBackAsTheyStand) {
                           }));
     EXPECT_EQ(plan.skipped,
               (std::vector<Note>{{"Плохой месяц", "строка 5: Укажите месяц"},
-                                 {"ПОБЕДА", "строка 7: повторяет событие источника"}}));
+                                 {"ПОБЕДА", "строка 7: повторяет событие источника (строка 6)"}}));
     // Kept whole and never occurring, yet added: their notes tell of them.
     EXPECT_EQ(plan.outcomes, (std::vector<RecordOutcome>{{Kind::Added, 0},
                                                          {Kind::Added, 1},

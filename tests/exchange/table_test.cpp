@@ -179,6 +179,26 @@ TEST(ReadCsv, EachRecordsPlaceIsItsRow) {
     EXPECT_TRUE(read.asStored);
 }
 
+// What a spreadsheet writes for Cyrillic it could not encode is read as it
+// stands, and told at its place; a question mark among letters is a name's own.
+TEST(Table, ANameOfQuestionMarksOnlyIsNotedAtItsPlace) {
+    const std::string reason =
+        "название из одних вопросительных знаков: так таблица записывает буквы, которых нет в "
+        "кодировке, в какой её сохранили; сохраните таблицу в UTF-8";
+    const SourceRecords csv = ReadCsv("month,day,country,name\r\n"
+                                      "5,9,RUS,\"  ???? ??????\"\r\n"
+                                      "5,10,RUS,Что?\r\n"
+                                      "5,11,RUS,??? 2024\r\n"
+                                      "5,12,RUS,?\r\n");
+    EXPECT_EQ(csv.records.size(), 4u);
+    EXPECT_EQ(csv.records.front().name, "  ???? ??????");
+    EXPECT_EQ(csv.notes, (std::vector<Note>{{"???? ??????", "строка 2: " + reason},
+                                            {"?", "строка 5: " + reason}}));
+    const SourceRecords json = ReadJson(R"([{"month":5,"day":9,"country":"RUS","name":"Что?"},
+                                            {"month":5,"day":10,"country":"RUS","name":"??"}])");
+    EXPECT_EQ(json.notes, (std::vector<Note>{{"??", "запись 2: " + reason}}));
+}
+
 // ---- ReadCsv: what it refuses ---------------------------------------------------
 
 TEST(ReadCsv, RefusesWithTheRowAndTheReason) {

@@ -2,8 +2,9 @@
 """A per-year public-holiday calendar over 2015-2030, made by python3-holidays
 (one event per holiday per year, as holiday services publish them), imported
 by tavorin-cli into an empty list: for every year of the span, `list --year`
-gives exactly the calendar's dates and names of that year (names cut to 30
-and trimmed, as the list keeps them): moving feasts too, kept as a record a
+gives exactly the calendar's dates and names of that year (a name longer
+than 30 characters as a start of it that ends at a word and fits in 30, as
+the list keeps it): moving feasts too, kept as a record a
 year, with the rule their dates follow named in the report (Радуница is
 Orthodox Easter + 9 days, Трійця + 49). Nothing is ever shown that the
 calendar does not have in that year.
@@ -30,6 +31,15 @@ def run(cli, *args):
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
 
+def kept_as(shown, name):
+    """Whether the list's `shown` is how it keeps the calendar's `name`."""
+    name = name.strip()
+    if len(name) <= 30:
+        return shown == name
+    return (0 < len(shown) <= 30 and shown == shown.strip() and name.startswith(shown)
+            and not name[len(shown)].isalnum())
+
+
 def check(cli, work, country, code, rules):
     days, calendar = holiday_calendar(country, *SPAN)
     source = work / f"{country}.ics"
@@ -42,8 +52,8 @@ def check(cli, work, country, code, rules):
     failures = [f"{country}: the report lacks '{rule}':\n{report}"
                 for rule in rules if f"  {rule}\n" not in report]
     for year in range(SPAN[0], SPAN[1] + 1):
-        source_days = {(day.month, day.day, name[:30].strip(), name)
-                       for day, name in days.items() if day.year == year}
+        source_days = [(day.month, day.day, name)
+                       for day, name in days.items() if day.year == year]
         status, listed, errors = run(cli, "list", "-f", data, "--year", year, "--format", "csv")
         if status != 0:
             failures.append(f"{country} {year}: list exited {status}: {errors}")
@@ -52,8 +62,10 @@ def check(cli, work, country, code, rules):
                  for row in csv.DictReader(io.StringIO(listed))}
         # Nothing shown that the source does not have in that year, nothing
         # missing.
-        extra = shown - {entry[:3] for entry in source_days}
-        missing = [entry for entry in source_days if entry[:3] not in shown]
+        def same(listed, source):
+            return listed[:2] == source[:2] and kept_as(listed[2], source[2])
+        extra = [entry for entry in shown if not any(same(entry, s) for s in source_days)]
+        missing = [entry for entry in source_days if not any(same(s, entry) for s in shown)]
         if extra or missing:
             failures.append(f"{country} {year}: missing {sorted(missing)}, extra {sorted(extra)}")
     return failures

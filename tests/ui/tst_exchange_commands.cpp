@@ -175,7 +175,7 @@ const std::string kProductionCalendar =
     "<day d=\"01.09\" t=\"1\" f=\"01.03\"/><day d=\"04.30\" t=\"2\"/>"
     "<day d=\"12.12\" t=\"1\" h=\"3\"/>\n</days>\n</calendar>\n";
 
-const QString kChildrensDay = QString::fromUtf8("01.06|0|1950||Международный день защиты дете");
+const QString kChildrensDay = QString::fromUtf8("01.06|0|1950||Международный день защиты");
 const QString kRussiaDay = QString::fromUtf8("12.06|1|1992||День России");
 const QString kChristmas = QString::fromUtf8("07.01|1|1991||Рождество");
 const QString kMonthlyNote = QString::fromUtf8("Зарплата: повторяется не раз в год");
@@ -630,14 +630,14 @@ void ExchangeCommandsTest::importAddsAsOneChange_data() {
                               << QStringList{"0107RUS", "0509ALL", "0601RUS", "0612RUS",
                                              "0703ALL", "0728RUS", "1212RUS"}
                               << QString("0612RUS")
-                              << QStringList{"06 01 RUS 0 1950      Международный день защиты дете",
+                              << QStringList{"06 01 RUS 0 1950      Международный день защиты",
                                              "06 12 RUS 1 1992      День России"};
     QTest::newRow("Enter in the country box, another country")
         << QString("BLR") << true << QStringList{"0107BLR", "0107RUS", "0509ALL", "0601BLR",
                                                  "0612BLR", "0703ALL", "0728RUS", "1212RUS"}
         << QString("0107BLR")
         << QStringList{"01 07 BLR 1 1991      Рождество",
-                       "06 01 BLR 0 1950      Международный день защиты дете",
+                       "06 01 BLR 0 1950      Международный день защиты",
                        "06 12 BLR 1 1992      День России"};
 }
 
