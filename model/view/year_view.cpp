@@ -4,19 +4,10 @@
 #include "model/calendar/event.h"
 #include "model/file/event_line.h"
 
-#include <chrono>
-
 namespace tavorin {
 namespace {
 
-namespace chrono = std::chrono;
-
 constexpr int kLeapYear = 2000; // has every date any year has
-
-chrono::year_month_day Date(int year, int month, int day) {
-    return chrono::year{year} / chrono::month{static_cast<unsigned>(month)} /
-           chrono::day{static_cast<unsigned>(day)};
-}
 
 bool AnyYearHas(int month, int day) {
     return month >= 1 && month <= kMonthsInYear && day >= 1 && day <= DaysInMonth(kLeapYear, month);
@@ -40,21 +31,6 @@ std::optional<int> YearStored(std::int16_t year) {
 }
 
 } // namespace
-
-int DayOfYear(int year, int month, int day) {
-    const chrono::sys_days date{Date(year, month, day)};
-    const chrono::sys_days newYear{Date(year, 1, 1)};
-    return static_cast<int>((date - newYear).count()) + 1;
-}
-
-int WeekdayFromMonday(int year, int month, int day) {
-    const chrono::weekday weekday{chrono::sys_days{Date(year, month, day)}};
-    return static_cast<int>(weekday.iso_encoding()) - 1;
-}
-
-bool IsWeekend(int year, int month, int day) {
-    return WeekdayFromMonday(year, month, day) >= 5;
-}
 
 const DayMarks& YearMarks::on(int month, int day) const {
     static const DayMarks kNone;

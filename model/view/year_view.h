@@ -2,6 +2,7 @@
 // The year at a glance: on which days of a year the events the view shows
 // fall, and the plain calendar arithmetic the month grids are drawn from.
 
+#include "model/calendar/day_kinds.h"
 #include "model/calendar/event.h"
 #include "model/view/country_view.h"
 
@@ -25,11 +26,8 @@ inline constexpr std::array<std::string_view, kMonthsInYear> kMonthNames = {
 inline constexpr std::array<std::string_view, kDaysInWeek> kWeekdayNames = {"пн", "вт", "ср", "чт",
                                                                             "пт", "сб", "вс"};
 
-// Gregorian dates, weeks from Monday. The year may be 1..9999. (DaysInMonth
-// is in model/event.h.)
-int DayOfYear(int year, int month, int day);         // 1 for 1 January .. 366
-int WeekdayFromMonday(int year, int month, int day); // 0 Monday .. 6 Sunday
-bool IsWeekend(int year, int month, int day);
+// DayOfYear, WeekdayFromMonday and IsWeekend are in model/calendar/day_kinds.h,
+// DaysInMonth in model/calendar/event.h.
 
 // The events of one day: the positions of their rows in list order, and
 // whether any of them is a day off.
