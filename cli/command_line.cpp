@@ -178,7 +178,7 @@ private:
                          "текущий год + 10)")
             ->check(CLI::Range(1, 9999));
         command->add_flag("--shortened", import_.shortened,
-                          "сокращённые дни производственного календаря — тоже записями");
+                          "не нужен: сокращённые дни производственного календаря добавляются всегда");
         command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");
         command->add_flag("--dry-run", import_.dryRun, std::string(kDryRunHelp));
     }

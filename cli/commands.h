@@ -60,7 +60,7 @@ struct ImportArguments {
     std::string encoding = "utf-8"; // or cp1251
     // The last year of a weekday rule without an end; none: this year + 10.
     std::optional<int> until;
-    bool shortened = false; // a production calendar's shortened days as records
+    bool shortened = false; // accepted and noted: shortened days are always records now
     bool dayOff = false;
     bool dryRun = false;
 };

@@ -1181,10 +1181,8 @@ TEST_F(Cli, AProductionCalendarMakesItsDaysOffDaysOffOfTheList) {
     WriteBytes(data(), ReadBytes(TAVORIN_SAMPLE_FILE));
     const ChildResult imported = Run({"import", "-f", data(), Prodcal("ru2026.xml")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_NE(imported.out.find("Добавлено событий: 9\n"), std::string::npos) << imported.out;
-    EXPECT_NE(imported.out.find("Сокращённые дни: 2026: 4, не добавлены (--shortened)"),
-              std::string::npos)
-        << imported.out;
+    // The nine days off and the four shortened days.
+    EXPECT_NE(imported.out.find("Добавлено событий: 13\n"), std::string::npos) << imported.out;
     const ChildResult january =
         Run({"list", "-f", data(), "--country", "RUS", "--year", "2026", "--format", "csv"});
     ASSERT_EQ(january.exitCode, 0);
@@ -1207,6 +1205,10 @@ TEST_F(Cli, SeveralProductionCalendarsAreOneSource) {
     const ChildResult result =
         Run({"import", "-f", data(), "--shortened", Prodcal("ru2025.xml"), Prodcal("ru2026.xml")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The option is still taken, and says it is no longer needed.
+    EXPECT_NE(result.out.find("--shortened: сокращённые дни теперь добавляются всегда"),
+              std::string::npos)
+        << result.out;
     const std::string list = dataUtf8();
     for (const char* line :
          {"01 08 RUS 1           Новогодние каникулы\r\n",
