@@ -175,6 +175,7 @@ void MonthGrid::paintDay(QPainter& painter, int day) const {
     }
     QFont numberFont = font();
     numberFont.setBold(look.bold);
+    numberFont.setUnderline(look.shortened);
     painter.setFont(numberFont);
     painter.setPen(look.number);
     painter.drawText(cell, Qt::AlignCenter, QString::number(day));
