@@ -80,7 +80,7 @@ struct CalendarArguments {
     std::string file;
     std::string country;     // empty: the file's default country
     std::optional<int> year; // none: this year
-    std::string format;      // text or pdf; empty: pdf for an output named .pdf, else text
+    std::string format;      // text, json or pdf; empty: pdf for an output named .pdf, else text
     std::string output;      // empty or "-": standard output
 };
 

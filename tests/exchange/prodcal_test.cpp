@@ -180,10 +180,9 @@ TEST(ProductionCalendarRecords, AShortenedSaturdayIsAShortenedWorkingSaturday) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string xml = "<calendar year=\"" + std::to_string(c.year) +
-                                "\" country=\"" + c.country + "\"><days><day d=\"" +
-                                TwoDigits(c.month) + "." + TwoDigits(c.day) +
-                                "\" t=\"2\"/></days></calendar>";
+        const std::string xml = "<calendar year=\"" + std::to_string(c.year) + "\" country=\"" +
+                                c.country + "\"><days><day d=\"" + TwoDigits(c.month) + "." +
+                                TwoDigits(c.day) + "\" t=\"2\"/></days></calendar>";
         const SourceRecords source =
             ProductionCalendarRecords({ReadProductionCalendar(xml)}, empty, {});
         ASSERT_EQ(source.records, std::vector<Record>{c.record});
