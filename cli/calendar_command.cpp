@@ -1,12 +1,14 @@
 // calendar: the year of a country's events as text in the manner of `cal -y`,
-// or as the editor's printed page in PDF. Qt is used here only for the PDF,
-// and only once that format is asked for.
+// as JSON a day an object, or as the editor's printed page in PDF. Qt is used here only for the
+// PDF, and only once that format is asked for.
 
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/shown_rows.h"
+#include "exchange/year_json.h"
 #include "model/base/check.h"
 #include "model/base/cp1251.h"
+#include "model/calendar/day_kinds.h"
 #include "model/calendar/event.h"
 #include "model/view/year_view.h"
 #include "print/year_page.h"
@@ -29,6 +31,13 @@ constexpr int kLineWidth =
     kMonthsAcross * kMonthWidth + (kMonthsAcross - 1) * static_cast<int>(kMonthGap.size());
 constexpr int kWeeksShown = 6;
 constexpr std::string_view kDayOff = "выходной";
+// A weekend day the list makes working and a shortened day carry a mark of
+// their own, as the day off carries its star, and the legend under the
+// months says what they mean when the year has them.
+constexpr char kDayOffMark = '*';
+constexpr char kWorkingWeekendMark = '+';
+constexpr char kShortenedMark = '~';
+constexpr std::string_view kLegend = "* выходной, + рабочий выходной день, ~ сокращённый день";
 constexpr std::string_view kRed = "\x1b[31m";
 constexpr std::string_view kNormal = "\x1b[0m";
 
@@ -78,14 +87,32 @@ std::string MonthLine(const YearMarks& marks, int month, int line, bool colour) 
         }
         std::string number = day < 10 ? " " : ""; // appended, see below
         number += std::to_string(day);
+        const DayKind kind = marks.kindOf(month, day);
         if (marks.on(month, day).dayOff) {
-            number += '*';
+            number += kDayOffMark;
             days += colour ? std::string(kRed) + number + std::string(kNormal) : number;
+        } else if (IsShortened(kind)) {
+            days += number + kShortenedMark;
+        } else if (kind == DayKind::WorkingWeekend) {
+            days += number + kWorkingWeekendMark;
         } else {
             days += number + ' ';
         }
     }
     return days;
+}
+
+// Whether a day of the year is a working weekend day or a shortened one.
+bool HasOwnKinds(const YearMarks& marks) {
+    for (int month = 1; month <= kMonthsInYear; ++month) {
+        for (int day = 1; day <= DaysInMonth(marks.year(), month); ++day) {
+            const DayKind kind = marks.kindOf(month, day);
+            if (kind == DayKind::WorkingWeekend || IsShortened(kind)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::string CalendarText(const std::string& title, const YearMarks& marks,
@@ -107,6 +134,9 @@ std::string CalendarText(const std::string& title, const YearMarks& marks,
         }
     }
     const int year = marks.year();
+    if (HasOwnKinds(marks)) {
+        text += '\n' + std::string(kLegend) + '\n';
+    }
     text += '\n';
     if (events.empty()) {
         return text + "В " + std::to_string(year) + " году событий нет\n";
@@ -225,6 +255,10 @@ int RunCalendar(const CalendarArguments& arguments, const StandardOutputKind& ou
         return kExitDone;
     }
     const YearMarks marks = ShownDates(rows.view()).marksOf(year);
+    if (format == "json") {
+        WriteOutput(arguments.output, WriteYearJson(marks, EventsOfYear(rows.view(), marks)), out);
+        return kExitDone;
+    }
     const std::string title =
         "Календарь на " + std::to_string(year) + " год — " + Cp1251ToUtf8(rows.country());
     // Red for days off on a terminal only: a file or a pipe gets the text plain.

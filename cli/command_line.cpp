@@ -178,8 +178,9 @@ private:
                          "последний год для правил без конца (1SU/10 и т. п.; по умолчанию "
                          "текущий год + 10)")
             ->check(CLI::Range(1, 9999));
-        command->add_flag("--shortened", import_.shortened,
-                          "сокращённые дни производственного календаря — тоже записями");
+        command->add_flag(
+            "--shortened", import_.shortened,
+            "не нужен: сокращённые дни производственного календаря добавляются всегда");
         command->add_flag("--day-off", import_.dayOff, "все события — выходные дни");
         command->add_flag("--dry-run", import_.dryRun, std::string(kDryRunHelp));
     }
@@ -214,8 +215,9 @@ private:
                 ->check(yearValidator());
         command
             ->add_option("--format", calendar_.format,
-                         "вид: text или pdf (по умолчанию pdf для -o *.pdf, иначе text)")
-            ->check(CLI::IsMember({"text", "pdf"}));
+                         "вид: text, json (каждый день года) или pdf (по умолчанию pdf для "
+                         "-o *.pdf, иначе text)")
+            ->check(CLI::IsMember({"text", "json", "pdf"}));
         command->add_option("-o,--output", calendar_.output, std::string(kOutputHelp));
     }
 

@@ -60,7 +60,7 @@ struct ImportArguments {
     std::string encoding = "utf-8"; // or cp1251
     // The last year of a weekday rule without an end; none: this year + 10.
     std::optional<int> until;
-    bool shortened = false; // a production calendar's shortened days as records
+    bool shortened = false; // accepted and noted: shortened days are always records now
     bool dayOff = false;
     bool dryRun = false;
 };
@@ -80,7 +80,7 @@ struct CalendarArguments {
     std::string file;
     std::string country;     // empty: the file's default country
     std::optional<int> year; // none: this year
-    std::string format;      // text or pdf; empty: pdf for an output named .pdf, else text
+    std::string format;      // text, json or pdf; empty: pdf for an output named .pdf, else text
     std::string output;      // empty or "-": standard output
 };
 

@@ -20,6 +20,9 @@ namespace tavorin::cli {
 namespace {
 
 constexpr std::size_t kCountryCharacters = 3;
+// --shortened is still accepted, so that scripts written for it keep running.
+constexpr std::string_view kShortenedAlwaysAdded =
+    "сокращённые дни теперь добавляются всегда, ключ больше не нужен";
 
 // The format --format asks for; none: the source tells (DetectSource).
 std::optional<SourceFormat> FormatAsked(const std::string& format) {
@@ -55,12 +58,16 @@ SourceRecords ReadSources(const ImportArguments& arguments, SourceFormat format,
     if (!arguments.country.empty()) {
         reading.country = arguments.country;
     }
-    reading.shortened = arguments.shortened;
     const auto bytesOf = [&](std::size_t i) {
         return i == 0 ? std::exchange(firstBytes, {}) : ReadInput(arguments.sources[i], in);
     };
     try {
-        return ReadImportSources(arguments.sources.size(), bytesOf, format, list, reading).source;
+        SourceRecords read =
+            ReadImportSources(arguments.sources.size(), bytesOf, format, list, reading).source;
+        if (arguments.shortened) {
+            read.notes.push_back({"--shortened", std::string(kShortenedAlwaysAdded)});
+        }
+        return read;
     } catch (const SourceError& error) {
         if (error.kind() == SourceErrorKind::Country) {
             throw UsageError(std::string(error.what()) + " (--country)");

@@ -6,6 +6,7 @@
 #include "exchange/utf8.h"
 #include "model/base/cp1251.h"
 #include "model/base/errors.h"
+#include "model/calendar/day_kinds.h"
 #include "model/calendar/event.h"
 #include "model/calendar/validation.h"
 #include "model/view/country_view.h"
@@ -296,10 +297,28 @@ std::vector<Finding> CheckText(std::string_view bytes) {
     return TextChecker().run(bytes);
 }
 
+// A day-off record and a working-day marker on one date in a year they
+// share: the day counts as a day off (see day_kinds.h), which the marker's
+// author did not mean, or the day off is wrong. Told at the marker's line.
+void AddDayKindConflicts(const EventList& list, std::vector<Finding>& findings) {
+    for (const RecordConflict& conflict : DayKindConflicts(list)) {
+        const std::size_t line = conflict.marker + std::size_t{1};
+        std::string message = conflict.dayOff == conflict.marker
+                                  ? std::string("рабочий день по названию, а отмечен выходным")
+                                  : "рабочий день, а строка " +
+                                        std::to_string(conflict.dayOff + std::size_t{1}) +
+                                        " в тот же день — выходной";
+        findings.push_back({line, message + "; день считается выходным", false});
+    }
+    std::ranges::stable_sort(findings, {}, &Finding::line);
+}
+
 } // namespace
 
 std::vector<Finding> CheckList(const EventList& list) {
-    return ListChecker().run(list);
+    std::vector<Finding> findings = ListChecker().run(list);
+    AddDayKindConflicts(list, findings);
+    return findings;
 }
 
 std::optional<Finding> FirstLoadFault(const EventList& list) {

@@ -3,6 +3,7 @@
 #include "exchange/errors.h"
 #include "exchange/import.h"
 #include "exchange/messages.h"
+#include "model/calendar/day_kinds.h"
 #include "model/calendar/event.h"
 #include "model/calendar/held_years.h"
 #include "model/calendar/moving_feasts.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr std::string_view kRoot = "calendar";
 constexpr std::string_view kMovedDayOff = "Выходной ";
 constexpr std::string_view kFreeDay = "Нерабочий день";
-constexpr std::string_view kWorkingSaturday = "Рабочая суббота";
-constexpr std::string_view kWorkingSunday = "Рабочее воскресенье";
-constexpr std::string_view kShortenedDay = "Сокращённый день";
 constexpr std::string_view kAlreadyOff = "в списке уже есть выходной в этот день";
 
 // "09.01.2026", as people write a date.
@@ -281,7 +279,6 @@ public:
         const std::string country = RecordsCountry(calendar, options_);
         years_[country].insert(calendar.year);
         const ListDaysOff& listDaysOff = daysOff(country);
-        int shortened = 0;
         for (const ProductionDay& day : calendar.days) {
             const CalendarDate date{calendar.year, day.month, day.day};
             switch (day.kind) {
@@ -305,25 +302,16 @@ public:
                                                  ": не суббота и не воскресенье"});
                     break;
                 }
-                decree(country,
-                       std::string(WeekdayFromMonday(date.year, date.month, date.day) == 5
-                                       ? kWorkingSaturday
-                                       : kWorkingSunday),
+                decree(country, std::string(MarkerName(date.year, date.month, date.day, false)),
                        false, date);
                 break;
             case ProductionDay::Kind::Shortened:
-                if (options_.shortened) {
-                    decree(country, std::string(kShortenedDay), false, date);
-                } else {
-                    ++shortened;
-                }
+                // A shortened Saturday is a working one too: its record says both, so
+                // the day is neither lost as a weekend nor shown as a full day.
+                decree(country, std::string(MarkerName(date.year, date.month, date.day, true)),
+                       false, date);
                 break;
             }
-        }
-        if (shortened > 0) {
-            source_.notes.push_back({"Сокращённые дни", std::to_string(calendar.year) + ": " +
-                                                            std::to_string(shortened) +
-                                                            ", не добавлены (--shortened)"});
         }
     }
 

@@ -68,7 +68,6 @@ DecreeDays DecreeDaysOf(const ProductionCalendar& calendar);
 
 struct ProductionImportOptions {
     std::optional<std::string> country; // UTF-8; else each calendar's own (CountryOfCalendar)
-    bool shortened = false;             // shortened days as working-day records
     // UTF-8; for a calendar whose own country has no code, else it is refused.
     std::optional<std::string> otherwiseCountry = std::nullopt;
 };
@@ -86,11 +85,10 @@ std::string RecordsCountry(const ProductionCalendar& calendar,
 //   holds in every year of the calendars has blank years, else each run of
 //   years it holds gives a record of those years;
 // - a day off moved from another date, "Выходной (перенос с DD.MM)"; a day
-//   off with no holiday, "Нерабочий день"; a working weekend day, "Рабочая
-//   суббота" or "Рабочее воскресенье" (not a day off); with `shortened`, a
-//   shortened day, "Сокращённый день" (not a day off), else only counted in
-//   the notes: each with its years, consecutive years on one date sharing a
-//   record.
+//   off with no holiday, "Нерабочий день"; a working weekend day and a
+//   shortened day (on a weekday or a weekend day alike), not days off, named
+//   as model/calendar/day_kinds.h's MarkerName names them: each with its
+//   years, consecutive years on one date sharing a record.
 // Throws SourceError for a calendar whose country has no code and no option
 // names one.
 SourceRecords ProductionCalendarRecords(const std::vector<ProductionCalendar>& calendars,

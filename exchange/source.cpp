@@ -37,7 +37,6 @@ ImportSource ReadProductionCalendars(std::size_t count, const SourceBytes& bytes
     ProductionImportOptions options;
     options.country = reading.country;
     options.otherwiseCountry = reading.otherwiseCountry;
-    options.shortened = reading.shortened;
     ImportSource read;
     read.source = ProductionCalendarRecords(calendars, list, options);
     if (!calendars.empty()) {

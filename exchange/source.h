@@ -74,7 +74,6 @@ struct SourceReading {
     // code, else such a calendar is refused (SourceErrorKind::Country).
     std::optional<std::string> country;
     std::optional<std::string> otherwiseCountry;
-    bool shortened = false; // shortened days as working-day records
 };
 
 // What an import's sources gave, and the country their records are for when

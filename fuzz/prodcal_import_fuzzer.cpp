@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const EventList list = SmallList();
     ProductionImportOptions options;
     options.country = "RUS";
-    options.shortened = true;
     const SourceRecords source = ProductionCalendarRecords({calendar}, list, options);
     const ImportPlan plan = PlanImport(list, source, ImportOptions{"RUS", false});
     for (const Event& event : plan.added) {

@@ -16,12 +16,13 @@ QString WeekdayHeading(int weekday) {
 
 DayLook LookOfDay(const YearMarks& marks, int month, int day) {
     const DayMarks& events = marks.on(month, day);
-    DayLook look{kPlainBackground, kPlainNumber, events.marked()};
+    const DayKind kind = marks.kindOf(month, day);
+    DayLook look{kPlainBackground, kPlainNumber, events.marked(), IsShortened(kind)};
     if (events.dayOff) {
         look.background = kDayOffBackground;
         look.number = kDayOffNumber;
     }
-    if (IsWeekend(marks.year(), month, day)) {
+    if (IsWeekend(marks.year(), month, day) && !IsWorking(kind)) {
         look.number = kWeekendNumber;
     }
     return look;

@@ -20,6 +20,7 @@ struct DayLook {
     QColor background;
     QColor number;
     bool bold = false;
+    bool shortened = false; // the number underlined: a working day, an hour shorter
 
     bool operator==(const DayLook&) const = default;
 };
@@ -30,7 +31,8 @@ QString WeekdayHeading(int weekday); // 0 Monday .. 6 Sunday
 
 // A day off on the pale yellow ground with a red number, any other event in
 // bold. A weekend's number keeps its own tint, a day off's included, so both
-// still show.
+// still show; a weekend day the list makes working (YearMarks::kindOf) is
+// drawn as a working day, and a shortened day is underlined.
 DayLook LookOfDay(const YearMarks& marks, int month, int day);
 
 } // namespace tavorin::print

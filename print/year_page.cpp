@@ -214,40 +214,42 @@ void YearSheet::paintMonth(QPainter& painter, int month) const {
     painter.drawLine(QPointF(block.left(), rule), QPointF(block.right(), rule));
     for (int day = 1; day <= DaysInMonth(page_.year, month); ++day) {
         const DayLook look = LookOfDay(page_.marks, month, day);
-        paintDay(painter, dayRect(month, day), QString::number(day), look.bold, look.background,
-                 look.number);
+        paintDay(painter, dayRect(month, day), QString::number(day), look);
     }
 }
 
-void YearSheet::paintDay(QPainter& painter, QRectF cell, const QString& number, bool bold,
-                         const QColor& background, const QColor& colour) const {
-    if (background != kPlainBackground) {
+void YearSheet::paintDay(QPainter& painter, QRectF cell, const QString& number,
+                         const DayLook& look) const {
+    if (look.background != kPlainBackground) {
         // A hair inside the cell, so that days off side by side stay apart.
         painter.fillRect(cell.adjusted(points(0.5), points(0.5), -points(0.5), -points(0.5)),
-                         background);
+                         look.background);
     }
-    painter.setFont(bold ? boldNumber_ : number_);
-    painter.setPen(colour);
+    QFont font = look.bold ? boldNumber_ : number_;
+    font.setUnderline(look.shortened);
+    painter.setFont(font);
+    painter.setPen(look.number);
     painter.drawText(cell, Qt::AlignCenter, number);
 }
 
 void YearSheet::paintLegend(QPainter& painter) const {
     const struct {
-        QColor background;
-        QColor number;
-        bool bold;
+        DayLook look;
         const char* meaning;
     } samples[] = {
-        {kDayOffBackground, kDayOffNumber, true, "выходной день"},
-        {kPlainBackground, kPlainNumber, true, "событие в рабочий день"},
-        {kPlainBackground, kWeekendNumber, false, "суббота и воскресенье"},
+        {{kDayOffBackground, kDayOffNumber, true}, "выходной день"},
+        {{kPlainBackground, kPlainNumber, true}, "событие в рабочий день"},
+        {{kPlainBackground, kWeekendNumber, false}, "суббота и воскресенье"},
+        // A working Saturday looks like any working day: only its event tells it.
+        {{kPlainBackground, kPlainNumber, true}, "рабочая суббота"},
+        {{kPlainBackground, kPlainNumber, false, true}, "сокращённый день"},
     };
     const QFontMetricsF text(text_, painter.device());
     const qreal cellWidth = monthWidth_ / kDaysInWeek;
     qreal x = 0;
     for (const auto& sample : samples) {
         paintDay(painter, QRectF(x, legendTop_, cellWidth, rowHeight_), QStringLiteral("1"),
-                 sample.bold, sample.background, sample.number);
+                 sample.look);
         x += cellWidth + points(4);
         const QString meaning = QString::fromUtf8(sample.meaning);
         painter.setFont(text_);

@@ -6,6 +6,7 @@
 
 #include "model/view/country_view.h"
 #include "model/view/year_view.h"
+#include "print/day_look.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -67,8 +68,7 @@ private:
     int eventsPerPage(int page) const; // lines of all columns
     void paintTitle(QPainter& painter, int page) const;
     void paintMonth(QPainter& painter, int month) const;
-    void paintDay(QPainter& painter, QRectF cell, const QString& number, bool bold,
-                  const QColor& background, const QColor& colour) const;
+    void paintDay(QPainter& painter, QRectF cell, const QString& number, const DayLook& look) const;
     void paintLegend(QPainter& painter) const;
     void paintEvents(QPainter& painter, int page) const;
     void paintFooter(QPainter& painter, int page) const;

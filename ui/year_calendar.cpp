@@ -175,6 +175,7 @@ void MonthGrid::paintDay(QPainter& painter, int day) const {
     }
     QFont numberFont = font();
     numberFont.setBold(look.bold);
+    numberFont.setUnderline(look.shortened);
     painter.setFont(numberFont);
     painter.setPen(look.number);
     painter.drawText(cell, Qt::AlignCenter, QString::number(day));
@@ -243,15 +244,24 @@ void YearCalendarWindow::createControls() {
         monthGrids[static_cast<std::size_t>(month - 1)] = grid;
         months->addWidget(grid, (month - 1) / kMonthColumns, (month - 1) % kMonthColumns);
     }
+    // The two kinds the list's markers make, which no colour of their own tells:
+    // a working Saturday is drawn as any working day.
+    legendLabel = new QLabel(
+        QString::fromUtf8("Рабочая суббота — как рабочий день; <u>подчёркнуто</u> — сокращённый "
+                          "день"),
+        this);
+    legendLabel->setTextFormat(Qt::RichText);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(months, 1);
+    layout->addWidget(legendLabel);
     tavorin::ui::NameControls({
         {yearLabel, "yearLabel"},
         {yearBox, "yearBox", "Год"},
         {countryLabel, "countryLabel"},
         {printButton, "printButton"},
         {pdfButton, "pdfButton"},
+        {legendLabel, "legendLabel"},
     });
     setAutoFillBackground(true);
     QPalette background = palette();

@@ -91,6 +91,7 @@ public:
     QLabel* countryLabel = nullptr;     // the country shown
     QPushButton* printButton = nullptr; // "Печать…", Ctrl+P
     QPushButton* pdfButton = nullptr;   // "Сохранить в PDF…", Ctrl+Shift+S
+    QLabel* legendLabel = nullptr;      // what the looks of the days mean
     std::array<tavorin::ui::MonthGrid*, tavorin::kMonthsInYear> monthGrids{};
 
     void onYearBoxValueChanged(int year);

@@ -40,10 +40,11 @@ const DayMarks& YearMarks::on(int month, int day) const {
     return days_[static_cast<std::size_t>(DayOfYear(year_, month, day) - 1)];
 }
 
-void YearMarks::add(int month, int day, std::size_t position, bool dayOff) {
+void YearMarks::add(int month, int day, std::size_t position, bool dayOff, DayMarker marker) {
     DayMarks& marks = days_[static_cast<std::size_t>(DayOfYear(year_, month, day) - 1)];
     marks.positions.push_back(position);
     marks.dayOff = marks.dayOff || dayOff;
+    kinds_.add(month, day, dayOff, marker, {});
 }
 
 // The row's fields are its line's as the load parsed them (see CountryView),
@@ -71,7 +72,7 @@ ShownDates::ShownDates(const CountryView& view) {
         }
         rows_.push_back({static_cast<std::uint32_t>(position), static_cast<std::uint8_t>(month),
                          static_cast<std::uint8_t>(day), row.field(NonWorking) == "1",
-                         YearOfField(row.field(YearIntroduced)),
+                         MarkerOfName(row.field(Name)), YearOfField(row.field(YearIntroduced)),
                          YearOfField(row.field(YearWithdrawn))});
     });
 }
@@ -85,7 +86,7 @@ YearMarks ShownDates::marksOf(int year) const {
         event.yearIntroduced = YearStored(row.yearIntroduced);
         event.yearWithdrawn = YearStored(row.yearWithdrawn);
         if (OccursIn(event, year)) {
-            marks.add(row.month, row.day, row.position, row.dayOff);
+            marks.add(row.month, row.day, row.position, row.dayOff, row.marker);
         }
     }
     return marks;

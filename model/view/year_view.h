@@ -40,16 +40,21 @@ struct DayMarks {
 
 class YearMarks {
 public:
-    explicit YearMarks(int year) : year_(year) {}
+    explicit YearMarks(int year) : year_(year), kinds_(year) {}
 
     int year() const { return year_; }
     // Unmarked for a date the year does not have.
     const DayMarks& on(int month, int day) const;
-    void add(int month, int day, std::size_t position, bool dayOff);
+    // The day's kind as YearDayKinds decides it from the same rows.
+    DayKind kindOf(int month, int day) const { return kinds_.on(month, day); }
+    const YearDayKinds& kinds() const { return kinds_; }
+    void add(int month, int day, std::size_t position, bool dayOff,
+             DayMarker marker = DayMarker::None);
 
 private:
     int year_;
     std::array<DayMarks, 366> days_{}; // by day of the year
+    YearDayKinds kinds_;
 };
 
 // The shown rows of the view's country (its first) and of ALL, reduced to
@@ -69,6 +74,7 @@ private:
         std::uint8_t month;
         std::uint8_t day;
         bool dayOff;
+        DayMarker marker;            // read from the name once, as the kinds need it
         std::int16_t yearIntroduced; // 0: none
         std::int16_t yearWithdrawn;  // 0: none
     };

@@ -418,6 +418,57 @@ TEST_F(Cli, CalendarTextShowsTheMonthsAndTheYearsEvents) {
     EXPECT_EQ(dataUtf8(), kList);
 }
 
+// A working Saturday and a shortened day are days of their own: marked in
+// the text with the legend under the months, and in JSON every day of the
+// year with its kind and its events.
+TEST_F(Cli, CalendarShowsWorkingWeekendAndShortenedDays) {
+    writeData("RUS\r\n"
+              "04 27 RUS 0 2024 2025 Рабочая суббота\r\n"
+              "11 02 RUS 0 2024 2025 Сокращённая рабочая суббота\r\n"
+              "05 08 ALL 0 2024 2025 Сокращённый день\r\n"
+              "01 01 ALL 1           Новый год\r\n"
+              "01 01 RUS 0           Ёлка \"Дети\"\r\n");
+    const ChildResult text = Run({"calendar", "-f", data(), "--year", "2024"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const std::vector<std::string> lines = LinesOf(text.out);
+    ASSERT_GT(lines.size(), 39u) << text.out;
+    EXPECT_EQ(lines[16], "22 23 24 25 26 27+28   20 21 22 23 24 25 26   17 18 19 20 21 22 23")
+        << text.out;
+    EXPECT_EQ(lines[14], " 8  9 10 11 12 13 14    6  7  8~ 9 10 11 12    3  4  5  6  7  8  9")
+        << text.out;
+    EXPECT_NE(text.out.find("\n* выходной, + рабочий выходной день, ~ сокращённый день\n"),
+              std::string::npos)
+        << text.out;
+
+    const ChildResult json = Run({"calendar", "-f", data(), "--year", "2024", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const std::vector<std::string> days = LinesOf(json.out);
+    ASSERT_EQ(days.size(), 366u + 2u) << json.out; // the brackets on lines of their own
+    EXPECT_EQ(days.front(), "[");
+    EXPECT_EQ(days.back(), "]");
+    EXPECT_EQ(days[1], R"(  {"date":"2024-01-01","weekday":"пн","working":false,"shortened":false,)"
+                       R"("events":[{"name":"Новый год","country":"ALL","day_off":true},)"
+                       R"({"name":"Ёлка \"Дети\"","country":"RUS","day_off":false}]},)");
+    EXPECT_EQ(days[2], R"(  {"date":"2024-01-02","weekday":"вт","working":true,"shortened":false,)"
+                       R"("events":[]},)");
+    const auto day = [&](int dayOfYear) { return days[static_cast<std::size_t>(dayOfYear)]; };
+    EXPECT_NE(
+        day(118).find(R"("date":"2024-04-27","weekday":"сб","working":true,"shortened":false)"),
+        std::string::npos)
+        << day(118);
+    EXPECT_NE(
+        day(307).find(R"("date":"2024-11-02","weekday":"сб","working":true,"shortened":true)"),
+        std::string::npos)
+        << day(307);
+    EXPECT_NE(
+        day(129).find(R"("date":"2024-05-08","weekday":"ср","working":true,"shortened":true)"),
+        std::string::npos)
+        << day(129);
+    EXPECT_EQ(days[366],
+              R"(  {"date":"2024-12-31","weekday":"вт","working":true,"shortened":false,)"
+              R"("events":[]})");
+}
+
 // The format follows a .pdf output's name, and a file takes the PDF whole.
 TEST_F(Cli, CalendarPdfGoesToAFile) {
     writeData(kList);
@@ -1217,10 +1268,8 @@ TEST_F(Cli, AProductionCalendarMakesItsDaysOffDaysOffOfTheList) {
     WriteBytes(data(), ReadBytes(TAVORIN_SAMPLE_FILE));
     const ChildResult imported = Run({"import", "-f", data(), Prodcal("ru2026.xml")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
-    EXPECT_NE(imported.out.find("Добавлено событий: 9\n"), std::string::npos) << imported.out;
-    EXPECT_NE(imported.out.find("Сокращённые дни: 2026: 4, не добавлены (--shortened)"),
-              std::string::npos)
-        << imported.out;
+    // The nine days off and the four shortened days.
+    EXPECT_NE(imported.out.find("Добавлено событий: 13\n"), std::string::npos) << imported.out;
     const ChildResult january =
         Run({"list", "-f", data(), "--country", "RUS", "--year", "2026", "--format", "csv"});
     ASSERT_EQ(january.exitCode, 0);
@@ -1243,6 +1292,10 @@ TEST_F(Cli, SeveralProductionCalendarsAreOneSource) {
     const ChildResult result =
         Run({"import", "-f", data(), "--shortened", Prodcal("ru2025.xml"), Prodcal("ru2026.xml")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The option is still taken, and says it is no longer needed.
+    EXPECT_NE(result.out.find("--shortened: сокращённые дни теперь добавляются всегда"),
+              std::string::npos)
+        << result.out;
     const std::string list = dataUtf8();
     for (const char* line :
          {"01 08 RUS 1           Новогодние каникулы\r\n",

@@ -161,6 +161,33 @@ TEST(CheckList, RepeatsAreFaultsOnlyWhenTheirYearsMeet) {
                         }));
 }
 
+// A day off and a working-day marker on one date in a year they share: the
+// day counts as a day off, which one of the two lines did not mean. Told at
+// the marker's line; other countries, other years and a weekday's plain
+// event are no such thing.
+TEST(CheckList, ADayOffAndAWorkingDayMarkerOnOneDate) {
+    const std::string conflict = "; день считается выходным";
+    const Findings findings =
+        Check("RUS\r\n"
+              "11 04 ALL 1           День народного единства\r\n"     // 2
+              "11 04 RUS 0 2024 2025 Рабочая суббота\r\n"             // 3: ALL's day off
+              "04 27 RUS 1 2024 2025 Рабочая суббота\r\n"             // 4: its own flag
+              "12 28 RUS 0 2024 2025 Рабочая суббота\r\n"             // 5
+              "12 28 RUS 1 2025 2026 Выходной (перенос с 28.12)\r\n"  // 6: another year
+              "11 02 BLR 0 2024 2025 Сокращённая рабочая суббота\r\n" // 7
+              "11 02 KAZ 1 2024 2025 Выходной\r\n"                    // 8: another country
+              "05 08 RUS 1 2024 2025 Выходной\r\n"                    // 9
+              "05 08 RUS 0 2020      Сокращённый день\r\n"            // 10
+              "03 08 RUS 1           Женский день\r\n"                // 11
+              "03 08 RUS 0           Праздничный концерт\r\n");       // 12: no marker
+    EXPECT_EQ(findings,
+              (Findings{
+                  Fault(3, "рабочий день, а строка 2 в тот же день — выходной" + conflict),
+                  Fault(4, "рабочий день по названию, а отмечен выходным" + conflict),
+                  Fault(10, "рабочий день, а строка 9 в тот же день — выходной" + conflict),
+              }));
+}
+
 TEST(CheckList, LinesCountedAsTheListSplitsThemAndTheFirstNeverChecked) {
     const std::string bad = "05 09 RU  1           ";
     const std::string message = "Название страны должно состоять из 3 символов";

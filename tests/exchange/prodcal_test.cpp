@@ -3,6 +3,7 @@
 
 #include "exchange/errors.h"
 #include "exchange/prodcal.h"
+#include "model/calendar/day_kinds.h"
 #include "model/file/file_io.h"
 #include "tests/exchange/exchange_support.h"
 
@@ -147,24 +148,60 @@ TEST(ProductionCalendarRecords, OneYearIntoTheSampleList) {
                                   R(1, 8, true, kNone, kNone, holidays),
                                   R(1, 9, true, 2026, 2027, "Выходной (перенос с 03.01)"),
                                   R(3, 9, true, 2026, 2027, "Выходной (перенос с 08.03)"),
+                                  R(4, 30, false, 2026, 2027, "Сокращённый день"),
+                                  R(5, 8, false, 2026, 2027, "Сокращённый день"),
+                                  R(6, 11, false, 2026, 2027, "Сокращённый день"),
+                                  R(11, 3, false, 2026, 2027, "Сокращённый день"),
                                   R(5, 11, true, 2026, 2027, "Выходной (перенос с 09.05)"),
                                   R(12, 31, true, 2026, 2027, "Выходной (перенос с 04.01)"),
                               }));
     ASSERT_EQ(source.skipped.size(), 9u); // the holidays the list has as days off
     EXPECT_EQ(source.skipped.front(),
               (Note{holidays, "01.01.2026: в списке уже есть выходной в этот день"}));
-    EXPECT_EQ(source.notes,
-              (std::vector<Note>{{"Сокращённые дни", "2026: 4, не добавлены (--shortened)"}}));
+    EXPECT_TRUE(source.notes.empty());
+}
+
+// A shortened day is always a record, and one on a Saturday is a working
+// Saturday as well: left out, that Saturday would count as a weekend.
+TEST(ProductionCalendarRecords, AShortenedSaturdayIsAShortenedWorkingSaturday) {
+    const EventList empty = EventList::FromBytes("ALL\r\n");
+    const struct {
+        const char* what;
+        std::string country;
+        int year, month, day;
+        Record record;
+    } cases[] = {
+        {"Russia, 2 November 2024", "ru", 2024, 11, 2,
+         R(11, 2, false, 2024, 2025, "Сокращённая рабочая суббота")},
+        {"Belarus, 18 May 2024", "by", 2024, 5, 18,
+         R(5, 18, false, 2024, 2025, "Сокращённая рабочая суббота", "BLR")},
+        {"a shortened Thursday", "ru", 2024, 2, 22,
+         R(2, 22, false, 2024, 2025, "Сокращённый день")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = "<calendar year=\"" + std::to_string(c.year) + "\" country=\"" +
+                                c.country + "\"><days><day d=\"" + TwoDigits(c.month) + "." +
+                                TwoDigits(c.day) + "\" t=\"2\"/></days></calendar>";
+        const SourceRecords source =
+            ProductionCalendarRecords({ReadProductionCalendar(xml)}, empty, {});
+        ASSERT_EQ(source.records, std::vector<Record>{c.record});
+        const Record& record = source.records.front();
+        const Event event = test::MakeEvent(record.month, record.day, record.country, false,
+                                            record.introduced, record.withdrawn, record.name);
+        const YearDayKinds kinds =
+            DayKindsOf(std::span(&event, 1), test::Cp1251(record.country), c.year);
+        EXPECT_TRUE(IsWorking(kinds.on(c.month, c.day)));
+        EXPECT_TRUE(IsShortened(kinds.on(c.month, c.day)));
+    }
 }
 
 // Several years are one source: a holiday's date of every year has no
 // years; what one decree decides keeps its year.
 TEST(ProductionCalendarRecords, SeveralYearsIntoAnEmptyList) {
     const EventList empty = EventList::FromBytes("RUS\r\n");
-    ProductionImportOptions options;
-    options.shortened = true;
     const SourceRecords source = ProductionCalendarRecords(
-        {Fixture("ru2025.xml"), Fixture("ru2026.xml"), Fixture("ru2020.xml")}, empty, options);
+        {Fixture("ru2025.xml"), Fixture("ru2026.xml"), Fixture("ru2020.xml")}, empty, {});
     const auto has = [&](const Record& record) {
         return std::ranges::find(source.records, record) != source.records.end();
     };

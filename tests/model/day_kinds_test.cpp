@@ -120,7 +120,7 @@ TEST(DayKinds, ADayOffAndAMarkerOnOneDateConflict) {
               (std::vector<DayConflict>{
                   {4, 27, Cp(u"Рабочая суббота"), Cp(u"Рабочая суббота")},
                   {11, 2, Cp(u"День народного единства"), Cp(u"Сокращённая рабочая суббота")}}));
-    EXPECT_TRUE(DayKindsOf(list, "RUS", 2023).conflicts().size() == 1); // 27.04 only
+    EXPECT_EQ(DayKindsOf(list, "RUS", 2023).conflicts().size(), 1U); // 27.04 only
 
     const std::vector<RecordConflict> records = DayKindConflicts(list);
     ASSERT_EQ(records.size(), 2U);

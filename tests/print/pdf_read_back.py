@@ -20,6 +20,7 @@ import sys
 TOOLS = ["pdfinfo", "pdftotext", "pdffonts"]
 MONTHS = ["Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август",
           "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"]
+LEGEND = ["выходной день", "суббота и воскресенье", "рабочая суббота", "сокращённый день"]
 WEEKDAYS = ["пн", "вт", "ср", "чт", "пт", "сб", "вс"]
 EVENT_LINE = re.compile(r"^\d\d\.\d\d ")
 
@@ -130,6 +131,9 @@ def short_list(cli, work):
         check(title in layout, f"{name}: no title «{title}»")
         for month in MONTHS:
             check(re.search(rf"\b{month}\b", layout) is not None, f"{name}: no {month}")
+        # The legend names the working Saturday and the shortened day too.
+        for meaning in LEGEND:
+            check(meaning in layout, f"{name}: the legend has no «{meaning}»")
         expected = [expected_line(*event) for event in events]
         check(event_lines(pdf) == expected, f"{name}: events {event_lines(pdf)}, not {expected}")
 

@@ -31,7 +31,8 @@ QImage PageImage() {
 }
 
 // 2026: 1 January (Thursday) and 9 May (Saturday) days off, 1 April
-// (Wednesday) a working-day event.
+// (Wednesday) a working-day event, 3 October a working Saturday, 10 October a
+// shortened working Saturday and 30 April (Thursday) a shortened day.
 YearPage PageOf2026(std::size_t events = 0) {
     YearPage page;
     page.year = 2026;
@@ -40,6 +41,9 @@ YearPage PageOf2026(std::size_t events = 0) {
     page.marks.add(1, 1, 0, true);
     page.marks.add(4, 1, 1, false);
     page.marks.add(5, 9, 2, true);
+    page.marks.add(10, 3, 3, false, DayMarker::Working);
+    page.marks.add(10, 10, 4, false, DayMarker::Shortened);
+    page.marks.add(4, 30, 5, false, DayMarker::Shortened);
     for (std::size_t i = 0; i < events; ++i) {
         const int day = static_cast<int>(i % 28) + 1;
         const int month = static_cast<int>(i / 28 % 12) + 1;
@@ -140,13 +144,24 @@ void YearPageTest::dayLooks_data() {
     QTest::addColumn<int>("day");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("number");
+    QTest::addColumn<bool>("shortened");
     QTest::newRow("day off, Thursday")
-        << 1 << 1 << print::kDayOffBackground << print::kDayOffNumber;
+        << 1 << 1 << print::kDayOffBackground << print::kDayOffNumber << false;
     QTest::newRow("day off, Saturday")
-        << 5 << 9 << print::kDayOffBackground << print::kWeekendNumber;
-    QTest::newRow("working-day event") << 4 << 1 << print::kPlainBackground << print::kPlainNumber;
-    QTest::newRow("plain Monday") << 1 << 5 << print::kPlainBackground << print::kPlainNumber;
-    QTest::newRow("plain Sunday") << 1 << 4 << print::kPlainBackground << print::kWeekendNumber;
+        << 5 << 9 << print::kDayOffBackground << print::kWeekendNumber << false;
+    QTest::newRow("working-day event")
+        << 4 << 1 << print::kPlainBackground << print::kPlainNumber << false;
+    QTest::newRow("plain Monday") << 1 << 5 << print::kPlainBackground << print::kPlainNumber
+                                  << false;
+    QTest::newRow("plain Sunday") << 1 << 4 << print::kPlainBackground << print::kWeekendNumber
+                                  << false;
+    // A working Saturday is drawn as a working day, not in the weekend's tint.
+    QTest::newRow("working Saturday")
+        << 10 << 3 << print::kPlainBackground << print::kPlainNumber << false;
+    QTest::newRow("shortened working Saturday")
+        << 10 << 10 << print::kPlainBackground << print::kPlainNumber << true;
+    QTest::newRow("shortened Thursday")
+        << 4 << 30 << print::kPlainBackground << print::kPlainNumber << true;
 }
 
 // What the screen's window shows for the same marks, and what is drawn.
@@ -155,10 +170,12 @@ void YearPageTest::dayLooks() {
     QFETCH(int, day);
     QFETCH(QColor, background);
     QFETCH(QColor, number);
+    QFETCH(bool, shortened);
     const YearPage page = PageOf2026();
     const print::DayLook look = print::LookOfDay(page.marks, month, day);
     QCOMPARE(look.background, background);
     QCOMPARE(look.number, number);
+    QCOMPARE(look.shortened, shortened);
 
     QImage image = PageImage();
     const YearSheet sheet(page, image, image.size());

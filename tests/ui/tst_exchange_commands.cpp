@@ -823,7 +823,8 @@ void ExchangeCommandsTest::exportWritesTheShownRows() {
 
 // A production calendar, whatever country the window shows, is planned for
 // its own: the preview starts with it, and once added, 1 to 9 January are
-// days off of that country's year.
+// days off of that country's year. Its shortened day is added as the CLI adds
+// it, and no note speaks of a command-line option.
 void ExchangeCommandsTest::importProductionCalendar() {
     Tfrm_hol& w = open();
     FocusField(w.cmb_Region);
@@ -834,7 +835,7 @@ void ExchangeCommandsTest::importProductionCalendar() {
         writeSource("days.txt", kProductionCalendar)); // told by its root element
     Preview shown;
     ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
-        QTRY_COMPARE(Read(dialog).counts, Counts(8, 2, 1));
+        QTRY_COMPARE(Read(dialog).counts, Counts(9, 2, 0));
         shown = Read(dialog);
         Key(&dialog, Qt::Key_Return);
     });
@@ -858,6 +859,7 @@ void ExchangeCommandsTest::importProductionCalendar() {
         QVERIFY2(marks.on(1, day).dayOff, qPrintable(QString::number(day)));
     }
     QVERIFY(!marks.on(1, 10).marked());
+    QVERIFY(marks.on(4, 30).marked() && !marks.on(4, 30).dayOff); // the shortened day
     QVERIFY(!tavorin::ShownDates(w.countryView()).marksOf(2027).on(1, 9).marked());
 }
 

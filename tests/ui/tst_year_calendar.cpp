@@ -34,7 +34,7 @@ Q_DECLARE_METATYPE(DayLook)
 namespace {
 
 // RUS shows, in list order: both new years, leap, women, victory, parade,
-// constitution.
+// constitution, and in 2024 a working Saturday and a shortened one.
 const std::string kCalendarList = FileText({
     "RUS",
     "01 01 RUS 0           Новый год",
@@ -45,6 +45,8 @@ const std::string kCalendarList = FileText({
     "03 08 ALL 0      2005 Женский день",
     "12 12 RUS 1 1993      День Конституции",
     "07 03 BLR 1 1944      День Независимости",
+    "04 27 RUS 0 2024 2025 Рабочая суббота",
+    "11 02 RUS 0 2024 2025 Сокращённая рабочая суббота",
 });
 
 const DayLook kPlainDay{YearCalendarWindow::kPlainBackground, YearCalendarWindow::kPlainNumber,
@@ -59,6 +61,9 @@ const DayLook kDayOff{EventTableModel::kNonWorkingBackground, EventTableModel::k
                       true};
 const DayLook kWeekendDayOff{EventTableModel::kNonWorkingBackground,
                              YearCalendarWindow::kWeekendNumber, true};
+// A working Saturday as a working day's event, a shortened one underlined.
+const DayLook kShortenedEvent{YearCalendarWindow::kPlainBackground,
+                              YearCalendarWindow::kPlainNumber, true, true};
 
 QString Title(int year) {
     return QString::fromUtf8("Календарь на %1 год").arg(year);
@@ -181,6 +186,9 @@ void YearCalendarTest::typedYearChangesTitleAndMarks_data() {
     QTest::newRow("day off beside a working-day event") << 2005 << 5 << 9 << kDayOff;
     QTest::newRow("day off beside a working-day event, Sunday") << 2004 << 5 << 9 << kWeekendDayOff;
     QTest::newRow("other country's day") << 2004 << 7 << 3 << kPlainWeekend;
+    QTest::newRow("working Saturday") << 2024 << 4 << 27 << kWorkingEvent;
+    QTest::newRow("working Saturday, a year later") << 2025 << 4 << 27 << kPlainWeekend;
+    QTest::newRow("shortened working Saturday") << 2024 << 11 << 2 << kShortenedEvent;
 }
 
 namespace {
