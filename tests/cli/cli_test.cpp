@@ -1209,7 +1209,7 @@ TEST_F(Cli, SeveralProductionCalendarsAreOneSource) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string list = dataUtf8();
     for (const char* line :
-         {"01 08 RUS 1           Новогодние каникулы\r\n",
+         {"01 08 RUS 1 2025 2027 Новогодние каникулы\r\n",
           "11 01 RUS 0 2025 2026 Рабочая суббота\r\n", "04 30 RUS 0 2025 2027 Сокращённый день\r\n",
           "12 31 RUS 1 2025 2026 Выходной (перенос с 05.01)\r\n"}) {
         EXPECT_NE(list.find(line), std::string::npos) << line << list;
@@ -1217,7 +1217,22 @@ TEST_F(Cli, SeveralProductionCalendarsAreOneSource) {
     // The country comes from the file; --country gives another.
     writeData("ALL\r\n");
     ASSERT_EQ(Run({"import", "-f", data(), Prodcal("by2025.xml")}).exitCode, 0);
-    EXPECT_NE(dataUtf8().find("04 29 BLR 1           Радуница"), std::string::npos) << dataUtf8();
+    EXPECT_NE(dataUtf8().find("04 29 BLR 1 2025 2026 Радуница"), std::string::npos) << dataUtf8();
+}
+
+// One year's file speaks for that year: Радуница of 2024 is no day off of
+// 2027, and no record it gives has blank years.
+TEST_F(Cli, OneYearsCalendarGivesThatYearOnly) {
+    writeData("ALL\r\n");
+    ASSERT_EQ(Run({"import", "-f", data(), "--country", "BLR", Prodcal("by2024.xml")}).exitCode, 0);
+    const std::string list = dataUtf8();
+    EXPECT_NE(list.find("05 14 BLR 1 2024 2025 Радуница\r\n"), std::string::npos) << list;
+    std::size_t records = 0;
+    for (std::size_t at = list.find("\r\n") + 2; at < list.size(); at = list.find("\r\n", at) + 2) {
+        ++records;
+        EXPECT_EQ(list.substr(at + 12, 10), "2024 2025 ") << list.substr(at, 40);
+    }
+    EXPECT_GT(records, 10u);
 }
 
 // Each bad source is told with its name, exit 1, and the file stays as it was.

@@ -14,8 +14,6 @@
 namespace tavorin {
 namespace {
 
-constexpr std::optional<int> kNone;
-
 ProductionCalendar Fixture(const std::string& name) {
     return ReadProductionCalendar(ReadWholeFile(std::string(TAVORIN_PRODCAL) + "/" + name));
 }
@@ -140,11 +138,11 @@ TEST(ProductionCalendarRecords, OneYearIntoTheSampleList) {
         ProductionCalendarRecords({Fixture("ru2026.xml")}, SampleList(), {});
     const std::string holidays = "Новогодние каникулы";
     EXPECT_EQ(source.records, (std::vector<Record>{
-                                  R(1, 3, true, kNone, kNone, holidays),
-                                  R(1, 4, true, kNone, kNone, holidays),
-                                  R(1, 5, true, kNone, kNone, holidays),
-                                  R(1, 6, true, kNone, kNone, holidays),
-                                  R(1, 8, true, kNone, kNone, holidays),
+                                  R(1, 3, true, 2026, 2027, holidays),
+                                  R(1, 4, true, 2026, 2027, holidays),
+                                  R(1, 5, true, 2026, 2027, holidays),
+                                  R(1, 6, true, 2026, 2027, holidays),
+                                  R(1, 8, true, 2026, 2027, holidays),
                                   R(1, 9, true, 2026, 2027, "Выходной (перенос с 03.01)"),
                                   R(3, 9, true, 2026, 2027, "Выходной (перенос с 08.03)"),
                                   R(5, 11, true, 2026, 2027, "Выходной (перенос с 09.05)"),
@@ -157,8 +155,9 @@ TEST(ProductionCalendarRecords, OneYearIntoTheSampleList) {
               (std::vector<Note>{{"Сокращённые дни", "2026: 4, не добавлены (--shortened)"}}));
 }
 
-// Several years are one source: a holiday's date of every year has no
-// years; what one decree decides keeps its year.
+// Several years are one source: a holiday's date has the years that hold
+// it, joined where they follow one another, and never more; what one
+// decree decides keeps its year.
 TEST(ProductionCalendarRecords, SeveralYearsIntoAnEmptyList) {
     const EventList empty = EventList::FromBytes("RUS\r\n");
     ProductionImportOptions options;
@@ -172,8 +171,9 @@ TEST(ProductionCalendarRecords, SeveralYearsIntoAnEmptyList) {
         const char* what;
         Record record;
     } expected[] = {
-        {"a holiday of every year", R(1, 8, true, kNone, kNone, "Новогодние каникулы")},
-        {"the Code's holiday", R(6, 12, true, kNone, kNone, "День России")},
+        {"a holiday of every year", R(1, 8, true, 2025, 2027, "Новогодние каникулы")},
+        {"and of a year not next to them", R(1, 8, true, 2020, 2021, "Новогодние каникулы")},
+        {"the Code's holiday", R(6, 12, true, 2025, 2027, "День России")},
         {"moved in one year", R(2, 24, true, 2025, 2026, "Выходной (перенос с 23.02)")},
         {"the same move in another", R(2, 24, true, 2020, 2021, "Выходной (перенос с 23.02)")},
         {"a working Saturday", R(11, 1, false, 2025, 2026, "Рабочая суббота")},
@@ -214,7 +214,7 @@ TEST(ProductionCalendarRecords, TheCountryIsTheCalendarsUnlessOneIsGiven) {
     const EventList empty = EventList::FromBytes("ALL\r\n");
     const SourceRecords belarus =
         ProductionCalendarRecords({Fixture("by2024.xml"), Fixture("by2025.xml")}, empty, {});
-    EXPECT_NE(std::ranges::find(belarus.records, R(1, 2, true, kNone, kNone, "Новый год", "BLR")),
+    EXPECT_NE(std::ranges::find(belarus.records, R(1, 2, true, 2024, 2026, "Новый год", "BLR")),
               belarus.records.end());
     // Радуница moves with Easter: a record for each year.
     EXPECT_NE(std::ranges::find(belarus.records, R(5, 14, true, 2024, 2025, "Радуница", "BLR")),
