@@ -31,9 +31,9 @@ public:
 
     // Plans `source` against the view's list for `country` and shows the
     // plan; the view's countries are on offer in the country box. On
-    // "Добавить" the planned records are added (AddEvents) and their edits
-    // returned; otherwise nothing changes and nothing is returned.
-    // Throws what PlanImport throws before anything is shown.
+    // "Добавить" the planned records are added (ApplyImport: the records it continues, then the new
+    // ones) and their edits returned; otherwise nothing changes and nothing is returned. Throws
+    // what PlanImport throws before anything is shown.
     std::vector<tavorin::EditRecord> showImportDialog(tavorin::CountryView& view,
                                                       tavorin::SourceRecords source,
                                                       const QString& country);
