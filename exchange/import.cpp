@@ -209,14 +209,14 @@ public:
         if (!event.yearIntroduced) {
             return std::nullopt;
         }
-        const auto found = endingIn_.find(EndKey(event, *event.yearIntroduced));
+        const auto found = endingIn_.find(endKey(event, *event.yearIntroduced));
         if (found == endingIn_.end()) {
             return std::nullopt;
         }
         const LineRef line = found->second;
         endingIn_.erase(found);
         if (event.yearWithdrawn) {
-            endingIn_.emplace(EndKey(event, *event.yearWithdrawn), line);
+            endingIn_.emplace(endKey(event, *event.yearWithdrawn), line);
         }
         return line;
     }
@@ -225,7 +225,7 @@ public:
     // withdrawn in, when that is before `event` begins.
     std::optional<int> withdrawnBefore(const Event& event) const {
         std::optional<int> latest;
-        for (const std::string& key : {DuplicateKey(event), AllKey(event)}) {
+        for (const std::string& key : {DuplicateKey(event), allKey(event)}) {
             if (const auto found = lastWithdrawn_.find(key); found != lastWithdrawn_.end()) {
                 latest = std::max(latest.value_or(found->second), found->second);
             }
@@ -252,11 +252,11 @@ private:
     }
 
     // The record's event and flag with the year it ends in.
-    static std::string EndKey(const Event& event, int year) {
+    static std::string endKey(const Event& event, int year) {
         return DuplicateKey(event) + (event.dayOff ? "\n1\n" : "\n0\n") + std::to_string(year);
     }
 
-    static std::string AllKey(const Event& event) {
+    static std::string allKey(const Event& event) {
         Event forAll = event;
         forAll.country = kAllCountries;
         return DuplicateKey(forAll);
@@ -272,7 +272,7 @@ private:
             if (std::string key = NeverKey(event); !key.empty()) {
                 listNever_.insert(std::move(key));
             } else if (event.yearWithdrawn) {
-                endingIn_.emplace(EndKey(event, *event.yearWithdrawn), ref);
+                endingIn_.emplace(endKey(event, *event.yearWithdrawn), ref);
                 const auto [last, added] =
                     lastWithdrawn_.emplace(DuplicateKey(event), *event.yearWithdrawn);
                 last->second = std::max(last->second, *event.yearWithdrawn);
@@ -284,7 +284,7 @@ private:
 
     RepeatIndex seen_;
     std::unordered_set<std::string> listNever_;
-    std::unordered_map<std::string, LineRef> endingIn_;  // by EndKey
+    std::unordered_map<std::string, LineRef> endingIn_;  // by endKey
     std::unordered_map<std::string, int> lastWithdrawn_; // by DuplicateKey
 };
 
