@@ -253,7 +253,11 @@ private:
 
     // The record's event and flag with the year it ends in.
     static std::string endKey(const Event& event, int year) {
-        return DuplicateKey(event) + (event.dayOff ? "\n1\n" : "\n0\n") + std::to_string(year);
+        return endKey(DuplicateKey(event), event.dayOff, year);
+    }
+    // `key`: the event's DuplicateKey, folded once for both uses of it.
+    static std::string endKey(std::string key, bool dayOff, int year) {
+        return key.append(dayOff ? "\n1\n" : "\n0\n").append(std::to_string(year));
     }
 
     static std::string allKey(const Event& event) {
@@ -272,9 +276,10 @@ private:
             if (std::string key = NeverKey(event); !key.empty()) {
                 listNever_.insert(std::move(key));
             } else if (event.yearWithdrawn) {
-                endingIn_.emplace(endKey(event, *event.yearWithdrawn), ref);
+                std::string folded = DuplicateKey(event);
+                endingIn_.emplace(endKey(folded, event.dayOff, *event.yearWithdrawn), ref);
                 const auto [last, added] =
-                    lastWithdrawn_.emplace(DuplicateKey(event), *event.yearWithdrawn);
+                    lastWithdrawn_.emplace(std::move(folded), *event.yearWithdrawn);
                 last->second = std::max(last->second, *event.yearWithdrawn);
             }
         } catch (const ConversionError&) {
