@@ -168,7 +168,13 @@ Candidate CandidateOf(const Record& record, const std::optional<std::string>& co
 // One hash lookup per record keeps a large import linear.
 class SeenEvents {
 public:
-    explicit SeenEvents(const EventList& list) {
+    // `records`: the source's; only the list's records of their dates can
+    // be continued or ended before one, so only those are indexed for it
+    // (folding every line's key again would triple a large list's plan).
+    SeenEvents(const EventList& list, const std::vector<Record>& records) {
+        for (const Record& record : records) {
+            sourceDates_.insert(dateCode(record.month, record.day));
+        }
         seen_.reserve(list.size());
         for (LineRef ref = 0; ref < list.endRef(); ++ref) {
             if (ref != list.first() && list.contains(ref)) { // the first is the default country
@@ -260,6 +266,11 @@ private:
         return key.append(dayOff ? "\n1\n" : "\n0\n").append(std::to_string(year));
     }
 
+    static int dateCode(int month, int day) {
+        constexpr int kDays = 32;
+        return month * kDays + day;
+    }
+
     static std::string allKey(const Event& event) {
         Event forAll = event;
         forAll.country = kAllCountries;
@@ -275,7 +286,8 @@ private:
             seen_.add(event, kFromList);
             if (std::string key = NeverKey(event); !key.empty()) {
                 listNever_.insert(std::move(key));
-            } else if (event.yearWithdrawn) {
+            } else if (event.yearWithdrawn &&
+                       sourceDates_.contains(dateCode(event.month, event.day))) {
                 std::string folded = DuplicateKey(event);
                 endingIn_.emplace(endKey(folded, event.dayOff, *event.yearWithdrawn), ref);
                 const auto [last, added] =
@@ -289,6 +301,7 @@ private:
 
     RepeatIndex seen_;
     std::unordered_set<std::string> listNever_;
+    std::unordered_set<int> sourceDates_;                // by DateCode
     std::unordered_map<std::string, LineRef> endingIn_;  // by endKey
     std::unordered_map<std::string, int> lastWithdrawn_; // by DuplicateKey
 };
@@ -372,7 +385,7 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
             return plan;
         }
     }
-    SeenEvents seen(list);
+    SeenEvents seen(list, source.records);
     Extensions extensions(plan, list);
     plan.outcomes.reserve(source.records.size());
     for (std::size_t i = 0; i < source.records.size(); ++i) {
