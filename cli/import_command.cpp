@@ -9,8 +9,11 @@
 #include "model/base/cp1251.h"
 #include "model/calendar/event.h"
 #include "model/calendar/moving_feasts.h"
+#include "model/file/event_line.h"
 #include "model/file/file_io.h"
+#include "model/view/country_view.h"
 #include "model/view/document.h"
+#include "model/view/editing.h"
 
 #include <algorithm>
 #include <optional>
@@ -90,13 +93,38 @@ void PrintNotes(std::ostream& out, std::string_view heading, const std::vector<N
     }
 }
 
-void PrintReport(std::ostream& out, const ImportPlan& plan, bool dryRun) {
+// A record line as the report shows it: the fields, then the name.
+std::string ReportLine(std::string_view line) { // Windows-1251: a byte a character
+    constexpr std::size_t kNameColumn = 22;     // the fields before the name
+    return Cp1251ToUtf8(line.substr(0, std::min(kNameColumn, line.size()))) +
+           ReportName(Cp1251ToUtf8(line.substr(std::min(kNameColumn, line.size()))));
+}
+
+// The withdrawal years of the records the plan continues, as the list has
+// them before it is applied.
+std::vector<std::string> WithdrawnBefore(const EventList& list, const ImportPlan& plan) {
+    std::vector<std::string> years;
+    years.reserve(plan.extended.size());
+    for (const LineChange& change : plan.extended) {
+        years.push_back(Cp1251ToUtf8(Trim(YearColumnsOf(list.line(change.line))[1])));
+    }
+    return years;
+}
+
+// `withdrawn`: WithdrawnBefore the plan was applied.
+void PrintReport(std::ostream& out, const ImportPlan& plan,
+                 const std::vector<std::string>& withdrawn, bool dryRun) {
     out << "Добавлено событий: " << plan.added.size() << '\n';
     for (const Event& event : plan.added) {
-        const std::string line = LineFromEvent(event); // Windows-1251: a byte a character
-        constexpr std::size_t kNameColumn = 22;        // the fields before the name
-        out << "  " << Cp1251ToUtf8(line.substr(0, kNameColumn))
-            << ReportName(Cp1251ToUtf8(line.substr(std::min(kNameColumn, line.size())))) << '\n';
+        out << "  " << ReportLine(LineFromEvent(event)) << '\n';
+    }
+    // Told only when there are any, as a list a source only adds to has none.
+    if (!plan.extended.empty()) {
+        out << "Продлено событий: " << plan.extended.size() << '\n';
+        for (std::size_t i = 0; i < plan.extended.size(); ++i) {
+            out << "  " << ReportLine(plan.extended[i].text) << " (был год отмены "
+                << withdrawn.at(i) << ")\n";
+        }
     }
     PrintNotes(out, "Пропущено", plan.skipped);
     PrintNotes(out, "Замечания", plan.notes);
@@ -105,14 +133,20 @@ void PrintReport(std::ostream& out, const ImportPlan& plan, bool dryRun) {
     }
 }
 
-// Appends the events and saves as the editor saves, its default country kept.
-void AddAndSave(Document& document, const std::vector<Event>& events) {
+// Applies the plan as the editor's import applies it (ApplyImport: the
+// records it continues, then the new ones) and saves as the editor saves,
+// its default country kept. The view shows no rows: only the lines count.
+void AddAndSave(Document& document, const ImportPlan& plan) {
     const EventList& list = document.list();
     const std::string defaultCountry(list.line(list.first()));
-    for (const Event& event : events) {
-        document.addLine(LineFromEvent(event));
-    }
+    CountryView view(document);
+    (void)ApplyImport(view, plan.extended, plan.added);
     document.save(defaultCountry);
+}
+
+// Whether the plan changes the list.
+bool Changes(const ImportPlan& plan) {
+    return !plan.added.empty() || !plan.extended.empty();
 }
 
 // The data file as the editor would open it for adding: loaded when it is
@@ -141,10 +175,11 @@ int AddSource(Document& document, const SourceRecords& source, const ImportArgum
     }
     options.dayOff = arguments.dayOff;
     const ImportPlan plan = PlanImport(document.list(), source, options);
-    if (!arguments.dryRun && !plan.added.empty()) {
-        AddAndSave(document, plan.added);
+    const std::vector<std::string> withdrawn = WithdrawnBefore(document.list(), plan);
+    if (!arguments.dryRun && Changes(plan)) {
+        AddAndSave(document, plan);
     }
-    PrintReport(out, plan, arguments.dryRun);
+    PrintReport(out, plan, withdrawn, arguments.dryRun);
     return kExitDone;
 }
 
@@ -173,11 +208,12 @@ int RunSeries(const SeriesArguments& arguments, std::ostream& out) {
                           : arguments.country;
     options.dayOff = arguments.dayOff;
     const ImportPlan plan = PlanImport(document.list(), source, options);
-    if (!arguments.dryRun && !plan.added.empty()) {
-        AddAndSave(document, plan.added);
+    const std::vector<std::string> withdrawn = WithdrawnBefore(document.list(), plan);
+    if (!arguments.dryRun && Changes(plan)) {
+        AddAndSave(document, plan);
     }
     out << "Правило " << rule.text() << ", " << arguments.from << "–" << arguments.to << '\n';
-    PrintReport(out, plan, arguments.dryRun);
+    PrintReport(out, plan, withdrawn, arguments.dryRun);
     return kExitDone;
 }
 

@@ -124,10 +124,6 @@ private:
 
 public:
     SourceRecords finish() {
-        std::set<int> covered; // the span every name's dates are measured against
-        for (int year = firstYear_; year <= lastYear_ && !groups_.empty(); ++year) {
-            covered.insert(year);
-        }
         if (!groups_.empty()) {
             result_.eventYears = {firstYear_, lastYear_};
         }
@@ -139,7 +135,7 @@ public:
             const SingleGroup& group = groups_[*slot.group];
             bool moves = false;
             for (const MonthDay& date : group.dates) {
-                std::ranges::move(group.recordsOf(date, covered, moves),
+                std::ranges::move(group.recordsOf(date, moves),
                                   std::back_inserter(result_.records));
             }
             if (moves) {
@@ -297,17 +293,19 @@ private:
     void addSingle(const std::string& name, const Span& span) {
         const auto [place, added] = groupOf_.try_emplace(std::string(Trim(name)), groups_.size());
         if (added) {
-            groups_.push_back({name, false, {}, {}});
+            groups_.push_back({name, false, {}, {}, {}});
             slots_.push_back({{}, place->second});
         }
         SingleGroup& group = groups_[place->second];
         group.dayOff = group.dayOff || span.dayOff;
+        // Each day in its own year: an event over New Year holds 31 December
+        // in the year it starts and 1 January in the next.
         const int year = YearOf(span.start.date());
         firstYear_ = std::min(firstYear_, year);
-        lastYear_ = std::max(lastYear_, year);
         for (int offset = 0; offset < span.days; ++offset) {
             const year_month_day date{span.start.day + std::chrono::days{offset}};
-            group.add(year, {MonthOf(date), DayOf(date)});
+            group.add(year, YearOf(date), {MonthOf(date), DayOf(date)});
+            lastYear_ = std::max(lastYear_, YearOf(date));
         }
     }
 
@@ -321,7 +319,7 @@ private:
     int count_ = 0;
     int unreadable_ = 0;
     std::string firstError_;
-    // The years the source's single events start in, first to last.
+    // The years the source's single events hold days in, first to last.
     int firstYear_ = kLastYear;
     int lastYear_ = 1;
 };

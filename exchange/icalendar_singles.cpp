@@ -1,5 +1,6 @@
 #include "exchange/icalendar_singles.h"
 
+#include "model/calendar/event.h"
 #include "model/calendar/held_years.h"
 #include "model/calendar/moving_feasts.h"
 
@@ -14,25 +15,23 @@ constexpr std::string_view kMovesByYear = "дата меняется от год
 
 } // namespace
 
-void SingleGroup::add(int year, const MonthDay& date) {
+void SingleGroup::add(int startYear, int year, const MonthDay& date) {
     if (std::ranges::find(dates, date) == dates.end()) {
         dates.push_back(date);
     }
-    byYear[year].insert(date);
+    byYear[startYear].insert(date);
+    yearsHeld[date].insert(year);
 }
 
-std::vector<Record> SingleGroup::recordsOf(const MonthDay& date, const std::set<int>& covered,
-                                           bool& moves) const {
-    std::set<int> held;
-    for (const auto& [year, days] : byYear) {
-        if (days.contains(date)) {
-            held.insert(year);
-        }
-    }
+std::vector<Record> SingleGroup::recordsOf(const MonthDay& date, bool& moves) const {
+    // A lone year moves only when an event of another year went without a
+    // date its year has: 29 February in the one leap year of a few stays put.
+    const bool comesAndGoes = std::ranges::any_of(byYear, [&](const auto& year) {
+        return !year.second.contains(date) && date.day <= DaysInMonth(year.first, date.month);
+    });
     std::vector<Record> records;
-    for (const HeldYears& run : HeldYearRuns(date.month, date.day, held, covered)) {
-        moves =
-            moves || (run.introduced && *run.withdrawn - *run.introduced == 1 && byYear.size() > 1);
+    for (const HeldYears& run : HeldYearRuns(date.month, date.day, yearsHeld.at(date))) {
+        moves = moves || (comesAndGoes && *run.withdrawn - *run.introduced == 1);
         records.push_back({date.month, date.day, "", dayOff, run.introduced, run.withdrawn, name});
     }
     return records;

@@ -19,23 +19,24 @@ struct MonthDay {
 };
 
 // The single events of one name: the dates of each year, by the year each
-// event starts in.
+// event starts in, and the years each date is held in, by the date's own
+// year (an event over New Year holds 1 January in the year after it starts).
 struct SingleGroup {
     std::string name;
     bool dayOff = false;
     std::vector<MonthDay> dates; // in the order they first come
     std::map<int, std::set<MonthDay>> byYear;
+    std::map<MonthDay, std::set<int>> yearsHeld;
 
-    // The date in the year an event of the group starts in.
-    void add(int year, const MonthDay& date);
+    // A date in `year` of an event of the group that starts in `startYear`.
+    void add(int startYear, int year, const MonthDay& date);
 
-    // The records of `date` over the source's years `covered` (HeldYearRuns:
-    // a date the name holds in every one of them that has it has blank
-    // years, else each run of years it holds gives a record of those years).
+    // The records of `date`: each run of years the name holds it in gives a
+    // record of those years (HeldYearRuns), never one of blank years: single
+    // events say nothing of the years the calendar does not show.
     // A run of a lone year while the name has other years sets `moves`: the
     // name moves from year to year (Easter), and its records are one a year.
-    std::vector<Record> recordsOf(const MonthDay& date, const std::set<int>& covered,
-                                  bool& moves) const;
+    std::vector<Record> recordsOf(const MonthDay& date, bool& moves) const;
 
     // What the report says of a name whose dates move: the rule they follow
     // when there is one, and the years.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <unicode/utf8.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tavorin {
@@ -26,6 +27,7 @@ constexpr std::string_view kNameLong =
     "название длиннее 30 символов; в окне события такое не набрать";
 constexpr std::string_view kYearOutside = "год вне 1..9999";
 constexpr std::string_view kRepeatsSource = "повторяет событие источника";
+constexpr std::string_view kWithdrawnInList = "в списке отменён с ";
 
 constexpr std::size_t kCountryCharacters = 3;
 
@@ -174,11 +176,18 @@ Candidate CandidateOf(const Record& record, const std::optional<std::string>& co
 // One hash lookup per record keeps a large import linear.
 class SeenEvents {
 public:
-    explicit SeenEvents(const EventList& list) {
-        const std::vector<std::string_view> lines = list.lines();
-        seen_.reserve(lines.size());
-        for (std::size_t i = 1; i < lines.size(); ++i) { // line 0 is the default country
-            addListLine(lines[i]);
+    // `records`: the source's; only the list's records of their dates can
+    // be continued or ended before one, so only those are indexed for it
+    // (folding every line's key again would triple a large list's plan).
+    SeenEvents(const EventList& list, const std::vector<Record>& records) {
+        for (const Record& record : records) {
+            sourceDates_.insert(dateCode(record.month, record.day));
+        }
+        seen_.reserve(list.size());
+        for (LineRef ref = 0; ref < list.endRef(); ++ref) {
+            if (ref != list.first() && list.contains(ref)) { // the first is the default country
+                addListLine(ref, list.line(ref));
+            }
         }
     }
 
@@ -211,6 +220,40 @@ public:
         return OutcomeKind::Added;
     }
 
+    // The list's record that `event`, once admitted, continues: one of the
+    // same event and day-off flag withdrawn in the year `event` begins. It
+    // then ends where `event` ends, and a later record may continue it.
+    std::optional<LineRef> continued(const Event& event) {
+        if (!event.yearIntroduced) {
+            return std::nullopt;
+        }
+        const auto found = endingIn_.find(endKey(event, *event.yearIntroduced));
+        if (found == endingIn_.end()) {
+            return std::nullopt;
+        }
+        const LineRef line = found->second;
+        endingIn_.erase(found);
+        if (event.yearWithdrawn) {
+            endingIn_.emplace(endKey(event, *event.yearWithdrawn), line);
+        }
+        return line;
+    }
+
+    // The year the list's last record of `event` (of its country or ALL) was
+    // withdrawn in, when that is before `event` begins.
+    std::optional<int> withdrawnBefore(const Event& event) const {
+        std::optional<int> latest;
+        for (const std::string& key : {DuplicateKey(event), allKey(event)}) {
+            if (const auto found = lastWithdrawn_.find(key); found != lastWithdrawn_.end()) {
+                latest = std::max(latest.value_or(found->second), found->second);
+            }
+        }
+        if (latest && event.yearIntroduced && *latest < *event.yearIntroduced) {
+            return latest;
+        }
+        return std::nullopt;
+    }
+
 private:
     // The tags: the list's records, then the source's by their index.
     static constexpr std::size_t kFromList = 0;
@@ -227,7 +270,27 @@ private:
                year(event.yearWithdrawn);
     }
 
-    void addListLine(std::string_view line) {
+    // The record's event and flag with the year it ends in.
+    static std::string endKey(const Event& event, int year) {
+        return endKey(DuplicateKey(event), event.dayOff, year);
+    }
+    // `key`: the event's DuplicateKey, folded once for both uses of it.
+    static std::string endKey(std::string key, bool dayOff, int year) {
+        return key.append(dayOff ? "\n1\n" : "\n0\n").append(std::to_string(year));
+    }
+
+    static int dateCode(int month, int day) {
+        constexpr int kDays = 32;
+        return month * kDays + day;
+    }
+
+    static std::string allKey(const Event& event) {
+        Event forAll = event;
+        forAll.country = kAllCountries;
+        return DuplicateKey(forAll);
+    }
+
+    void addListLine(LineRef ref, std::string_view line) {
         if (Trim(line).empty()) {
             return;
         }
@@ -236,6 +299,13 @@ private:
             seen_.add(event, kFromList);
             if (std::string key = NeverKey(event); !key.empty()) {
                 listNever_.insert(std::move(key));
+            } else if (event.yearWithdrawn &&
+                       sourceDates_.contains(dateCode(event.month, event.day))) {
+                std::string folded = DuplicateKey(event);
+                endingIn_.emplace(endKey(folded, event.dayOff, *event.yearWithdrawn), ref);
+                const auto [last, added] =
+                    lastWithdrawn_.emplace(std::move(folded), *event.yearWithdrawn);
+                last->second = std::max(last->second, *event.yearWithdrawn);
             }
         } catch (const ConversionError&) {
             // A line the editor cannot load equals no record.
@@ -244,6 +314,9 @@ private:
 
     RepeatIndex seen_;
     std::unordered_set<std::string> listNever_;
+    std::unordered_set<int> sourceDates_;                // by DateCode
+    std::unordered_map<std::string, LineRef> endingIn_;  // by endKey
+    std::unordered_map<std::string, int> lastWithdrawn_; // by DuplicateKey
 };
 
 // Why a record that repeats another is skipped; empty for one that does not.
@@ -257,6 +330,32 @@ std::string_view RepeatReason(OutcomeKind kind) {
         return {};
     }
 }
+
+// The plan's changes of the list's lines, one for each line however many
+// records continue it.
+class Extensions {
+public:
+    Extensions(ImportPlan& plan, const EventList& list) : plan_(plan), list_(list) {}
+
+    // The list's record `line` withdrawn in `withdrawn` from now on; where
+    // its change stands in the plan.
+    std::size_t extend(LineRef line, const std::optional<int>& withdrawn) {
+        const auto [place, added] = at_.try_emplace(line, plan_.extended.size());
+        if (added) {
+            plan_.extended.push_back({line, std::string(list_.line(line))});
+        }
+        LineChange& change = plan_.extended[place->second];
+        Event event = EventFromLine(change.text);
+        event.yearWithdrawn = withdrawn;
+        change.text = LineFromEvent(event);
+        return place->second;
+    }
+
+private:
+    ImportPlan& plan_;
+    const EventList& list_;
+    std::unordered_map<LineRef, std::size_t> at_;
+};
 
 } // namespace
 
@@ -338,7 +437,8 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
             return plan;
         }
     }
-    SeenEvents seen(list);
+    SeenEvents seen(list, source.records);
+    Extensions extensions(plan, list);
     plan.outcomes.reserve(source.records.size());
     const auto placeOf = [&](std::size_t index) {
         return index < source.places.size() ? source.places[index] : std::string();
@@ -369,13 +469,22 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
             plan.skipped.push_back({subject, about(candidate.refusal)});
             continue;
         }
-        plan.outcomes.push_back({OutcomeKind::Added, plan.added.size()});
         if (candidate.nameLong) {
             plan.notes.push_back({subject, about(source.asStored ? kNameLong : kNameCut)});
         }
         if (candidate.neverOccurs) {
             plan.notes.push_back({subject, about(kNeverOccurs)});
         }
+        if (const std::optional<LineRef> line = seen.continued(candidate.event)) {
+            plan.outcomes.push_back(
+                {OutcomeKind::Extended, extensions.extend(*line, candidate.event.yearWithdrawn)});
+            continue;
+        }
+        if (const std::optional<int> withdrawn = seen.withdrawnBefore(candidate.event)) {
+            plan.notes.push_back(
+                {subject, about(std::string(kWithdrawnInList) + std::to_string(*withdrawn))});
+        }
+        plan.outcomes.push_back({OutcomeKind::Added, plan.added.size()});
         plan.added.push_back(std::move(candidate.event));
     }
     return plan;

@@ -42,6 +42,7 @@ inline constexpr std::string_view kAlreadyInList = "такое событие у
 struct RecordOutcome {
     enum class Kind {
         Added,          // in ImportPlan::added
+        Extended,       // in ImportPlan::extended: a list's record continued over its years
         CountryRefused, // skipped: its own country cannot be a record's
         NameRefused,    // skipped: characters Windows-1251 cannot hold, or control characters
         EntryRefused,   // skipped: the event dialog's checks (name, month, day)
@@ -51,17 +52,24 @@ struct RecordOutcome {
         RepeatsSource,  // skipped: an earlier record of the source is the same event
     };
     Kind kind = Kind::Added;
-    // Where the plan tells of it: in ImportPlan::added when added, else in
-    // ImportPlan::skipped (after what the source itself skipped).
+    // Where the plan tells of it: in ImportPlan::added when added, in
+    // ImportPlan::extended when extended, else in ImportPlan::skipped (after
+    // what the source itself skipped).
     std::size_t at = 0;
 
     bool added() const { return kind == Kind::Added; }
+    // Added or extended: the list holds the record's years afterwards.
+    bool taken() const { return kind == Kind::Added || kind == Kind::Extended; }
     friend bool operator==(const RecordOutcome&, const RecordOutcome&) = default;
 };
 
 // The records ready for the list (Windows-1251) and the report.
 struct ImportPlan {
     std::vector<Event> added;
+    // The list's records whose withdrawal year moves on, each line once with
+    // its new text; applied with the additions as one step (ApplyImport in
+    // model/view/editing.h).
+    std::vector<LineChange> extended;
     std::vector<Note> skipped; // events that are not added, and why
     std::vector<Note> notes;   // added, but changed on the way (a name cut to 30) or odd
     // One for each of the source's records, in its order; none when the
@@ -92,7 +100,14 @@ std::optional<std::string> ImportCountryRefusal(std::string_view country);
 // - a record of the same event as one in `list` or one added before it, in a
 //   year both occur in (see RepeatIndex), is skipped, and so is one that
 //   never occurs and equals a record of `list` with its years, so importing
-//   the same source twice adds nothing.
+//   the same source twice adds nothing;
+// - a record whose first year is the withdrawal year of a record of `list`
+//   with the same month, day, country, name and day-off flag continues it:
+//   that record's withdrawal year becomes the record's (ImportPlan::extended)
+//   rather than a second record being added, so a source imported a year at
+//   a time gives the list importing it at once gives;
+// - a record added after the list's record of the same event was withdrawn
+//   is noted with that year.
 // What the source itself skipped and noted comes first in the report; a
 // reason about a record with a place begins with the place.
 [[nodiscard]] ImportPlan PlanImport(const EventList& list, const SourceRecords& source,

@@ -70,7 +70,7 @@ MovingFeastPreview PreviewMovingFeast(const EventList& list, const MovingFeastSe
                source.records[record].withdrawn.value_or(0) <= date->year) {
             ++record;
         }
-        if (record < outcomes.size() && !outcomes[record].added()) {
+        if (record < outcomes.size() && !outcomes[record].taken()) {
             if (outcomes[record].kind == RecordOutcome::Kind::AlreadyInList) {
                 ++preview.listedYears;
                 line += " — уже есть";

@@ -245,13 +245,13 @@ struct HolidayDates {
     std::map<MonthDay, std::set<int>> yearsHeld; // the years it holds each date
 };
 
-// Records of a holiday over the calendars' `years`, as HeldYearRuns gives
-// them: blank years for a date held in every one of them.
-void AddHolidayRecords(const HolidayDates& holiday, const std::set<int>& years,
-                       std::vector<Record>& records) {
+// Records of a holiday over the years its calendars hold it in, as
+// HeldYearRuns gives them: a calendar speaks for its own year only, so the
+// records never have blank years, however many years hold the date.
+void AddHolidayRecords(const HolidayDates& holiday, std::vector<Record>& records) {
     for (const MonthDay& date : holiday.order) {
         for (const HeldYears& run :
-             HeldYearRuns(date.first, date.second, holiday.yearsHeld.at(date), years)) {
+             HeldYearRuns(date.first, date.second, holiday.yearsHeld.at(date))) {
             records.push_back({date.first, date.second, holiday.country, true, run.introduced,
                                run.withdrawn, holiday.title});
         }
@@ -277,7 +277,6 @@ public:
 
     void add(const ProductionCalendar& calendar) {
         const std::string country = RecordsCountry(calendar, options_);
-        years_[country].insert(calendar.year);
         const ListDaysOff& listDaysOff = daysOff(country);
         for (const ProductionDay& day : calendar.days) {
             const CalendarDate date{calendar.year, day.month, day.day};
@@ -317,7 +316,7 @@ public:
 
     SourceRecords finish() {
         for (const HolidayDates& holiday : holidays_) {
-            AddHolidayRecords(holiday, years_.at(holiday.country), source_.records);
+            AddHolidayRecords(holiday, source_.records);
         }
         for (const DecreeDates& decree : decrees_) {
             for (const FeastYears& years : RecordsOfDates(decree.dates)) {
@@ -362,7 +361,6 @@ private:
     const EventList& list_;
     const ProductionImportOptions& options_;
     SourceRecords source_;
-    std::map<std::string, std::set<int>> years_; // of the calendars, by country
     std::map<std::string, ListDaysOff> daysOff_;
     std::vector<HolidayDates> holidays_;
     std::map<std::pair<std::string, std::string>, std::size_t> holidayIndex_;

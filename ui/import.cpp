@@ -162,7 +162,7 @@ std::vector<tavorin::EditRecord> ImportDialog::showImportDialog(tavorin::Country
     if (exec() != QDialog::Accepted) {
         return {};
     }
-    return tavorin::AddEvents(view, plan_.added);
+    return tavorin::ApplyImport(view, plan_.extended, plan_.added);
 }
 
 void ImportDialog::preview(tavorin::CountryView& view, ImportFile file) {
@@ -212,10 +212,14 @@ void ImportDialog::showPlan() {
     countryRefusalLabel->setVisible(!plan_.countryRefusal.empty());
     countryHintLabel->setVisible(plan_.countryRefusal.empty());
     setUpdatesEnabled(true);
-    addedLabel->setText(QStringLiteral("Будут добавлены: %1").arg(plan_.added.size()));
+    addedLabel->setText(plan_.extended.empty()
+                            ? QStringLiteral("Будут добавлены: %1").arg(plan_.added.size())
+                            : QStringLiteral("Будут добавлены: %1, продлены: %2")
+                                  .arg(plan_.added.size())
+                                  .arg(plan_.extended.size()));
     skippedLabel->setText(QStringLiteral("Не будут добавлены: %1").arg(plan_.skipped.size()));
     notesLabel->setText(QStringLiteral("Замечания: %1").arg(plan_.notes.size()));
-    addButton->setEnabled(!plan_.added.empty());
+    addButton->setEnabled(!plan_.added.empty() || !plan_.extended.empty());
 }
 
 // The plan reads the box's text as it stands once the typing pauses, not the
@@ -238,7 +242,7 @@ void ImportDialog::onAddButtonClicked() {
     if (previewPending()) {
         planNow();
     }
-    if (!plan_.added.empty()) {
+    if (!plan_.added.empty() || !plan_.extended.empty()) {
         accept();
     }
 }

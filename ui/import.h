@@ -32,9 +32,9 @@ public:
 
     // Plans `file` against the view's list for the country in the box (at
     // first the file's) and shows the plan (PlanImportFile); the view's
-    // countries are on offer in the country box. On
-    // "Добавить" the planned records are added (AddEvents) and their edits
-    // returned; otherwise nothing changes and nothing is returned.
+    // countries are on offer in the country box. On "Добавить" the plan is
+    // applied (ApplyImport: the records it continues, then the new ones) and
+    // its edits returned; otherwise nothing changes and nothing is returned.
     // Throws what PlanImport throws before anything is shown.
     std::vector<tavorin::EditRecord> showImportDialog(tavorin::CountryView& view, ImportFile file);
     // The dialog as showImportDialog opens it, the plan shown, without

@@ -208,7 +208,7 @@ MovingFeastDialog::showMovingFeastDialog(tavorin::CountryView& view, const QStri
     if (result != QDialog::Accepted) {
         return {};
     }
-    return tavorin::AddEvents(view, preview_.plan.added);
+    return tavorin::ApplyImport(view, preview_.plan.extended, preview_.plan.added);
 }
 
 tavorin::MovingRule MovingFeastDialog::rule() const {
@@ -303,7 +303,7 @@ void MovingFeastDialog::onAddButtonClicked() {
                                   FromUtf8(preview_.plan.countryRefusal));
             return;
         }
-        if (preview_.plan.added.empty()) {
+        if (preview_.plan.added.empty() && preview_.plan.extended.empty()) {
             tellNothingToAdd();
             return;
         }

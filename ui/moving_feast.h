@@ -42,8 +42,8 @@ public:
 
     // Shows the dialog for the view's list, `country` in the country box and
     // the view's countries on offer. On "Добавить" the planned records are
-    // added (AddEvents) and their edits returned; otherwise nothing changes
-    // and nothing is returned.
+    // added (ApplyImport: the records it continues, then the new ones) and their edits returned;
+    // otherwise nothing changes and nothing is returned.
     std::vector<tavorin::EditRecord> showMovingFeastDialog(tavorin::CountryView& view,
                                                            const QString& country);
 

@@ -2,8 +2,6 @@
 
 #include "model/calendar/event.h"
 
-#include <algorithm>
-
 namespace tavorin {
 namespace {
 
@@ -27,22 +25,11 @@ bool YearBetweenHas(int from, int to, int month, int day) {
     return false;
 }
 
-// The source speaks for every year of a date it holds throughout its own.
-bool HeldThroughout(int month, int day, const std::set<int>& held, const std::set<int>& covered) {
-    return !covered.empty() && std::ranges::all_of(covered, [&](int year) {
-        return !YearHas(year, month, day) || held.contains(year);
-    });
-}
-
 } // namespace
 
-std::vector<HeldYears> HeldYearRuns(int month, int day, const std::set<int>& held,
-                                    const std::set<int>& covered) {
+std::vector<HeldYears> HeldYearRuns(int month, int day, const std::set<int>& held) {
     if (held.empty()) {
         return {};
-    }
-    if (HeldThroughout(month, day, held, covered)) {
-        return {HeldYears{}};
     }
     std::vector<HeldYears> runs;
     int last = *held.begin();

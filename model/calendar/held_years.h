@@ -21,14 +21,12 @@ struct HeldYears {
 };
 
 // The records of the date `month`/`day` held in the years `held`, by year:
-// - years a record holds are joined when no year between them has the date,
-//   so each record holds exactly an unbroken run of the years held (for
-//   29 February the common years between break nothing);
-// - when `covered` (the years the source covers, `held` among them) is not
-//   empty and the date is held in every one of them that has it, it is
-//   taken as held in every year: one record with blank years.
-// None when `held` is empty.
-[[nodiscard]] std::vector<HeldYears> HeldYearRuns(int month, int day, const std::set<int>& held,
-                                                  const std::set<int>& covered = {});
+// years a record holds are joined when no year between them has the date,
+// so each record holds exactly an unbroken run of the years held (for
+// 29 February the common years between break nothing). A source speaks for
+// the years it shows and no others: however many of its years hold the date,
+// the records never reach a year before the first or after the last, so a
+// year's file never decides the next year's days. None when `held` is empty.
+[[nodiscard]] std::vector<HeldYears> HeldYearRuns(int month, int day, const std::set<int>& held);
 
 } // namespace tavorin

@@ -309,8 +309,8 @@ std::vector<MovingRule> Candidates(const CalendarDate& first) {
 } // namespace
 
 std::optional<MovingRule> RuleFollowedBy(std::span<const CalendarDate> dates) {
-    if (dates.size() < 2) {
-        return std::nullopt; // one date follows any rule
+    if (dates.size() < kMinRuleYears) {
+        return std::nullopt; // two dates fit too many rules to name one
     }
     for (const MovingRule& rule : Candidates(dates.front())) {
         if (std::ranges::all_of(dates,

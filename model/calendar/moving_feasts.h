@@ -13,6 +13,7 @@
 //                                1SU/10 the first Sunday of October,
 //                                -1SU/08 the last Sunday of August
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,12 +86,16 @@ FeastExpansion ExpandMovingRule(const MovingRule& rule, int from, int to);
 // years joined as HeldYearRuns joins them. By first year, then month and day.
 std::vector<FeastYears> RecordsOfDates(std::span<const CalendarDate> dates);
 
-// The rule that gives each of `dates` (one a year, at least two years), as a
-// source that lists a moving feast year by year shows it: Orthodox Easter,
+// The rule that gives each of `dates` (one a year, at least kMinRuleYears
+// years), as a source that lists a moving feast year by year shows it. Two
+// dates fit a rule by chance too often (two years' days of one weekday in
+// one week of a month fit an n-th weekday) for a report to claim it, so a
+// rule is named only when three years or more follow it. Orthodox Easter,
 // then Western Easter, each with an offset of at most kMaxRecognisedOffset
 // days, then the n-th weekday of a month counted from its start, then from
 // its end. None when no one rule gives them all.
 inline constexpr int kMaxRecognisedOffset = 100;
+inline constexpr std::size_t kMinRuleYears = 3;
 std::optional<MovingRule> RuleFollowedBy(std::span<const CalendarDate> dates);
 
 } // namespace tavorin

@@ -27,6 +27,13 @@ inline constexpr LineRef kNoLine = std::numeric_limits<LineRef>::max();
 
 inline constexpr std::string_view kAllCountries = "ALL";
 
+// A line given a new text: an import continuing a record of the list.
+struct LineChange {
+    LineRef line = kNoLine;
+    std::string text;
+    friend bool operator==(const LineChange&, const LineChange&) = default;
+};
+
 // The lines of the file, in order. Lines are bytes, kept exactly as read.
 // Removing a line is O(1): it leaves a hole that the next save closes. A line's
 // handle never changes, and a removed line can be brought back under it, so

@@ -5,6 +5,7 @@
 #include "model/file/event_line.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tavorin {
 namespace {
@@ -133,6 +134,46 @@ std::vector<EditRecord> AddEvents(CountryView& view, const std::vector<Event>& e
         view.selectRow(position, true);
         view.ShowRecordCount();
     }
+    return edits;
+}
+
+std::vector<EditRecord> ApplyImport(CountryView& view, std::span<const LineChange> changes,
+                                    const std::vector<Event>& events) {
+    // Every line read and composed before the first change, so that a gone
+    // line or an event the layout cannot hold leaves the list as it was.
+    std::vector<EditRecord> edits;
+    edits.reserve(changes.size() + events.size());
+    for (const LineChange& change : changes) {
+        EditRecord& edit = edits.emplace_back();
+        edit.kind = EditRecord::Kind::Edit;
+        edit.line = change.line;
+        edit.textBefore = view.list().line(change.line);
+        edit.textAfter = change.text;
+        edit.positionBefore = view.positionOfLine(change.line);
+        ParsedLine before = Parse(edit.textBefore);
+        edit.before = {std::move(before.key), std::move(before.fields)};
+        ParsedLine after = Parse(edit.textAfter);
+        edit.after = {std::move(after.key), std::move(after.fields)};
+    }
+    for (const Event& event : events) {
+        (void)LineFromEvent(event); // throws before anything changes
+    }
+    std::optional<CountryView::Batch> batch;
+    if (changes.size() + events.size() > 1) {
+        batch.emplace(view);
+    }
+    for (EditRecord& edit : edits) {
+        edit.positionAfter = view.replaceEvent(edit.line, edit.textAfter, edit.after.key,
+                                               edit.after.fields, edit.positionBefore)
+                                 .position;
+        edit.addedCountry = view.AddCountryCode(edit.after.fields[Country]);
+    }
+    std::vector<EditRecord> added = AddEvents(view, events);
+    if (added.empty() && !edits.empty()) {
+        // What changed is selected, as an addition's row is.
+        view.selectRow(view.positionOfLine(edits.back().line), true);
+    }
+    std::ranges::move(added, std::back_inserter(edits));
     return edits;
 }
 

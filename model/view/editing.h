@@ -63,6 +63,16 @@ struct EditRecord {
 [[nodiscard]] std::vector<EditRecord> AddEvents(CountryView& view,
                                                 const std::vector<Event>& events);
 
+// An import's changes as one step, for the editor and tavorin-cli alike:
+// each line of `changes` takes its text (an edit of the line, its row
+// replaced where the view shows it), then `events` are added as AddEvents
+// adds them. Returns the edits then the additions: undone in reverse order
+// they take the whole import back. Throws as AddEvents does, changing
+// nothing, and ListIndexError for a line that is gone.
+[[nodiscard]] std::vector<EditRecord> ApplyImport(CountryView& view,
+                                                  std::span<const LineChange> changes,
+                                                  const std::vector<Event>& events);
+
 // Deletes the selected row and its line once `ask` answers yes; returns what
 // it did, nothing when it did not. Does nothing without a selected row.
 [[nodiscard]] std::optional<EditRecord> DeleteEvent(CountryView& view, const AskYesNo& ask);

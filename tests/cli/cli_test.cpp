@@ -1298,7 +1298,7 @@ TEST_F(Cli, SeveralProductionCalendarsAreOneSource) {
         << result.out;
     const std::string list = dataUtf8();
     for (const char* line :
-         {"01 08 RUS 1           Новогодние каникулы\r\n",
+         {"01 08 RUS 1 2025 2027 Новогодние каникулы\r\n",
           "11 01 RUS 0 2025 2026 Рабочая суббота\r\n", "04 30 RUS 0 2025 2027 Сокращённый день\r\n",
           "12 31 RUS 1 2025 2026 Выходной (перенос с 05.01)\r\n"}) {
         EXPECT_NE(list.find(line), std::string::npos) << line << list;
@@ -1306,7 +1306,78 @@ TEST_F(Cli, SeveralProductionCalendarsAreOneSource) {
     // The country comes from the file; --country gives another.
     writeData("ALL\r\n");
     ASSERT_EQ(Run({"import", "-f", data(), Prodcal("by2025.xml")}).exitCode, 0);
-    EXPECT_NE(dataUtf8().find("04 29 BLR 1           Радуница"), std::string::npos) << dataUtf8();
+    EXPECT_NE(dataUtf8().find("04 29 BLR 1 2025 2026 Радуница"), std::string::npos) << dataUtf8();
+}
+
+// One year's file speaks for that year: Радуница of 2024 is no day off of
+// 2027, and no record it gives has blank years.
+TEST_F(Cli, OneYearsCalendarGivesThatYearOnly) {
+    writeData("ALL\r\n");
+    ASSERT_EQ(Run({"import", "-f", data(), "--country", "BLR", Prodcal("by2024.xml")}).exitCode, 0);
+    const std::string list = dataUtf8();
+    EXPECT_NE(list.find("05 14 BLR 1 2024 2025 Радуница\r\n"), std::string::npos) << list;
+    std::size_t records = 0;
+    for (std::size_t at = list.find("\r\n") + 2; at < list.size(); at = list.find("\r\n", at) + 2) {
+        ++records;
+        EXPECT_EQ(list.substr(at + 12, 10), "2024 2025 ") << list.substr(at, 40);
+    }
+    EXPECT_GT(records, 10u);
+}
+
+// A year's file when it comes out, one after the other, gives the list that
+// all the years at once give: each year continues the records of the last.
+TEST_F(Cli, ProductionCalendarsAYearAtATimeGiveTheListOfAllAtOnce) {
+    const std::vector<std::vector<std::string>> series = {
+        {"by2024.xml", "by2025.xml"},
+        {"ru2020.xml", "ru2021.xml", "ru2022.xml"},
+        {"ru2025.xml", "ru2026.xml"},
+    };
+    for (const std::vector<std::string>& files : series) {
+        SCOPED_TRACE(files.front());
+        writeData("ALL\r\n");
+        std::vector<std::string> atOnce = {"import", "-f", data()};
+        for (const std::string& file : files) {
+            atOnce.push_back(Prodcal(file));
+        }
+        ASSERT_EQ(Run(atOnce).exitCode, 0);
+        const std::string together = dataBytes();
+
+        writeData("ALL\r\n");
+        std::string lastReport;
+        for (const std::string& file : files) {
+            const ChildResult result = Run({"import", "-f", data(), Prodcal(file)});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            lastReport = result.out;
+        }
+        EXPECT_EQ(Cp1251ToUtf8(dataBytes()), Cp1251ToUtf8(together));
+        EXPECT_NE(lastReport.find("Продлено событий: "), std::string::npos) << lastReport;
+    }
+    // The report names each record continued with the year it ended in before.
+    writeData("ALL\r\n");
+    ASSERT_EQ(Run({"import", "-f", data(), Prodcal("by2024.xml")}).exitCode, 0);
+    const ChildResult next = Run({"import", "-f", data(), Prodcal("by2025.xml")});
+    EXPECT_NE(next.out.find("Продлено событий: 9\n  01 01 BLR 1 2024 2026 Новый год (был год "
+                            "отмены 2025)\n"),
+              std::string::npos)
+        << next.out;
+    // Радуница moves: each year's date its own record, nothing for other years.
+    for (const char* line :
+         {"04 29 BLR 1 2025 2026 Радуница\r\n", "05 14 BLR 1 2024 2025 Радуница\r\n"}) {
+        EXPECT_NE(dataUtf8().find(line), std::string::npos) << line << dataUtf8();
+    }
+}
+
+// A holiday whose record the list ended is the list's no longer: the year's
+// day off is added, and the report says when the list's record ended.
+TEST_F(Cli, AHolidayTheListWithdrewIsAddedForTheYearAndNoted) {
+    writeData("KAZ\r\n12 17 KAZ 1      2022 День Независимости РК\r\n");
+    const ChildResult result = Run({"import", "-f", data(), Prodcal("kz2023.xml")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(dataUtf8().find("12 17 KAZ 1 2023 2024 День Независимости РК\r\n"), std::string::npos)
+        << dataUtf8();
+    EXPECT_NE(result.out.find("  День Независимости РК: в списке отменён с 2022\n"),
+              std::string::npos)
+        << result.out;
 }
 
 // Each bad source is told with its name, exit 1, and the file stays as it was.

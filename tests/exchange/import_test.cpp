@@ -307,6 +307,67 @@ TEST(PlanImport, SkipsWhatTheListOrTheSourceAlreadyHolds) {
                              }));
 }
 
+Record Off(int month, int day, std::string country, std::string name, std::optional<int> introduced,
+           std::optional<int> withdrawn) {
+    Record record = Rec(month, day, std::move(country), std::move(name), introduced, withdrawn);
+    record.dayOff = true;
+    return record;
+}
+
+// A year that follows directly on a record of the list moves that record's
+// withdrawal year on; anything else is a record of its own.
+TEST(PlanImport, ContinuesTheListsRecordsOverTheYearsThatFollow) {
+    const EventList list = ListOf("RUS\r\n"
+                                  "01 02 BLR 1 2024 2025 Новый год\r\n"          // 1
+                                  "05 14 BLR 1 2024 2025 Радуница\r\n"           // 2
+                                  "11 01 RUS 0 2024 2025 Рабочая суббота\r\n"    // 3
+                                  "12 17 KAZ 1      2022 День Независимости\r\n" // 4
+                                  "03 08 ALL 1 2020 2025 Женский день\r\n");     // 5
+    const SourceRecords source = SourceOf({
+        Off(1, 2, "BLR", "новый год", 2025, 2026),        // the next year: extends line 1
+        Off(1, 2, "BLR", "Новый год", 2026, 2027),        // and the year after it, the same line
+        Off(4, 29, "BLR", "Радуница", 2025, 2026),        // another date: a record
+        Off(5, 14, "BLR", "Радуница", 2026, 2027),        // the date again a year later: a record
+        Off(11, 1, "RUS", "Рабочая суббота", 2025, 2026), // another flag: a record
+        Off(12, 17, "KAZ", "День Независимости", 2024, 2025), // after a withdrawal: noted
+        Off(3, 8, "RUS", "Женский день", 2025, 2026),         // ALL's record: not the country's
+    });
+    const ImportPlan plan = PlanImport(list, source, {});
+    EXPECT_EQ(plan.extended,
+              (std::vector<LineChange>{{1, Cp1251("01 02 BLR 1 2024 2027 Новый год")}}));
+    EXPECT_EQ(plan.added, (std::vector<Event>{
+                              MakeEvent(4, 29, "BLR", true, 2025, 2026, "Радуница"),
+                              MakeEvent(5, 14, "BLR", true, 2026, 2027, "Радуница"),
+                              MakeEvent(11, 1, "RUS", true, 2025, 2026, "Рабочая суббота"),
+                              MakeEvent(12, 17, "KAZ", true, 2024, 2025, "День Независимости"),
+                              MakeEvent(3, 8, "RUS", true, 2025, 2026, "Женский день"),
+                          }));
+    EXPECT_EQ(plan.outcomes, (std::vector<RecordOutcome>{
+                                 {Kind::Extended, 0},
+                                 {Kind::Extended, 0},
+                                 {Kind::Added, 0},
+                                 {Kind::Added, 1},
+                                 {Kind::Added, 2},
+                                 {Kind::Added, 3},
+                                 {Kind::Added, 4},
+                             }));
+    EXPECT_TRUE(plan.skipped.empty());
+    // A record coming back after the list's ended is told, with the year it ended.
+    EXPECT_EQ(plan.notes, (std::vector<Note>{{"Радуница", "в списке отменён с 2025"},
+                                             {"День Независимости", "в списке отменён с 2022"}}));
+
+    // A record with no first year follows on nothing; one with no last year
+    // leaves the list's record without one.
+    const ImportPlan endless = PlanImport(
+        list,
+        SourceOf({Off(1, 2, "BLR", "Новый год", 2025, {}), Off(5, 14, "BLR", "Радуница", {}, {})}),
+        {});
+    EXPECT_EQ(endless.extended,
+              (std::vector<LineChange>{{1, Cp1251("01 02 BLR 1 2024      Новый год")}}));
+    EXPECT_EQ(endless.outcomes,
+              (std::vector<RecordOutcome>{{Kind::Extended, 0}, {Kind::AlreadyInList, 0}}));
+}
+
 // A country's view shows the list's ALL records: an event equal to one of
 // them (in a year both occur) is in the list for that country already.
 TEST(PlanImport, AnEventTheCountrySeesThroughAllIsInTheList) {

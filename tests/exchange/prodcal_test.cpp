@@ -15,8 +15,6 @@
 namespace tavorin {
 namespace {
 
-constexpr std::optional<int> kNone;
-
 ProductionCalendar Fixture(const std::string& name) {
     return ReadProductionCalendar(ReadWholeFile(std::string(TAVORIN_PRODCAL) + "/" + name));
 }
@@ -141,11 +139,11 @@ TEST(ProductionCalendarRecords, OneYearIntoTheSampleList) {
         ProductionCalendarRecords({Fixture("ru2026.xml")}, SampleList(), {});
     const std::string holidays = "Новогодние каникулы";
     EXPECT_EQ(source.records, (std::vector<Record>{
-                                  R(1, 3, true, kNone, kNone, holidays),
-                                  R(1, 4, true, kNone, kNone, holidays),
-                                  R(1, 5, true, kNone, kNone, holidays),
-                                  R(1, 6, true, kNone, kNone, holidays),
-                                  R(1, 8, true, kNone, kNone, holidays),
+                                  R(1, 3, true, 2026, 2027, holidays),
+                                  R(1, 4, true, 2026, 2027, holidays),
+                                  R(1, 5, true, 2026, 2027, holidays),
+                                  R(1, 6, true, 2026, 2027, holidays),
+                                  R(1, 8, true, 2026, 2027, holidays),
                                   R(1, 9, true, 2026, 2027, "Выходной (перенос с 03.01)"),
                                   R(3, 9, true, 2026, 2027, "Выходной (перенос с 08.03)"),
                                   R(4, 30, false, 2026, 2027, "Сокращённый день"),
@@ -196,8 +194,9 @@ TEST(ProductionCalendarRecords, AShortenedSaturdayIsAShortenedWorkingSaturday) {
     }
 }
 
-// Several years are one source: a holiday's date of every year has no
-// years; what one decree decides keeps its year.
+// Several years are one source: a holiday's date has the years that hold
+// it, joined where they follow one another, and never more; what one
+// decree decides keeps its year.
 TEST(ProductionCalendarRecords, SeveralYearsIntoAnEmptyList) {
     const EventList empty = EventList::FromBytes("RUS\r\n");
     const SourceRecords source = ProductionCalendarRecords(
@@ -209,8 +208,9 @@ TEST(ProductionCalendarRecords, SeveralYearsIntoAnEmptyList) {
         const char* what;
         Record record;
     } expected[] = {
-        {"a holiday of every year", R(1, 8, true, kNone, kNone, "Новогодние каникулы")},
-        {"the Code's holiday", R(6, 12, true, kNone, kNone, "День России")},
+        {"a holiday of every year", R(1, 8, true, 2025, 2027, "Новогодние каникулы")},
+        {"and of a year not next to them", R(1, 8, true, 2020, 2021, "Новогодние каникулы")},
+        {"the Code's holiday", R(6, 12, true, 2025, 2027, "День России")},
         {"moved in one year", R(2, 24, true, 2025, 2026, "Выходной (перенос с 23.02)")},
         {"the same move in another", R(2, 24, true, 2020, 2021, "Выходной (перенос с 23.02)")},
         {"a working Saturday", R(11, 1, false, 2025, 2026, "Рабочая суббота")},
@@ -251,7 +251,7 @@ TEST(ProductionCalendarRecords, TheCountryIsTheCalendarsUnlessOneIsGiven) {
     const EventList empty = EventList::FromBytes("ALL\r\n");
     const SourceRecords belarus =
         ProductionCalendarRecords({Fixture("by2024.xml"), Fixture("by2025.xml")}, empty, {});
-    EXPECT_NE(std::ranges::find(belarus.records, R(1, 2, true, kNone, kNone, "Новый год", "BLR")),
+    EXPECT_NE(std::ranges::find(belarus.records, R(1, 2, true, 2024, 2026, "Новый год", "BLR")),
               belarus.records.end());
     // Радуница moves with Easter: a record for each year.
     EXPECT_NE(std::ranges::find(belarus.records, R(5, 14, true, 2024, 2025, "Радуница", "BLR")),

@@ -6,7 +6,8 @@ make_holiday_fixture.py), imported by tavorin-cli into a small list.
 
 For each calendar: the file afterwards is byte for byte the expected one
 (checked in beside the calendar and read by a person: fixed dates become one
-record each, moving feasts a record a year, long names are cut to 30), the
+record of the calendar's years 2019-2023 each, never one of every year,
+moving feasts a record a year, long names are cut to 30), the
 report names what was skipped and the rule each moving feast follows, and a
 second import adds nothing.
 """

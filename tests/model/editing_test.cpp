@@ -307,6 +307,53 @@ TEST_F(EditingTest, AddEventsUndoneBackwardsRestoresTheList) {
     }
 }
 
+// An import that continues records of the list: their lines take the new
+// texts, the new records come after, and one step takes it all back.
+TEST_F(EditingTest, ApplyImportContinuesLinesAndAddsAsOneStep) {
+    view_.selectRow(1); // victory
+    const Strings lines = listLines();
+    const int resets = observer_.resets;
+    const std::vector<LineChange> changes = {
+        {1, "05 09 RUS 1 1945 2030 victory"},   // shown
+        {2, "01 07 BLR 1      2030 christmas"}, // another country's
+    };
+    const std::vector<EditRecord> edits = ApplyImport(view_, changes, ImportedEvents());
+
+    ASSERT_EQ(edits.size(), 5u);
+    EXPECT_EQ(edits[0].kind, EditRecord::Kind::Edit);
+    EXPECT_EQ(edits[0].textBefore, "05 09 RUS 1 1945      victory");
+    EXPECT_EQ(edits[4].kind, EditRecord::Kind::Add);
+    EXPECT_EQ(listLines(),
+              (Strings{"RUS", "05 09 RUS 1 1945 2030 victory", "01 07 BLR 1      2030 christmas",
+                       "03 08 ALL 0           women", "12 12 RUS 1 1993      constitution",
+                       "02 23 KAZ 1 1945      army", "06 12 RUS 0 1992 2050 russia",
+                       "01 01 ALL 1           new year"}));
+    const auto victory = view_.positionOfLine(1);
+    ASSERT_TRUE(victory);
+    EXPECT_EQ(view_.row(*victory).fields()[YearWithdrawn], "2030");
+    EXPECT_EQ(observer_.resets, resets + 1) << "told as one change";
+    ExpectRowsOwnTheirRecords(view_);
+    const Strings importedLines = listLines();
+
+    UndoEdits(view_, edits);
+    EXPECT_EQ(listLines(), lines);
+    EXPECT_EQ(view_.list().line(2), "01 07 BLR 1           christmas");
+    ExpectRowsOwnTheirRecords(view_);
+    RedoEdits(view_, edits);
+    EXPECT_EQ(listLines(), importedLines);
+    ExpectRowsOwnTheirRecords(view_);
+    UndoEdits(view_, edits);
+    EXPECT_EQ(listLines(), lines);
+
+    // Only continued records: the last of them is selected.
+    const std::vector<EditRecord> alone = ApplyImport(view_, {changes.data(), 1}, {});
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(view_.selectedRow(), view_.positionOfLine(1));
+    const std::vector<LineChange> gone = {{99, "x"}};
+    EXPECT_THROW(static_cast<void>(ApplyImport(view_, gone, {})), ListIndexError);
+    EXPECT_EQ(view_.list().line(1), "05 09 RUS 1 1945 2030 victory");
+}
+
 TEST_F(EditingTest, AddEventsOfNothingOrOfAnUnfitEventChangesNothing) {
     view_.selectRow(1);
     const std::size_t countsShown = observer_.shownCounts.size();

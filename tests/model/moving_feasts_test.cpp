@@ -189,13 +189,17 @@ TEST(RuleFollowedBy, FindsTheRuleThatGivesEveryDate) {
         {"-1MO/05", 2015, 2030, "-1MO/05"},       // the last Monday of May
         {"5SU/02", 2000, 2099, "5SU/02"},         // only the years that have one
         {"pascha", 2017, 2017, std::nullopt},     // one date fits any rule
+        {"pascha+9", 2024, 2025, std::nullopt},   // two years name no rule
+        {"4MO/03", 2024, 2025, std::nullopt},     {"4MO/03", 2024, 2026, "4MO/03"}, // three do
     };
     for (const auto& c : cases) {
         const auto rule = RuleFollowedBy(datesOf(c.rule, c.from, c.to));
         EXPECT_EQ(rule ? std::optional(rule->text()) : std::nullopt, c.found) << c.rule;
     }
-    // Both Easters fell on 16 April 2017 and 20 April 2025: the Orthodox is named.
-    EXPECT_EQ(RuleFollowedBy(std::vector<CalendarDate>{{2017, 4, 16}, {2025, 4, 20}})->text(),
+    // Both Easters fell on 20 April 2014, 16 April 2017 and 20 April 2025: the
+    // Orthodox is named.
+    EXPECT_EQ(RuleFollowedBy(std::vector<CalendarDate>{{2014, 4, 20}, {2017, 4, 16}, {2025, 4, 20}})
+                  ->text(),
               "pascha");
     // Dates that follow no rule: a lunar feast, a fixed date.
     EXPECT_EQ(RuleFollowedBy(std::vector<CalendarDate>{{2024, 6, 16}, {2025, 6, 6}, {2026, 5, 27}}),

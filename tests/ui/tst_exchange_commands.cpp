@@ -109,6 +109,7 @@ private slots:
     void aWindows1251TableIsReadWhenTheUserSays_data();
     void aWindows1251TableIsReadWhenTheUserSays();
     void previewControlsHaveNames();
+    void importContinuesTheListsRecordsAsOneStep();
 
 private:
     Tfrm_hol& open(QStringList arguments = {});
@@ -1398,6 +1399,44 @@ void ExchangeCommandsTest::previewControlsHaveNames() {
         QVERIFY2(widget != nullptr, name);
         QVERIFY2(SpokenNames(widget).join('|').contains(QString::fromUtf8(spoken)), name);
     }
+}
+
+// A year that follows on a record of the list moves that record's
+// withdrawal year on: the preview says so, Enter applies it with the new
+// record, and one Ctrl+Z takes both back.
+void ExchangeCommandsTest::importContinuesTheListsRecordsAsOneStep() {
+    const std::string list = FileText({"RUS", "01 02 RUS 1 2025 2026 Праздник"});
+    main_ = std::make_unique<MainWindowUnderTest>(list);
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(writeSource("next.csv",
+                                       "month,day,country,day_off,introduced,withdrawn,name\r\n"
+                                       "1,2,RUS,1,2026,2027,Праздник\r\n"
+                                       "5,1,RUS,1,2026,2027,Май\r\n"));
+    QString added;
+    ModalDriver<ImportDialog> driver([&](ImportDialog& dialog) {
+        QTRY_VERIFY(dialog.addButton->isEnabled());
+        added = dialog.addedLabel->text();
+        Key(&dialog, Qt::Key_Return);
+    });
+    choose(w.importAction, "Shift+F10");
+    QCOMPARE(driver.openings(), 1);
+    QCOMPARE(added, QString::fromUtf8("Будут добавлены: 1, продлены: 1"));
+    const auto lines = [&w] {
+        QStringList texts;
+        for (const std::string_view line : w.countryView().list().lines()) {
+            texts << QString::fromStdString(tavorin::Cp1251ToUtf8(line));
+        }
+        return texts;
+    };
+    const QStringList imported = {"RUS", QString::fromUtf8("01 02 RUS 1 2025 2027 Праздник"),
+                                  QString::fromUtf8("05 01 RUS 1 2026 2027 Май")};
+    QCOMPARE(lines(), imported);
+    QTRY_VERIFY(w.isActiveWindow());
+    Key(&w, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lines(), QStringList({"RUS", QString::fromUtf8("01 02 RUS 1 2025 2026 Праздник")}));
+    QCOMPARE(KeysOf(w), QStringList({"0102RUS"}));
+    Key(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lines(), imported);
 }
 
 QTEST_MAIN(ExchangeCommandsTest)
