@@ -245,6 +245,15 @@ struct HolidayDates {
     std::map<MonthDay, std::set<int>> yearsHeld; // the years it holds each date
 };
 
+// The name a holiday's records get in the list, cut as the import cuts it.
+// Titles the list stores alike are one holiday (a year's title with the
+// law's reference added is still "Новогодние каникулы"), so that its years
+// run on as one record, as they do when the files come a year at a time.
+std::string ListNameOf(const std::string& title) {
+    const std::optional<std::string> cp1251 = Utf8ToCp1251(title);
+    return cp1251 ? CutName(*cp1251) : title;
+}
+
 // Records of a holiday over the years its calendars hold it in, as
 // HeldYearRuns gives them: a calendar speaks for its own year only, so the
 // records never have blank years, however many years hold the date.
@@ -337,7 +346,8 @@ private:
     }
 
     void holiday(const std::string& country, const std::string& title, const CalendarDate& date) {
-        auto [place, added] = holidayIndex_.try_emplace({country, title}, holidays_.size());
+        auto [place, added] =
+            holidayIndex_.try_emplace({country, ListNameOf(title)}, holidays_.size());
         if (added) {
             holidays_.push_back({country, title, {}, {}});
         }

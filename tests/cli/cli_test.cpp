@@ -1356,7 +1356,7 @@ TEST_F(Cli, ProductionCalendarsAYearAtATimeGiveTheListOfAllAtOnce) {
     writeData("ALL\r\n");
     ASSERT_EQ(Run({"import", "-f", data(), Prodcal("by2024.xml")}).exitCode, 0);
     const ChildResult next = Run({"import", "-f", data(), Prodcal("by2025.xml")});
-    EXPECT_NE(next.out.find("Продлено событий: 9\n  01 01 BLR 1 2024 2026 Новый год (был год "
+    EXPECT_NE(next.out.find("Продлено событий: 16\n  01 01 BLR 1 2024 2026 Новый год (был год "
                             "отмены 2025)\n"),
               std::string::npos)
         << next.out;
