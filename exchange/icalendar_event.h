@@ -35,6 +35,13 @@ WrittenTime StartOf(icalcomponent* vevent, const CalendarZones& zones, const std
 std::int64_t SpanDays(icalcomponent* vevent, const WrittenTime& start, const CalendarZones& zones,
                       const std::string& label);
 
+// An event flagged all day (Outlook's X-MICROSOFT-CDO-ALLDAYEVENT) but
+// written with a time of day starts on the day whose midnight, in the zone the
+// time is read in, lies nearest that time: Outlook writes either the local
+// midnight in UTC or UTC midnight itself, and either way the date meant is the
+// one whose midnight is within half a day. Any other start is as it is.
+WrittenTime AllDayStart(icalcomponent* vevent, const WrittenTime& start);
+
 // HOLIDAY among the categories, any letter case. libical splits a list at its
 // commas but keeps the rest of it whole after an escaped comma ("a\,b,Holiday"
 // is one value), so each value is split again.

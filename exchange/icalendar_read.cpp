@@ -94,8 +94,9 @@ private:
             skip(subject, kCancelled);
             return;
         }
-        WrittenTime start = StartOf(vevent, zones, label.label);
-        const std::int64_t days = SpanDays(vevent, start, zones, label.label);
+        const WrittenTime written = StartOf(vevent, zones, label.label);
+        const std::int64_t days = SpanDays(vevent, written, zones, label.label);
+        const WrittenTime start = AllDayStart(vevent, written);
         if (start.utc) {
             note(subject, kUtcAsWritten);
         }
@@ -112,7 +113,7 @@ private:
             skip(subject, kNotYearly);
             return;
         }
-        const Span span{start, static_cast<int>(days), IsDayOff(vevent)};
+        const Span span{start, static_cast<int>(days), IsDayOff(vevent), zones.own};
         if (rules.empty()) {
             noteDatesLeftOut(vevent, subject);
             addSingle(*label.name, span);
@@ -151,6 +152,7 @@ private:
         WrittenTime start;
         int days = 1;
         bool dayOff = false;
+        icaltimezone* calendarZone = nullptr; // where the calendar's dates are days
     };
     // The records of one VEVENT, or the place of a group of single events.
     struct Slot {
@@ -199,7 +201,8 @@ private:
         }
         const std::optional<int> introduced = IntroducedYear(vevent, YearOf(startDate));
         const std::string country = CountryWritten(vevent);
-        const std::optional<int> withdrawn = WithdrawnYear(rule, span.start, label);
+        const std::optional<int> withdrawn =
+            WithdrawnYear(rule, span.start, span.calendarZone, label);
         noteDatesLeftOut(vevent, subject);
         Slot& slot = slots_.emplace_back();
         for (int offset = 0; offset < span.days; ++offset) {
@@ -223,7 +226,7 @@ private:
         const int firstYear = YearOf(startDate);
         std::optional<UntilBound> until;
         if (icaltime_is_null_time(rule.until) == 0) {
-            until = BoundOf(rule, span.start, label);
+            until = BoundOf(rule, span.start, span.calendarZone, label);
         }
         const bool endless = !until && rule.count <= 0;
         int lastYear = until ? until->year() : endless ? untilYear_ : kLastYear;

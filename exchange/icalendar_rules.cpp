@@ -74,19 +74,23 @@ int UntilBound::year() const {
 }
 
 UntilBound BoundOf(const icalrecurrencetype& rule, const WrittenTime& start,
-                   const std::string& label) {
+                   icaltimezone* calendarZone, const std::string& label) {
     auto until = WrittenTimeOf(rule.until);
     if (!until) {
         throw SourceError(label + ": неверная дата в UNTIL (" + ShownTime(rule.until) + ")");
     }
     const bool utc = !rule.until.is_date && icaltime_is_utc(rule.until) != 0;
     UntilBound bound{until->total(), until->isDate ? 0 : start.secondOfDay};
-    if (start.isDate) {
-        bound.limit += utc ? kUntilSlackSeconds : 0;
-        bound.timeOfDay = 0;
-    } else if (utc && start.zone != nullptr) {
-        const auto local = WrittenTimeOf(InZone(rule.until, start.zone));
+    // A day flagged all day keeps the zone its time was read in.
+    icaltimezone* zone = start.zone != nullptr ? start.zone : start.isDate ? calendarZone : nullptr;
+    if (utc && zone != nullptr) {
+        const auto local = WrittenTimeOf(InZone(rule.until, zone));
         bound.limit = local ? local->total() : bound.limit;
+    } else if (start.isDate) {
+        bound.limit += utc ? kUntilSlackSeconds : 0;
+    }
+    if (start.isDate) {
+        bound.timeOfDay = 0;
     }
     return bound;
 }
@@ -95,8 +99,8 @@ namespace {
 
 // The first year after the last occurrence that UNTIL allows.
 int WithdrawnByUntil(const icalrecurrencetype& rule, const WrittenTime& start,
-                     const std::string& label) {
-    const UntilBound bound = BoundOf(rule, start, label);
+                     icaltimezone* calendarZone, const std::string& label) {
+    const UntilBound bound = BoundOf(rule, start, calendarZone, label);
     const int limitYear = bound.year();
     const year_month_day date = start.date();
     // A date a year lacks (29 February) counts as the day after it: no date lies between.
@@ -122,9 +126,9 @@ std::optional<int> WithdrawnByCount(int count, const year_month_day& start) {
 } // namespace
 
 std::optional<int> WithdrawnYear(const icalrecurrencetype& rule, const WrittenTime& start,
-                                 const std::string& label) {
+                                 icaltimezone* calendarZone, const std::string& label) {
     if (icaltime_is_null_time(rule.until) == 0) {
-        return WithinYears(WithdrawnByUntil(rule, start, label));
+        return WithinYears(WithdrawnByUntil(rule, start, calendarZone, label));
     }
     if (rule.count > 0) {
         return WithdrawnByCount(rule.count, start.date());

@@ -497,6 +497,7 @@ TEST(ICalendarImport, DatesSpansAndRules) {
 // with a note. An UNTIL in UTC is compared with each start as an instant.
 TEST(ICalendarImport, TimesInTheCalendarsZone) {
     const std::string moscow = "X-WR-TIMEZONE:Europe/Moscow\n";
+    const std::string pacific = "X-WR-TIMEZONE:America/Los_Angeles\n";
     const std::string tokyo = "BEGIN:VTIMEZONE\nTZID:Asia/Tokyo\nBEGIN:STANDARD\n"
                               "DTSTART:19700101T000000\nTZOFFSETFROM:+0900\nTZOFFSETTO:+0900\n"
                               "END:STANDARD\nEND:VTIMEZONE\n";
@@ -534,11 +535,53 @@ TEST(ICalendarImport, TimesInTheCalendarsZone) {
                 "SUMMARY:A\n"),
          {R(8, 22, false, 2021, kNone, "A")},
          {{"A", asWritten}}},
-        {"an all-day flag without a zone keeps the written date, one day",
+        {"Outlook's all-day event at UTC midnight in a zone behind UTC",
+         pacific + VEvent("DTSTART:20240308T000000Z\nDTEND:20240309T000000Z\n"
+                          "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 8, false, 2024, kNone, "A")},
+         {}},
+        {"Outlook's all-day event at the local midnight in a zone behind UTC",
+         pacific + VEvent("DTSTART:20240308T080000Z\nDTEND:20240309T080000Z\n"
+                          "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 8, false, 2024, kNone, "A")},
+         {}},
+        {"Outlook's all-day event at UTC midnight in a zone ahead of UTC",
+         moscow + VEvent("DTSTART:20240308T000000Z\nDTEND:20240309T000000Z\n"
+                         "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 8, false, 2024, kNone, "A")},
+         {}},
+        {"an all-day flag without a zone takes the nearest midnight, one day",
          VEvent("DTSTART:20240307T210000Z\nDTEND:20240308T210000Z\n"
                 "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
-         {R(3, 7, false, 2024, kNone, "A")},
+         {R(3, 8, false, 2024, kNone, "A")},
          {{"A", asWritten}}},
+        {"an all-day yearly rule ends by UTC UNTIL read in the calendar's zone",
+         moscow + VEvent("DTSTART;VALUE=DATE:20190612\nRRULE:FREQ=YEARLY;UNTIL=20230611T120000Z\n"
+                         "SUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2023, "A")},
+         {}},
+        {"the same in a zone behind UTC, a second before the local midnight",
+         pacific + VEvent("DTSTART;VALUE=DATE:20190612\n"
+                          "RRULE:FREQ=YEARLY;UNTIL=20230612T065959Z\nSUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2023, "A")},
+         {}},
+        {"and at the local midnight itself",
+         pacific + VEvent("DTSTART;VALUE=DATE:20190612\n"
+                          "RRULE:FREQ=YEARLY;UNTIL=20230612T070000Z\nSUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2024, "A")},
+         {}},
+        {"a calendar without a zone keeps the 14 hours' slack",
+         VEvent("DTSTART;VALUE=DATE:20190612\nRRULE:FREQ=YEARLY;UNTIL=20230611T120000Z\n"
+                "SUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2024, "A")},
+         {}},
+        {"a weekday rule ends by UTC UNTIL in the calendar's zone",
+         moscow + VEvent("DTSTART;VALUE=DATE:20190602\n"
+                         "RRULE:FREQ=YEARLY;BYMONTH=6;BYDAY=1SU;UNTIL=20230603T205959Z\n"
+                         "SUMMARY:A\n"),
+         {R(6, 2, false, 2019, 2020, "A"), R(6, 7, false, 2020, 2021, "A"),
+          R(6, 6, false, 2021, 2022, "A"), R(6, 5, false, 2022, 2023, "A")},
+         {{"A", "1SU/06, 2019-2022"}}},
         {"a UTC UNTIL before the start's instant ends the year before",
          VEvent("DTSTART;TZID=Europe/Moscow:20200315T180000\n"
                 "RRULE:FREQ=YEARLY;UNTIL=20220314T205959Z\nSUMMARY:A\n"),
