@@ -166,10 +166,11 @@ TEST(ICalendarExport, EventProperties) {
          {stamp, "DTSTART;VALUE=DATE:19040229", "DTEND;VALUE=DATE:19040301",
           yearly + "UNTIL=19041231;BYMONTHDAY=29;BYMONTH=2", "SUMMARY:Old leap",
           "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS", "X-TAVORIN-INTRODUCED:1897"}},
-        {"the last day a date holds lasts one day",
-         Make(12, 31, false, 9999, kNone, u"Last"),
-         {stamp, "DTSTART;VALUE=DATE:99991231", "DURATION:P1D", yearly + "BYMONTHDAY=31;BYMONTH=12",
-          "SUMMARY:Last", "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS"}},
+        {"the last day a client expands ends on the last date",
+         Make(12, 30, false, 9999, kNone, u"Last"),
+         {stamp, "DTSTART;VALUE=DATE:99991230", "DTEND;VALUE=DATE:99991231",
+          yearly + "BYMONTHDAY=30;BYMONTH=12", "SUMMARY:Last", "TRANSP:TRANSPARENT", notBusy,
+          "X-TAVORIN-COUNTRY:RUS"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,26 +194,34 @@ TEST(ICalendarExport, RecordsThatNeverOccurAreLeftOut) {
         Make(2, 29, false, 2001, 2004, u"Нет високосного года"),
         Make(13, 1, false, kNone, kNone, u"Тринадцатый месяц"),
         Make(12, 31, false, 2000, 2001, u"Один раз"),
+        Make(12, 31, false, 9999, kNone, u"Последний день"),
+        Make(12, 30, false, 9999, kNone, u"Предпоследний день"),
     };
     const CalendarExport exported = WriteICalendar(events, "", kStamp);
     const std::string never = "не наступает ни в одном году";
+    const std::string pastClients =
+        "наступает только 31.12.9999, а такое событие программы календаря не разворачивают";
     EXPECT_EQ(exported.leftOut, (std::vector<Note>{{"Тридцать первое апреля", never},
                                                    {"Отменено до введения", never},
                                                    {"Нет високосного года", never},
-                                                   {"Тринадцатый месяц", never}}));
+                                                   {"Тринадцатый месяц", never},
+                                                   {"Последний день", pastClients}}));
     std::vector<std::string> summaries;
     for (const auto& event : Split(exported.text).events) {
         std::ranges::copy_if(event, std::back_inserter(summaries),
                              [](const std::string& l) { return l.starts_with("SUMMARY:"); });
     }
-    EXPECT_EQ(summaries, (std::vector<std::string>{"SUMMARY:Первомай", "SUMMARY:Один раз"}));
+    EXPECT_EQ(summaries, (std::vector<std::string>{"SUMMARY:Первомай", "SUMMARY:Один раз",
+                                                   "SUMMARY:Предпоследний день"}));
 }
 
 // A calendar without events is no calendar (RFC 5545 wants a component, and
 // our own import refuses one): an export with nothing to hold writes nothing.
 TEST(ICalendarExport, NothingToHoldWritesNothing) {
     const std::vector<std::vector<Event>> cases = {
-        {}, {Make(2, 30, false, kNone, kNone, u"Тридцатое февраля")}};
+        {},
+        {Make(2, 30, false, kNone, kNone, u"Тридцатое февраля")},
+        {Make(12, 31, false, 9999, kNone, u"Последний день")}};
     for (const auto& events : cases) {
         std::string written;
         EXPECT_THROW(WriteICalendar(events, "", kStamp,
@@ -290,7 +299,7 @@ TEST(ICalendarExport, PassesLibicalRestrictionCheck) {
         Make(1, 1, true, kNone, kNone, u"Новый год"),
         Make(2, 29, false, 1971, 2023, u"Високосный день"),
         Make(3, 8, false, kNone, 1966, u"Женский день; до 1966, \\ с запятой"),
-        Make(12, 31, false, 9999, kNone, u"Последний"),
+        Make(12, 30, false, 9999, kNone, u"Предпоследний"),
         Make(6, 12, true, 1992, kNone, u"День России"),
         Make(6, 12, true, 1992, kNone, u"День России"),
         Make(7, 7, false, kNone, kNone, u""),
@@ -367,7 +376,7 @@ TEST(ICalendarRoundTrip, ImportGivesTheExportedRecords) {
         Make(2, 29, false, 1897, 1905, u"Високосный день 1897–1904"),
         Make(2, 29, false, 1971, 2023, u"Високосный день 1971–2022"),
         Make(12, 31, false, 2000, 2001, u"Один раз в 2000"),
-        Make(12, 31, false, 9999, kNone, u"С 9999"),
+        Make(12, 30, false, 9999, kNone, u"С 9999"),
         Make(7, 14, false, kNone, 1800, u"Только до 1800"),
         Make(4, 1, false, 1970, kNone, u"ЁЖИК; запятая, \\ и \"кавычки\""),
         Make(5, 1, false, kNone, kNone, u"Международный день солидарности трудящихся"),
