@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavorin::ical {
+
+inline constexpr std::int64_t kMaxSpanDays = 31; // longer is a season, not a feast
+inline constexpr std::string_view kTooLong = "длится больше 31 дня";
 
 // What a VEVENT is called: its name, and how a message names it.
 struct EventLabel {

@@ -4,6 +4,7 @@
 #include "exchange/errors.h"
 #include "exchange/icalendar.h"
 #include "exchange/icalendar_event.h"
+#include "exchange/icalendar_instances.h"
 #include "exchange/icalendar_libical.h"
 #include "exchange/icalendar_parse.h"
 #include "exchange/icalendar_rules.h"
@@ -14,6 +15,7 @@
 #include "model/file/event_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
@@ -32,7 +34,6 @@ using namespace ical;
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-constexpr std::int64_t kMaxSpanDays = 31; // longer is a season, not a feast
 constexpr std::string_view kMoves = "дата меняется от года к году";
 constexpr std::string_view kNotYearly = "повторяется не раз в год";
 constexpr int kMaxSeriesYears = 1000; // of a weekday rule's records, as the series command allows
@@ -41,15 +42,13 @@ constexpr std::size_t kMaxRuleDays = 1'000'000; // from all weekday rules of one
 constexpr std::string_view kTooManyRuleDays =
     "правила по дням недели дали бы больше миллиона записей";
 constexpr std::string_view kNoName = "нет названия";
-constexpr std::string_view kTooLong = "длится больше 31 дня";
 constexpr std::string_view kUtcAsWritten =
     "время в UTC взято как записано: в календаре не указан часовой пояс";
-constexpr std::string_view kOverride = "изменение одного повторения (RECURRENCE-ID) не переносится";
+constexpr std::string_view kOverrideAlone =
+    "меняет повторение события, которого в календаре нет (RECURRENCE-ID без события с тем же UID)";
 constexpr std::string_view kCancelled = "событие отменено (STATUS:CANCELLED)";
-constexpr std::string_view kExceptions =
-    "исключённые даты (EXDATE, EXRULE) не переносятся: взято правило без них";
-constexpr std::string_view kExtraDates =
-    "дополнительные даты (RDATE) не переносятся: взято событие без них";
+constexpr std::string_view kExceptionRule =
+    "исключающее правило (EXRULE) не переносится: взято правило без него";
 
 class CalendarReader {
 public:
@@ -76,6 +75,13 @@ public:
         }
     }
 
+    // A VEVENT that overrides one occurrence of the series of its UID: read
+    // with that series, whichever comes first in the text.
+    void addOverride(Component override, const CalendarZones& zones) {
+        const char* uid = icalcomponent_get_uid(override.get());
+        overrides_[{zones.calendar, uid != nullptr ? uid : ""}].push_back(std::move(override));
+    }
+
     int count() const { return count_; }
     // Every event failed to read: the source has nothing to offer.
     bool nothingReadable() const { return count_ > 0 && unreadable_ == count_; }
@@ -84,11 +90,10 @@ public:
 private:
     void readEvent(icalcomponent* vevent, const CalendarZones& zones, const EventLabel& label,
                    const std::string& subject) {
-        CheckNoDateLost(vevent, label.label);
         if (icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY) != nullptr) {
-            skip(subject, kOverride);
-            return;
+            return; // read with its series (addOverride)
         }
+        CheckNoDateLost(vevent, label.label);
         noteRepeatedUid(vevent, subject);
         if (IsCancelled(vevent)) {
             skip(subject, kCancelled);
@@ -114,17 +119,49 @@ private:
             return;
         }
         const Span span{start, static_cast<int>(days), IsDayOff(vevent), zones.own};
+        SeriesChanges changes = ChangesOf(vevent, overridesOf(vevent, zones), start, span.days,
+                                          span.dayOff, *label.name, zones, label.label);
+        std::ranges::move(changes.skipped, std::back_inserter(result_.skipped));
         if (rules.empty()) {
-            noteDatesLeftOut(vevent, subject);
-            addSingle(*label.name, span);
+            if (!changes.excluded.contains(start.day)) {
+                addSingle(*label.name, span);
+            }
+            for (const AddedOccurrence& added : changes.added) {
+                if (added.start.day != start.day) {
+                    addSingle(added.name, {added.start, added.days, added.dayOff});
+                }
+            }
         } else {
             addRecurring(vevent, icalproperty_get_rrule(rules.front()), *label.name, subject, span,
-                         label.label);
+                         changes, label.label);
         }
+    }
+
+    // The overrides of this event's series, taken: those left at the end
+    // have no series.
+    std::vector<Component> overridesOf(icalcomponent* vevent, const CalendarZones& zones) {
+        const char* uid = icalcomponent_get_uid(vevent);
+        std::vector<Component> found;
+        if (uid == nullptr || *uid == '\0') {
+            return found;
+        }
+        const auto place = overrides_.find({zones.calendar, uid});
+        if (place != overrides_.end()) {
+            found = std::move(place->second);
+            overrides_.erase(place);
+        }
+        return found;
     }
 
 public:
     SourceRecords finish() {
+        for (const auto& [key, overrides] : overrides_) {
+            for (const Component& override : overrides) {
+                const EventLabel label = LabelOf(override.get(), 0);
+                skip(label.name ? Displayable(*label.name) : std::string(kNoNameSubject),
+                     kOverrideAlone);
+            }
+        }
         std::set<int> covered; // the span every name's dates are measured against
         for (int year = firstYear_; year <= lastYear_ && !groups_.empty(); ++year) {
             covered.insert(year);
@@ -175,12 +212,8 @@ private:
     }
 
     void noteDatesLeftOut(icalcomponent* vevent, const std::string& subject) {
-        if (icalcomponent_get_first_property(vevent, ICAL_EXDATE_PROPERTY) != nullptr ||
-            icalcomponent_get_first_property(vevent, ICAL_EXRULE_PROPERTY) != nullptr) {
-            note(subject, kExceptions);
-        }
-        if (icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY) != nullptr) {
-            note(subject, kExtraDates);
+        if (icalcomponent_get_first_property(vevent, ICAL_EXRULE_PROPERTY) != nullptr) {
+            note(subject, kExceptionRule);
         }
     }
 
@@ -188,9 +221,9 @@ private:
     // none for a day that would start after the last year a record holds.
     void addRecurring(icalcomponent* vevent, const icalrecurrencetype& rule,
                       const std::string& name, const std::string& subject, const Span& span,
-                      const std::string& label) {
+                      const SeriesChanges& changes, const std::string& label) {
         if (const std::optional<MovingRule> weekday = WeekdayRuleOf(rule)) {
-            addWeekdaySeries(vevent, rule, *weekday, name, subject, span, label);
+            addWeekdaySeries(vevent, rule, *weekday, name, subject, span, changes, label);
             return;
         }
         const year_month_day startDate = span.start.date();
@@ -204,6 +237,20 @@ private:
         const std::optional<int> withdrawn =
             WithdrawnYear(rule, span.start, span.calendarZone, label);
         noteDatesLeftOut(vevent, subject);
+        // The years whose occurrence does not take place; each day of the
+        // span then loses its own year of that occurrence.
+        std::set<int> excluded;
+        const auto occurs = [&](sys_days day) {
+            const year_month_day date{day};
+            const bool years =
+                YearOf(date) >= YearOf(startDate) && (!withdrawn || YearOf(date) < *withdrawn);
+            return MonthOf(date) == MonthOf(startDate) && DayOf(date) == DayOf(startDate) && years;
+        };
+        for (const sys_days day : changes.excluded) {
+            if (occurs(day)) {
+                excluded.insert(YearOf(year_month_day{day}));
+            }
+        }
         Slot& slot = slots_.emplace_back();
         for (int offset = 0; offset < span.days; ++offset) {
             const year_month_day date{span.start.day + std::chrono::days{offset}};
@@ -211,9 +258,31 @@ private:
             if (YearOf(date) > kLastYear || (introduced && *introduced + shift > kLastYear)) {
                 break;
             }
-            Record& record = slot.records.emplace_back(Record{
-                MonthOf(date), DayOf(date), country, span.dayOff, introduced, withdrawn, name});
+            Record record{MonthOf(date), DayOf(date), country, span.dayOff,
+                          introduced,    withdrawn,   name};
             ShiftYears(record, shift);
+            std::set<int> shifted;
+            for (const int year : excluded) {
+                shifted.insert(year + shift);
+            }
+            std::ranges::move(WithoutYears(record, shifted), std::back_inserter(slot.records));
+        }
+        for (const AddedOccurrence& added : changes.added) {
+            if (!occurs(added.start.day) || excluded.contains(YearOf(added.start.date()))) {
+                addYearOf(slot, added, country);
+            }
+        }
+    }
+
+    // An occurrence outside the rule: the records of its year on its days.
+    static void addYearOf(Slot& slot, const AddedOccurrence& added, const std::string& country) {
+        for (int offset = 0; offset < added.days; ++offset) {
+            const year_month_day date{added.start.day + std::chrono::days{offset}};
+            if (YearOf(date) > kLastYear) {
+                break;
+            }
+            slot.records.push_back({MonthOf(date), DayOf(date), country, added.dayOff, YearOf(date),
+                                    WithinYears(YearOf(date) + 1), added.name});
         }
     }
 
@@ -221,7 +290,8 @@ private:
     // DTSTART, which always counts, to UNTIL or COUNT, else to untilYear_.
     void addWeekdaySeries(icalcomponent* vevent, const icalrecurrencetype& rule,
                           const MovingRule& weekday, const std::string& name,
-                          const std::string& subject, const Span& span, const std::string& label) {
+                          const std::string& subject, const Span& span,
+                          const SeriesChanges& changes, const std::string& label) {
         const year_month_day startDate = span.start.date();
         const int firstYear = YearOf(startDate);
         std::optional<UntilBound> until;
@@ -236,16 +306,24 @@ private:
         bool ended = false; // by UNTIL or COUNT before lastYear
 
         std::vector<CalendarDate> days;
+        std::set<sys_days> starts; // of the rule's occurrences that take place
         int occurrences = 0;
         int lastOccurrence = firstYear;
-        const auto occur = [&](const year_month_day& date) {
-            ++occurrences;
-            lastOccurrence = YearOf(date);
-            for (int offset = 0; offset < span.days; ++offset) {
-                const year_month_day day{sys_days{date} + std::chrono::days{offset}};
+        const auto take = [&days](sys_days start, int length) {
+            for (int offset = 0; offset < length; ++offset) {
+                const year_month_day day{start + std::chrono::days{offset}};
                 if (YearOf(day) <= kLastYear) {
                     days.push_back({YearOf(day), MonthOf(day), DayOf(day)});
                 }
+            }
+        };
+        // An excluded occurrence still counts towards COUNT.
+        const auto occur = [&](const year_month_day& date) {
+            ++occurrences;
+            lastOccurrence = YearOf(date);
+            if (!changes.excluded.contains(sys_days{date})) {
+                starts.insert(sys_days{date});
+                take(sys_days{date}, span.days);
             }
         };
         occur(startDate);
@@ -264,6 +342,17 @@ private:
             }
             occur(ymd);
         }
+        std::vector<const AddedOccurrence*> apart; // another name or flag: records of their own
+        for (const AddedOccurrence& added : changes.added) {
+            if (starts.contains(added.start.day)) {
+                continue; // an RDATE of an occurrence the rule has
+            }
+            if (added.name == name && added.dayOff == span.dayOff) {
+                take(added.start.day, added.days);
+            } else {
+                apart.push_back(&added);
+            }
+        }
         // A calendar of many long rules would otherwise grow without bound.
         if (days.size() > kMaxRuleDays - ruleDays_) {
             skip(subject, kTooManyRuleDays);
@@ -276,6 +365,9 @@ private:
         for (const FeastYears& years : RecordsOfDates(days)) {
             slot.records.push_back({years.month, years.day, country, span.dayOff, years.introduced,
                                     years.withdrawn, name});
+        }
+        for (const AddedOccurrence* added : apart) {
+            addYearOf(slot, *added, country);
         }
         std::string reason = weekday.text();
         reason.append(", ")
@@ -316,6 +408,8 @@ private:
     std::vector<SingleGroup> groups_;
     std::map<std::string, std::size_t> groupOf_;
     std::set<std::string> uids_;
+    // The overrides not yet met by their series, by calendar and UID.
+    std::map<std::pair<icalcomponent*, std::string>, std::vector<Component>> overrides_;
     int untilYear_;
     std::size_t ruleDays_ = 0; // the days all weekday rules have given
     int count_ = 0;
@@ -325,6 +419,17 @@ private:
     int firstYear_ = kLastYear;
     int lastYear_ = 1;
 };
+
+// Whether an event's text may hold RECURRENCE-ID, in any letter case: a
+// fold splits the name at most once, leaving "RECURRE" or "ENCE-ID" whole.
+bool MayOverride(std::string_view text) {
+    const auto holds = [text](std::string_view part) {
+        return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+                   return std::toupper(static_cast<unsigned char>(a)) == b;
+               }) != text.end();
+    };
+    return holds("RECURRE") || holds("ENCE-ID");
+}
 
 } // namespace
 
@@ -352,6 +457,17 @@ SourceRecords ReadICalendar(std::string_view text, std::optional<int> untilYear)
         zones.push_back(ZonesOf(calendar));
     }
     CalendarReader reader(untilYear.value_or(DefaultUntilYear()));
+    // The overrides first, so that each series meets its own wherever they stand.
+    for (const EventText& event : parts.events) {
+        if (event.calendar >= zones.size() || !MayOverride(event.text)) {
+            continue;
+        }
+        Component parsed = ParseText(event.text);
+        if (parsed != nullptr && icalcomponent_isa(parsed.get()) == ICAL_VEVENT_COMPONENT &&
+            icalcomponent_get_first_property(parsed.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr) {
+            reader.addOverride(std::move(parsed), zones[event.calendar]);
+        }
+    }
     for (const EventText& event : parts.events) {
         if (event.calendar >= zones.size()) {
             continue; // in a calendar libical did not keep

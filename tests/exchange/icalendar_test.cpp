@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace tavorin {
@@ -893,21 +894,6 @@ TEST(ICalendarImport, EventsARecordCannotHold) {
          {},
          {{"A", "событие отменено (STATUS:CANCELLED)"}},
          {}},
-        {"an override of one occurrence",
-         VEvent("UID:u1\n" + yearly + "RRULE:FREQ=YEARLY\nSUMMARY:A\n") +
-             VEvent("UID:u1\nRECURRENCE-ID;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210511\n"
-                    "SUMMARY:A moved\n"),
-         {R(5, 10, false, 2020, kNone, "A")},
-         {{"A moved", "изменение одного повторения (RECURRENCE-ID) не переносится"}},
-         {}},
-        {"EXDATE and RDATE: the rule without them",
-         VEvent(yearly +
-                "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20210510\nRDATE;VALUE=DATE:20210601\n"
-                "SUMMARY:A\n"),
-         {R(5, 10, false, 2020, kNone, "A")},
-         {},
-         {{"A", "исключённые даты (EXDATE, EXRULE) не переносятся: взято правило без них"},
-          {"A", "дополнительные даты (RDATE) не переносятся: взято событие без них"}}},
         {"the same UID twice: both kept",
          VEvent("UID:same\n" + yearly + "RRULE:FREQ=YEARLY\nSUMMARY:A\n") +
              VEvent("UID:same\nDTSTART;VALUE=DATE:20200601\nRRULE:FREQ=YEARLY\nSUMMARY:B\n"),
@@ -922,6 +908,133 @@ TEST(ICalendarImport, EventsARecordCannotHold) {
         EXPECT_EQ(source.skipped, c.skipped);
         EXPECT_EQ(source.notes, c.notes);
     }
+}
+
+// EXDATE, RDATE and an override of one occurrence (RECURRENCE-ID, the same
+// UID) change the series' years: the records are split around a year left
+// out, and an occurrence added or moved is a record of its own year.
+TEST(ICalendarImport, ExceptionsAndMovedOccurrencesSplitTheYears) {
+    const std::string yearly = "UID:s1\nDTSTART;VALUE=DATE:20200510\nSUMMARY:A\n";
+    const std::string alone = "меняет повторение события, которого в календаре нет "
+                              "(RECURRENCE-ID без события с тем же UID)";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<Record> records;
+        std::vector<Note> skipped;
+        std::vector<Note> notes;
+    } cases[] = {
+        {"EXDATE splits an endless rule",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20230510\n"),
+         {R(5, 10, false, 2020, 2023, "A"), R(5, 10, false, 2024, kNone, "A")},
+         {},
+         {}},
+        {"EXDATE of the first and of the last year, two in one property",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=4\nEXDATE;VALUE=DATE:20200510,20230510\n"),
+         {R(5, 10, false, 2021, 2023, "A")},
+         {},
+         {}},
+        {"EXDATE on a day the rule does not fall on changes nothing",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20230511\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {},
+         {}},
+        {"EXDATE in UTC, the calendar's zone ahead of UTC",
+         "X-WR-TIMEZONE:Europe/Moscow\n" +
+             VEvent("DTSTART:20200509T210000Z\nDTEND:20200510T210000Z\n"
+                    "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\n"
+                    "EXDATE:20220509T210000Z\nSUMMARY:A\n"),
+         {R(5, 10, false, 2020, 2022, "A"), R(5, 10, false, 2023, kNone, "A")},
+         {},
+         {}},
+        {"a span over New Year loses each day's own year",
+         VEvent("DTSTART;VALUE=DATE:20211231\nDURATION:P2D\nRRULE:FREQ=YEARLY;COUNT=3\n"
+                "EXDATE;VALUE=DATE:20221231\nSUMMARY:A\n"),
+         {R(12, 31, false, 2021, 2022, "A"), R(12, 31, false, 2023, 2024, "A"),
+          R(1, 1, false, 2022, 2023, "A"), R(1, 1, false, 2024, 2025, "A")},
+         {},
+         {}},
+        {"RDATE adds a record of its year; one on an occurrence adds nothing",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;UNTIL=20251231\n"
+                         "RDATE;VALUE=DATE:20210601,20220510\n"),
+         {R(5, 10, false, 2020, 2026, "A"), R(6, 1, false, 2021, 2022, "A")},
+         {},
+         {}},
+        {"an override moves one year to its new date, its own name and flag",
+         VEvent("UID:s1\nRECURRENCE-ID;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210511\n"
+                "SUMMARY:A moved\nCATEGORIES:HOLIDAY\n") +
+             VEvent(yearly + "RRULE:FREQ=YEARLY\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, kNone, "A"),
+          R(5, 11, true, 2021, 2022, "A moved")},
+         {},
+         {}},
+        {"an override without a name keeps the series' name",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=3\n") +
+             VEvent("UID:s1\nRECURRENCE-ID;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210512\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, 2023, "A"),
+          R(5, 12, false, 2021, 2022, "A")},
+         {},
+         {}},
+        {"a cancelled occurrence is left out",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\n") +
+             VEvent("UID:s1\nRECURRENCE-ID;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210510\n"
+                    "STATUS:CANCELLED\nSUMMARY:A\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, kNone, "A")},
+         {},
+         {}},
+        {"an override of no series in the calendar",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\n") +
+             VEvent("UID:other\nRECURRENCE-ID;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210511\nSUMMARY:B\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {{"B", alone}},
+         {}},
+        {"an override of this and the following occurrences is not held",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\n") +
+             VEvent("UID:s1\nRECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210511\nSUMMARY:B\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {{"B", "изменение этого и следующих повторений (RANGE=THISANDFUTURE) не переносится"}},
+         {}},
+        {"a weekday rule: EXDATE still counts, an override moves",
+         VEvent("UID:w\nDTSTART;VALUE=DATE:20241006\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU;"
+                "COUNT=3\nEXDATE;VALUE=DATE:20251005\nSUMMARY:A\n") +
+             VEvent("UID:w\nRECURRENCE-ID;VALUE=DATE:20261004\nDTSTART;VALUE=DATE:20261003\n"
+                    "SUMMARY:A\n"),
+         {R(10, 6, false, 2024, 2025, "A"), R(10, 3, false, 2026, 2027, "A")},
+         {},
+         {{"A", "1SU/10, 2024-2026"}}},
+        {"EXRULE is still only told",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\nEXRULE:FREQ=YEARLY;COUNT=1\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {},
+         {{"A", "исключающее правило (EXRULE) не переносится: взято правило без него"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, c.skipped);
+        EXPECT_EQ(source.notes, c.notes);
+    }
+}
+
+// A single event's RDATE is another date of its name, and an EXDATE of its
+// start leaves that date out: which years they get is the grouping's.
+TEST(ICalendarImport, ASingleEventsExtraDatesAreItsOwn) {
+    const SourceRecords source = ReadICalendar(
+        Calendar(VEvent("UID:a\nDTSTART;VALUE=DATE:20240308\nRDATE;VALUE=DATE:20240309\n"
+                        "SUMMARY:A\n") +
+                 VEvent("UID:b\nDTSTART;VALUE=DATE:20240401\nEXDATE;VALUE=DATE:20240401\n"
+                        "RDATE;VALUE=DATE:20240402\nSUMMARY:B\n")));
+    std::vector<std::tuple<std::string, int, int>> dates;
+    for (const Record& record : source.records) {
+        dates.emplace_back(record.name, record.month, record.day);
+    }
+    EXPECT_EQ(dates, (std::vector<std::tuple<std::string, int, int>>{
+                         {"A", 3, 8}, {"A", 3, 9}, {"B", 4, 2}}));
+    EXPECT_EQ(source.notes, std::vector<Note>{});
 }
 
 TEST(ICalendarImport, EveryCalendarOfTheText) {
