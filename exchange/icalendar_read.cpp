@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -42,6 +43,9 @@ constexpr std::size_t kMaxRuleDays = 1'000'000; // from all weekday rules of one
 constexpr std::string_view kTooManyRuleDays =
     "правила по дням недели дали бы больше миллиона записей";
 constexpr std::string_view kNoName = "нет названия";
+constexpr std::string_view kExpanded = "правило развёрнуто по датам";
+// Of one finite rule; a rule once a year up to 9999 from 1970 has some 8,000.
+constexpr int kMaxExpandedOccurrences = 20'000;
 constexpr std::string_view kUtcAsWritten =
     "время в UTC взято как записано: в календаре не указан часовой пояс";
 constexpr std::string_view kOverrideAlone =
@@ -118,7 +122,7 @@ private:
             skip(subject, kNotYearly);
             return;
         }
-        const Span span{start, static_cast<int>(days), IsDayOff(vevent), zones.own};
+        const Span span{start, static_cast<int>(days), IsDayOff(vevent), zones};
         SeriesChanges changes = ChangesOf(vevent, overridesOf(vevent, zones), start, span.days,
                                           span.dayOff, *label.name, zones, label.label);
         std::ranges::move(changes.skipped, std::back_inserter(result_.skipped));
@@ -128,7 +132,7 @@ private:
             }
             for (const AddedOccurrence& added : changes.added) {
                 if (added.start.day != start.day) {
-                    addSingle(added.name, {added.start, added.days, added.dayOff});
+                    addSingle(added.name, {added.start, added.days, added.dayOff, zones});
                 }
             }
         } else {
@@ -189,7 +193,7 @@ private:
         WrittenTime start;
         int days = 1;
         bool dayOff = false;
-        icaltimezone* calendarZone = nullptr; // where the calendar's dates are days
+        CalendarZones zones; // where the calendar's dates are days
     };
     // The records of one VEVENT, or the place of a group of single events.
     struct Slot {
@@ -229,13 +233,15 @@ private:
         const year_month_day startDate = span.start.date();
         const Repeat repeat = Classify(rule, startDate);
         if (repeat != Repeat::Yearly) {
-            skip(subject, repeat == Repeat::Moves ? kMoves : kNotYearly);
+            const bool finite = icaltime_is_null_time(rule.until) == 0 || rule.count > 0;
+            if (!finite || !addExpandedSeries(vevent, rule, name, subject, span, changes, label)) {
+                skip(subject, repeat == Repeat::Moves ? kMoves : kNotYearly);
+            }
             return;
         }
         const std::optional<int> introduced = IntroducedYear(vevent, YearOf(startDate));
         const std::string country = CountryWritten(vevent);
-        const std::optional<int> withdrawn =
-            WithdrawnYear(rule, span.start, span.calendarZone, label);
+        const std::optional<int> withdrawn = WithdrawnYear(rule, span.start, span.zones.own, label);
         noteDatesLeftOut(vevent, subject);
         // The years whose occurrence does not take place; each day of the
         // span then loses its own year of that occurrence.
@@ -274,6 +280,148 @@ private:
         }
     }
 
+    // The records of the days a rule's occurrences `starts` cover, `days`,
+    // with the occurrences added besides the rule: of the same name and flag
+    // among them, else records of their own year. False, told, for more days
+    // than the source's rules may give.
+    bool addDatedRecords(icalcomponent* vevent, const std::string& name, const std::string& subject,
+                         const Span& span, const SeriesChanges& changes,
+                         const std::set<sys_days>& starts, std::vector<CalendarDate>& days) {
+        std::vector<const AddedOccurrence*> apart;
+        for (const AddedOccurrence& added : changes.added) {
+            if (starts.contains(added.start.day)) {
+                continue; // an RDATE of an occurrence the rule has
+            }
+            if (added.name == name && added.dayOff == span.dayOff) {
+                for (int offset = 0; offset < added.days; ++offset) {
+                    const year_month_day day{added.start.day + std::chrono::days{offset}};
+                    if (YearOf(day) <= kLastYear) {
+                        days.push_back({YearOf(day), MonthOf(day), DayOf(day)});
+                    }
+                }
+            } else {
+                apart.push_back(&added);
+            }
+        }
+        // A calendar of many long rules would otherwise grow without bound.
+        if (days.size() > kMaxRuleDays - ruleDays_) {
+            skip(subject, kTooManyRuleDays);
+            return false;
+        }
+        ruleDays_ += days.size();
+        noteDatesLeftOut(vevent, subject);
+        Slot& slot = slots_.emplace_back();
+        const std::string country = CountryWritten(vevent);
+        for (const FeastYears& years : RecordsOfDates(days)) {
+            slot.records.push_back({years.month, years.day, country, span.dayOff, years.introduced,
+                                    years.withdrawn, name});
+        }
+        for (const AddedOccurrence* added : apart) {
+            addYearOf(slot, *added, country);
+        }
+        return true;
+    }
+
+    // A finite rule a record cannot hold as it stands (every twelfth month
+    // with BYDAY, eight days running, one week) whose occurrences cover, in
+    // each year, one unbroken run of at most 31 days: the records of those
+    // days, each run of years on one date one record. False when it is no
+    // such rule; the caller says why.
+    bool addExpandedSeries(icalcomponent* vevent, const icalrecurrencetype& rule,
+                           const std::string& name, const std::string& subject, const Span& span,
+                           const SeriesChanges& changes, const std::string& label) {
+        icalproperty* property = icalcomponent_get_first_property(vevent, ICAL_DTSTART_PROPERTY);
+        std::optional<UntilBound> until;
+        if (icaltime_is_null_time(rule.until) == 0) {
+            until = BoundOf(rule, span.start, span.zones.own, label);
+        }
+        // UNTIL is ours to apply, in the calendar's zone as for any rule.
+        icalrecurrencetype unbounded = rule;
+        unbounded.until = icaltime_null_time();
+        const std::unique_ptr<icalrecur_iterator, decltype(&icalrecur_iterator_free)> iterator(
+            icalrecur_iterator_new(unbounded, icalproperty_get_dtstart(property)),
+            &icalrecur_iterator_free);
+        if (!iterator) {
+            return false;
+        }
+        std::vector<CalendarDate> days;
+        std::set<sys_days> starts;
+        YearRun run;
+        // An excluded occurrence still belongs to the rule's run of the year.
+        const auto occur = [&](const WrittenTime& start) {
+            const bool excluded = changes.excluded.contains(start.day);
+            if (!excluded && !starts.insert(start.day).second) {
+                return true;
+            }
+            for (int offset = 0; offset < span.days; ++offset) {
+                const sys_days day = start.day + std::chrono::days{offset};
+                if (!run.take(day)) {
+                    return false;
+                }
+                if (!excluded && YearOf(year_month_day{day}) <= kLastYear) {
+                    const year_month_day date{day};
+                    days.push_back({YearOf(date), MonthOf(date), DayOf(date)});
+                }
+            }
+            return true;
+        };
+        if (!occur(span.start)) {
+            return false; // DTSTART always counts
+        }
+        int firstYear = YearOf(span.start.date());
+        int lastYear = firstYear;
+        for (int taken = 0;; ++taken) {
+            const icaltimetype next = icalrecur_iterator_next(iterator.get());
+            if (icaltime_is_null_time(next) != 0) {
+                break;
+            }
+            const auto written = TimeOf(next, TzidOf(property), span.zones);
+            if (!written || taken >= kMaxExpandedOccurrences) {
+                return false;
+            }
+            const WrittenTime start = AllDayStart(vevent, *written);
+            if ((until && !until->allows(start.date())) || YearOf(start.date()) > kLastYear) {
+                break;
+            }
+            if (!occur(start)) {
+                return false;
+            }
+            firstYear = std::min(firstYear, YearOf(start.date()));
+            lastYear = std::max(lastYear, YearOf(start.date()));
+        }
+        if (!addDatedRecords(vevent, name, subject, span, changes, starts, days)) {
+            return true; // told
+        }
+        note(subject, std::string(kExpanded)
+                          .append(", ")
+                          .append(std::to_string(firstYear))
+                          .append("-")
+                          .append(std::to_string(lastYear)));
+        return true;
+    }
+
+    // The days one year's occurrences cover, while they are one unbroken
+    // run of at most kMaxSpanDays days; they come in order.
+    struct YearRun {
+        int year = 0;
+        sys_days first;
+        sys_days last;
+
+        bool take(sys_days day) {
+            const int dayYear = YearOf(year_month_day{day});
+            if (dayYear != year) {
+                year = dayYear;
+                first = last = day;
+                return true;
+            }
+            if (day < first || day > last + std::chrono::days{1}) {
+                return false;
+            }
+            last = std::max(last, day);
+            return (last - first).count() < kMaxSpanDays;
+        }
+    };
+
     // An occurrence outside the rule: the records of its year on its days.
     static void addYearOf(Slot& slot, const AddedOccurrence& added, const std::string& country) {
         for (int offset = 0; offset < added.days; ++offset) {
@@ -296,7 +444,7 @@ private:
         const int firstYear = YearOf(startDate);
         std::optional<UntilBound> until;
         if (icaltime_is_null_time(rule.until) == 0) {
-            until = BoundOf(rule, span.start, span.calendarZone, label);
+            until = BoundOf(rule, span.start, span.zones.own, label);
         }
         const bool endless = !until && rule.count <= 0;
         int lastYear = until ? until->year() : endless ? untilYear_ : kLastYear;
@@ -342,32 +490,8 @@ private:
             }
             occur(ymd);
         }
-        std::vector<const AddedOccurrence*> apart; // another name or flag: records of their own
-        for (const AddedOccurrence& added : changes.added) {
-            if (starts.contains(added.start.day)) {
-                continue; // an RDATE of an occurrence the rule has
-            }
-            if (added.name == name && added.dayOff == span.dayOff) {
-                take(added.start.day, added.days);
-            } else {
-                apart.push_back(&added);
-            }
-        }
-        // A calendar of many long rules would otherwise grow without bound.
-        if (days.size() > kMaxRuleDays - ruleDays_) {
-            skip(subject, kTooManyRuleDays);
+        if (!addDatedRecords(vevent, name, subject, span, changes, starts, days)) {
             return;
-        }
-        ruleDays_ += days.size();
-        noteDatesLeftOut(vevent, subject);
-        Slot& slot = slots_.emplace_back();
-        const std::string country = CountryWritten(vevent);
-        for (const FeastYears& years : RecordsOfDates(days)) {
-            slot.records.push_back({years.month, years.day, country, span.dayOff, years.introduced,
-                                    years.withdrawn, name});
-        }
-        for (const AddedOccurrence* added : apart) {
-            addYearOf(slot, *added, country);
         }
         std::string reason = weekday.text();
         reason.append(", ")

@@ -28,7 +28,9 @@ template <std::size_t N> std::vector<short> Values(const short (&list)[N]) {
 } // namespace
 
 Repeat Classify(const icalrecurrencetype& rule, const year_month_day& start) {
-    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1) {
+    // Every twelfth month is once a year, on the start's month.
+    const bool monthlyByYear = rule.freq == ICAL_MONTHLY_RECURRENCE && rule.interval == 12;
+    if ((rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1) && !monthlyByYear) {
         return Repeat::NotYearly;
     }
     const bool gregorian = rule.rscale == nullptr || EqualsIgnoringCase(rule.rscale, "GREGORIAN");
@@ -38,15 +40,21 @@ Repeat Classify(const icalrecurrencetype& rule, const year_month_day& start) {
     }
     const std::vector<short> months = Values(rule.by_month);
     const std::vector<short> days = Values(rule.by_month_day);
-    // BYMONTHDAY without BYMONTH falls in every month.
-    if (months.size() > 1 || days.size() > 1 || (!days.empty() && months.empty())) {
+    // BYMONTHDAY without BYMONTH falls in every month of a yearly rule.
+    if (months.size() > 1 || days.size() > 1 ||
+        (!days.empty() && months.empty() && !monthlyByYear)) {
         return Repeat::NotYearly;
     }
     if (!months.empty() && (icalrecurrencetype_month_is_leap(months[0]) != 0 ||
                             icalrecurrencetype_month_month(months[0]) != MonthOf(start))) {
         return Repeat::Moves;
     }
-    if (!days.empty() && days[0] != DayOf(start)) {
+    // A day counted from the month's end is a fixed day in any month but
+    // February (BYMONTH=12;BYMONTHDAY=-1 is 31 December).
+    const bool fromEnd = !days.empty() && days[0] < 0 && MonthOf(start) != 2;
+    const int day = fromEnd ? DaysInMonth(YearOf(start), MonthOf(start)) + 1 + days[0]
+                            : (days.empty() ? DayOf(start) : days[0]);
+    if (day != DayOf(start)) {
         return Repeat::Moves;
     }
     // With RSCALE, SKIP=FORWARD or BACKWARD moves 29 February in common years.

@@ -1037,6 +1037,91 @@ TEST(ICalendarImport, ASingleEventsExtraDatesAreItsOwn) {
     EXPECT_EQ(source.notes, std::vector<Note>{});
 }
 
+// A finite rule that is once a year or one run of days, however it is
+// written, comes in as its dates; an endless one only when it is yearly.
+TEST(ICalendarImport, FiniteRulesThatAreYearlyOrSingleBecomeTheirDates) {
+    const auto rule = [](const std::string& start, const std::string& rrule,
+                         const std::string& more = "") {
+        return VEvent("DTSTART;VALUE=DATE:" + start + "\nRRULE:" + rrule + "\nSUMMARY:A\n" + more);
+    };
+    const std::string expanded = "правило развёрнуто по датам, ";
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<Record> records;
+        std::vector<Note> skipped;
+        std::vector<Note> notes;
+    } cases[] = {
+        {"every twelfth month, endless, is yearly",
+         rule("20200510", "FREQ=MONTHLY;INTERVAL=12"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {},
+         {}},
+        {"every twelfth month, COUNT",
+         rule("20200510", "FREQ=MONTHLY;INTERVAL=12;COUNT=3"),
+         {R(5, 10, false, 2020, 2023, "A")},
+         {},
+         {}},
+        {"the last day of December is 31 December",
+         rule("20231231", "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=-1"),
+         {R(12, 31, false, 2023, kNone, "A")},
+         {},
+         {}},
+        {"the last day of February, COUNT: its dates",
+         rule("20230228", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1;COUNT=3"),
+         {R(2, 28, false, 2023, 2024, "A"), R(2, 29, false, 2024, 2025, "A"),
+          R(2, 28, false, 2025, 2026, "A")},
+         {},
+         {{"A", expanded + "2023-2025"}}},
+        {"eight days running over New Year",
+         rule("20241228", "FREQ=DAILY;COUNT=8"),
+         {R(12, 28, false, 2024, 2025, "A"), R(12, 29, false, 2024, 2025, "A"),
+          R(12, 30, false, 2024, 2025, "A"), R(12, 31, false, 2024, 2025, "A"),
+          R(1, 1, false, 2025, 2026, "A"), R(1, 2, false, 2025, 2026, "A"),
+          R(1, 3, false, 2025, 2026, "A"), R(1, 4, false, 2025, 2026, "A")},
+         {},
+         {{"A", expanded + "2024-2025"}}},
+        {"one week",
+         rule("20240308", "FREQ=WEEKLY;COUNT=1"),
+         {R(3, 8, false, 2024, 2025, "A")},
+         {},
+         {{"A", expanded + "2024-2024"}}},
+        {"every twelfth month on the second Sunday",
+         rule("20240512", "FREQ=MONTHLY;INTERVAL=12;BYDAY=2SU;COUNT=2"),
+         {R(5, 12, false, 2024, 2025, "A"), R(5, 11, false, 2025, 2026, "A")},
+         {},
+         {{"A", expanded + "2024-2025"}}},
+        {"daily to a UTC UNTIL read in the calendar's zone, an EXDATE inside",
+         "X-WR-TIMEZONE:Europe/Moscow\n" +
+             rule("20240101", "FREQ=DAILY;UNTIL=20240103T120000Z", "EXDATE;VALUE=DATE:20240102\n"),
+         {R(1, 1, false, 2024, 2025, "A"), R(1, 3, false, 2024, 2025, "A")},
+         {},
+         {{"A", expanded + "2024-2024"}}},
+        {"daily for longer than a month is still refused",
+         rule("20240101", "FREQ=DAILY;COUNT=40"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"three months in a year are still refused",
+         rule("20240101", "FREQ=MONTHLY;COUNT=3"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"an endless daily rule is still refused",
+         rule("20240101", "FREQ=DAILY"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, c.skipped);
+        EXPECT_EQ(source.notes, c.notes);
+    }
+}
+
 TEST(ICalendarImport, EveryCalendarOfTheText) {
     const std::string text =
         Calendar(VEvent("DTSTART;VALUE=DATE:20200101\nRRULE:FREQ=YEARLY\nSUMMARY:A\n")) +

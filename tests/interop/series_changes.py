@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Yearly series with EXDATE, RDATE and overrides of one occurrence
-(RECURRENCE-ID), imported by tavorin-cli: the dates of the records are
+(RECURRENCE-ID), and finite rules that are yearly or one run of days however
+they are written, imported by tavorin-cli: the dates of the records are
 exactly the dates an independent client expands the calendar to.
 
     series_changes.py TAVORIN_CLI WORK_DIR
@@ -40,6 +41,17 @@ EVENTS = [
     ("wk", "DTSTART;VALUE=DATE:20201004\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU;COUNT=8\n"
            "EXDATE;VALUE=DATE:20221002\nRDATE;VALUE=DATE:20221009\nSUMMARY:Weekday"),
     ("wk", "RECURRENCE-ID;VALUE=DATE:20241006\nDTSTART;VALUE=DATE:20241005\nSUMMARY:Weekday"),
+    ("m12", "DTSTART;VALUE=DATE:20200510\nRRULE:FREQ=MONTHLY;INTERVAL=12\nSUMMARY:Monthly 12"),
+    ("m12c", "DTSTART;VALUE=DATE:20200229\nRRULE:FREQ=MONTHLY;INTERVAL=12;COUNT=3\n"
+             "SUMMARY:Monthly 12 leap"),
+    ("m12d", "DTSTART;VALUE=DATE:20240512\nRRULE:FREQ=MONTHLY;INTERVAL=12;BYDAY=2SU;COUNT=4\n"
+             "SUMMARY:Monthly 12 Sunday"),
+    ("d8", "DTSTART;VALUE=DATE:20241228\nRRULE:FREQ=DAILY;COUNT=8\nSUMMARY:Daily 8"),
+    ("w1", "DTSTART;VALUE=DATE:20240308\nRRULE:FREQ=WEEKLY;COUNT=1\nSUMMARY:Weekly 1"),
+    ("ld", "DTSTART;VALUE=DATE:20231231\nRRULE:FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=-1\n"
+           "SUMMARY:Last of December"),
+    ("lf", "DTSTART;VALUE=DATE:20230228\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1;COUNT=5\n"
+           "SUMMARY:Last of February"),
 ]
 
 
