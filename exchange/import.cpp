@@ -8,6 +8,8 @@
 #include "model/calendar/validation.h"
 #include "model/file/event_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <unicode/utf8.h>
 #include <unordered_set>
@@ -25,6 +27,7 @@ constexpr std::string_view kNameLong =
     "название длиннее 30 символов; в окне события такое не набрать";
 constexpr std::string_view kYearOutside = "год вне 1..9999";
 constexpr std::string_view kRepeatsSource = "повторяет событие источника";
+constexpr std::string_view kLookAlikes = "в названии знаки вне Windows-1251 заменены похожими: ";
 
 constexpr std::size_t kCountryCharacters = 3;
 
@@ -51,6 +54,79 @@ bool HasControl(std::string_view cp1251) {
     return false;
 }
 
+// `utf8` with each character Windows-1251 lacks but a look-alike of it
+// holds (Cp1251LookAlike) replaced by that look-alike; `replaced` tells
+// which ("ʻ → '"), each once. Text that is not UTF-8 stays as it is, for the
+// conversion to refuse.
+std::string WithLookAlikes(std::string_view utf8, std::string& replaced) {
+    std::string text;
+    text.reserve(utf8.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(
+        utf8.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t begin = at;
+        UChar32 character = 0;
+        U8_NEXT(bytes, at, length, character);
+        const std::string_view written = utf8.substr(begin, at - begin);
+        const bool single = character >= 0 && character <= 0xFFFF;
+        const char16_t unit = single ? static_cast<char16_t>(character) : u'\0';
+        const char16_t lookAlike =
+            single && !IsCp1251Encodable(unit) ? Cp1251LookAlike(unit) : char16_t{0};
+        if (lookAlike == 0) {
+            text.append(written);
+            continue;
+        }
+        text.push_back(static_cast<char>(lookAlike)); // every look-alike is ASCII
+        std::string pair(written);
+        pair.append(" → ").push_back(static_cast<char>(lookAlike));
+        if (replaced.find(pair) == std::string::npos) {
+            replaced.append(replaced.empty() ? "" : ", ").append(pair);
+        }
+    }
+    return length == static_cast<std::int32_t>(utf8.size()) ? text : std::string(utf8);
+}
+
+// The characters of `utf8` Windows-1251 has no byte for, each once.
+std::string CharactersOutside(std::string_view utf8) {
+    std::string outside;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(
+        utf8.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t begin = at;
+        UChar32 character = 0;
+        U8_NEXT(bytes, at, length, character);
+        const bool held = character >= 0 && character <= 0xFFFF &&
+                          IsCp1251Encodable(static_cast<char16_t>(character));
+        const std::string_view written = utf8.substr(begin, at - begin);
+        if (!held && character >= 0 && outside.find(written) == std::string::npos) {
+            outside.append(outside.empty() ? "" : " ").append(written);
+        }
+    }
+    return outside;
+}
+
+// A record's date for a report: 09.05.2024 for one year, else 09.05 and its years.
+std::string ShownDate(const Record& record) {
+    std::string date = TwoDigits(record.day) + "." + TwoDigits(record.month);
+    const std::optional<int>& introduced = record.introduced;
+    const std::optional<int>& withdrawn = record.withdrawn;
+    if (introduced && withdrawn && *withdrawn == *introduced + 1) {
+        return date + "." + std::to_string(*introduced);
+    }
+    if (introduced && withdrawn) {
+        return date + ", " + std::to_string(*introduced) + "-" + std::to_string(*withdrawn - 1);
+    }
+    if (introduced) {
+        return date + ", с " + std::to_string(*introduced);
+    }
+    if (withdrawn) {
+        return date + ", по " + std::to_string(*withdrawn - 1);
+    }
+    return date;
+}
+
 bool YearFits(const std::optional<int>& year) {
     return !year || (*year >= 1 && *year <= 9999);
 }
@@ -64,6 +140,7 @@ struct Candidate {
     OutcomeKind outcome = OutcomeKind::Added;
     bool nameLong = false; // longer than the dialog types, cut unless kept as stored
     bool neverOccurs = false;
+    std::string lookAlikes; // what the name's look-alikes replaced, for the note
 
     // Refuses the record for `reason`, of `kind`, unless the reason is empty;
     // true when it did.
@@ -145,9 +222,21 @@ Candidate CandidateOf(const Record& record, const std::optional<std::string>& co
                                 CountryRefusal(record.country, event.country))) {
         return candidate;
     }
+    const std::string name = WithLookAlikes(record.name, candidate.lookAlikes);
     if (candidate.refuse(OutcomeKind::NameRefused,
-                         NameRefusal(record.name, asStored, event.name, candidate.nameLong)) ||
-        candidate.refuse(OutcomeKind::EntryRefused, EntryRefusal(event)) ||
+                         NameRefusal(name, asStored, event.name, candidate.nameLong))) {
+        if (candidate.refusal == kNameOutside) {
+            // Which characters, and on which day, so the user can find the event.
+            const std::string outside = CharactersOutside(name);
+            candidate.refusal.append(outside.empty() ? "" : ": ")
+                .append(outside)
+                .append(" (")
+                .append(ShownDate(record))
+                .append(")");
+        }
+        return candidate;
+    }
+    if (candidate.refuse(OutcomeKind::EntryRefused, EntryRefusal(event)) ||
         candidate.refuse(OutcomeKind::YearOutside, YearRefusal(event))) {
         return candidate;
     }
@@ -310,6 +399,9 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
         }
         if (candidate.neverOccurs) {
             plan.notes.push_back({subject, about(kNeverOccurs)});
+        }
+        if (!candidate.lookAlikes.empty()) {
+            plan.notes.push_back({subject, about(std::string(kLookAlikes) + candidate.lookAlikes)});
         }
         plan.added.push_back(std::move(candidate.event));
     }
