@@ -54,28 +54,45 @@ bool HasControl(std::string_view cp1251) {
     return false;
 }
 
-// `utf8` with each character Windows-1251 lacks but a look-alike of it
-// holds (Cp1251LookAlike) replaced by that look-alike; `replaced` tells
-// which ("ʻ → '"), each once. Text that is not UTF-8 stays as it is, for the
-// conversion to refuse.
-std::string WithLookAlikes(std::string_view utf8, std::string& replaced) {
-    std::string text;
-    text.reserve(utf8.size());
+// Calls `visit(character, written)` for each character of `utf8`: its code
+// point (negative where the text is not UTF-8) and its bytes. False when the
+// text is longer than ICU's offsets reach.
+template <typename Visit> bool ForEachCharacter(std::string_view utf8, Visit visit) {
+    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(
-        utf8.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    const auto length = static_cast<std::int32_t>(utf8.size());
     for (std::int32_t at = 0; at < length;) {
         const std::int32_t begin = at;
         UChar32 character = 0;
         U8_NEXT(bytes, at, length, character);
-        const std::string_view written = utf8.substr(begin, at - begin);
+        visit(character, utf8.substr(begin, at - begin));
+    }
+    return true;
+}
+
+// Whether Windows-1251 holds the character.
+bool Held(UChar32 character) {
+    return character >= 0 && character <= 0xFFFF &&
+           IsCp1251Encodable(static_cast<char16_t>(character));
+}
+
+// `utf8` with each character Windows-1251 lacks but a look-alike of it
+// holds (Cp1251LookAlike) replaced by that look-alike; `replaced` tells
+// which ("ʻ → '"), each once. Text that is not UTF-8 keeps its bytes, for the
+// conversion to refuse.
+std::string WithLookAlikes(std::string_view utf8, std::string& replaced) {
+    std::string text;
+    text.reserve(utf8.size());
+    const bool whole = ForEachCharacter(utf8, [&](UChar32 character, std::string_view written) {
         const bool single = character >= 0 && character <= 0xFFFF;
-        const char16_t unit = single ? static_cast<char16_t>(character) : u'\0';
-        const char16_t lookAlike =
-            single && !IsCp1251Encodable(unit) ? Cp1251LookAlike(unit) : char16_t{0};
+        const char16_t lookAlike = single && !Held(character)
+                                       ? Cp1251LookAlike(static_cast<char16_t>(character))
+                                       : char16_t{0};
         if (lookAlike == 0) {
             text.append(written);
-            continue;
+            return;
         }
         text.push_back(static_cast<char>(lookAlike)); // every look-alike is ASCII
         std::string pair(written);
@@ -83,27 +100,18 @@ std::string WithLookAlikes(std::string_view utf8, std::string& replaced) {
         if (replaced.find(pair) == std::string::npos) {
             replaced.append(replaced.empty() ? "" : ", ").append(pair);
         }
-    }
-    return length == static_cast<std::int32_t>(utf8.size()) ? text : std::string(utf8);
+    });
+    return whole ? text : std::string(utf8);
 }
 
 // The characters of `utf8` Windows-1251 has no byte for, each once.
 std::string CharactersOutside(std::string_view utf8) {
     std::string outside;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(
-        utf8.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
-    for (std::int32_t at = 0; at < length;) {
-        const std::int32_t begin = at;
-        UChar32 character = 0;
-        U8_NEXT(bytes, at, length, character);
-        const bool held = character >= 0 && character <= 0xFFFF &&
-                          IsCp1251Encodable(static_cast<char16_t>(character));
-        const std::string_view written = utf8.substr(begin, at - begin);
-        if (!held && character >= 0 && outside.find(written) == std::string::npos) {
+    ForEachCharacter(utf8, [&outside](UChar32 character, std::string_view written) {
+        if (character >= 0 && !Held(character) && outside.find(written) == std::string::npos) {
             outside.append(outside.empty() ? "" : " ").append(written);
         }
-    }
+    });
     return outside;
 }
 
@@ -342,20 +350,16 @@ std::optional<std::string> ImportCountryRefusal(std::string_view country) {
 }
 
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
-    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return std::nullopt; // past what ICU's offsets reach; no code or name is near it
-    }
     std::u16string units;
     units.reserve(utf8.size());
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const auto length = static_cast<std::int32_t>(utf8.size());
-    for (std::int32_t at = 0; at < length;) {
-        UChar32 character = 0;
-        U8_NEXT(bytes, at, length, character);
-        if (character < 0 || character > 0xFFFF) {
-            return std::nullopt; // not UTF-8, or beyond what Windows-1251 could hold
-        }
+    bool single = true; // every character UTF-8 and within what Windows-1251 could hold
+    // Past what ICU's offsets reach, no code or name is near it.
+    const bool whole = ForEachCharacter(utf8, [&](UChar32 character, std::string_view) {
+        single = single && character >= 0 && character <= 0xFFFF;
         units.push_back(static_cast<char16_t>(character));
+    });
+    if (!whole || !single) {
+        return std::nullopt;
     }
     return Utf16ToCp1251(units);
 }

@@ -11,6 +11,7 @@
 #include <libical/ical.h>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -107,6 +108,25 @@ std::string Calendar(std::string_view body) {
 
 std::string VEvent(std::string_view lines) {
     return "BEGIN:VEVENT\n" + std::string(lines) + "END:VEVENT\n";
+}
+
+// A calendar's body and what the import makes of it.
+struct ReadCase {
+    const char* what;
+    std::string body;
+    std::vector<Record> records;
+    std::vector<Note> skipped;
+    std::vector<Note> notes;
+};
+
+void ExpectRead(std::span<const ReadCase> cases) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, c.skipped);
+        EXPECT_EQ(source.notes, c.notes);
+    }
 }
 
 // ---- export ----
@@ -274,7 +294,7 @@ TEST(ICalendarExport, UidsAreStableAndDistinct) {
     EXPECT_EQ(again, first);
 
     // Identical records: numbered in the order they come.
-    const std::string uid = first[0];
+    const std::string& uid = first[0];
     const std::string hex = uid.substr(0, 16);
     EXPECT_EQ(uids({base, variants[1], base, base}, kStamp),
               (std::vector<std::string>{uid, first[1], hex + "-2@tavorin", hex + "-3@tavorin"}));
@@ -808,13 +828,7 @@ TEST(ICalendarImport, WeekdayRulesGiveAtMostAMillionRecords) {
 
 TEST(ICalendarImport, EventsARecordCannotHold) {
     const std::string yearly = "DTSTART;VALUE=DATE:20200510\n";
-    const struct {
-        const char* what;
-        std::string body;
-        std::vector<Record> records;
-        std::vector<Note> skipped;
-        std::vector<Note> notes;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"every Sunday of a month",
          VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=SU\nSUMMARY:A\n"),
          {},
@@ -901,13 +915,7 @@ TEST(ICalendarImport, EventsARecordCannotHold) {
          {},
          {{"B", "UID same повторяется в источнике"}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const SourceRecords source = ReadICalendar(Calendar(c.body));
-        EXPECT_EQ(source.records, c.records);
-        EXPECT_EQ(source.skipped, c.skipped);
-        EXPECT_EQ(source.notes, c.notes);
-    }
+    ExpectRead(cases);
 }
 
 // EXDATE, RDATE and an override of one occurrence (RECURRENCE-ID, the same
@@ -917,13 +925,7 @@ TEST(ICalendarImport, ExceptionsAndMovedOccurrencesSplitTheYears) {
     const std::string yearly = "UID:s1\nDTSTART;VALUE=DATE:20200510\nSUMMARY:A\n";
     const std::string alone = "меняет повторение события, которого в календаре нет "
                               "(RECURRENCE-ID без события с тем же UID)";
-    const struct {
-        const char* what;
-        std::string body;
-        std::vector<Record> records;
-        std::vector<Note> skipped;
-        std::vector<Note> notes;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"EXDATE splits an endless rule",
          VEvent(yearly + "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20230510\n"),
          {R(5, 10, false, 2020, 2023, "A"), R(5, 10, false, 2024, kNone, "A")},
@@ -1011,13 +1013,7 @@ TEST(ICalendarImport, ExceptionsAndMovedOccurrencesSplitTheYears) {
          {},
          {{"A", "исключающее правило (EXRULE) не переносится: взято правило без него"}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const SourceRecords source = ReadICalendar(Calendar(c.body));
-        EXPECT_EQ(source.records, c.records);
-        EXPECT_EQ(source.skipped, c.skipped);
-        EXPECT_EQ(source.notes, c.notes);
-    }
+    ExpectRead(cases);
 }
 
 // A single event's RDATE is another date of its name, and an EXDATE of its
@@ -1045,13 +1041,7 @@ TEST(ICalendarImport, FiniteRulesThatAreYearlyOrSingleBecomeTheirDates) {
         return VEvent("DTSTART;VALUE=DATE:" + start + "\nRRULE:" + rrule + "\nSUMMARY:A\n" + more);
     };
     const std::string expanded = "правило развёрнуто по датам, ";
-    const struct {
-        const char* what;
-        std::string body;
-        std::vector<Record> records;
-        std::vector<Note> skipped;
-        std::vector<Note> notes;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"every twelfth month, endless, is yearly",
          rule("20200510", "FREQ=MONTHLY;INTERVAL=12"),
          {R(5, 10, false, 2020, kNone, "A")},
@@ -1113,13 +1103,7 @@ TEST(ICalendarImport, FiniteRulesThatAreYearlyOrSingleBecomeTheirDates) {
          {{"A", kNotYearly}},
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const SourceRecords source = ReadICalendar(Calendar(c.body));
-        EXPECT_EQ(source.records, c.records);
-        EXPECT_EQ(source.skipped, c.skipped);
-        EXPECT_EQ(source.notes, c.notes);
-    }
+    ExpectRead(cases);
 }
 
 TEST(ICalendarImport, EveryCalendarOfTheText) {

@@ -7,17 +7,12 @@ exactly the dates an independent client expands the calendar to.
     series_changes.py TAVORIN_CLI WORK_DIR
 
 The client is python3-recurring-ical-events over python3-icalendar (Debian
-packages), over 2015-2035; every day an occurrence covers counts, and an
-occurrence the client marks STATUS:CANCELLED does not take place.
+packages), over 2015-2035, as calendar_judge.py reads it.
 """
-import datetime
-import pathlib
-import re
-import subprocess
 import sys
 
-import icalendar
-import recurring_ical_events
+from calendar_judge import (calendar, client_dates, disagreements, imported, record_dates,
+                            verdict)
 
 WINDOW = (2015, 2035)
 
@@ -56,77 +51,16 @@ EVENTS = [
 
 
 def calendar_text():
-    lines = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tavorin tests//series changes//EN"]
-    for uid, body in EVENTS:
-        lines += ["BEGIN:VEVENT", f"UID:{uid}@tests", "DTSTAMP:20240101T000000Z"]
-        lines += body.split("\n") + ["END:VEVENT"]
-    lines.append("END:VCALENDAR")
-    return "\r\n".join(lines) + "\r\n"
-
-
-def client_dates(text):
-    calendar = icalendar.Calendar.from_ical(text)
-    dates = {}
-    for event in recurring_ical_events.of(calendar).between(
-            datetime.date(WINDOW[0], 1, 1), datetime.date(WINDOW[1] + 1, 1, 1)):
-        # The client hands a cancelled occurrence on, marked: it does not take place.
-        if str(event.get("STATUS", "")).upper() == "CANCELLED":
-            continue
-        start = event["DTSTART"].dt
-        # A DATE start without DTEND is one day (RFC 5545); the client gives it none.
-        end = event["DTEND"].dt if "DTEND" in event else start
-        end = max(end, start + datetime.timedelta(days=1))
-        day = start
-        while day < end:
-            if WINDOW[0] <= day.year <= WINDOW[1]:
-                dates.setdefault(str(event["SUMMARY"]), set()).add(day)
-            day += datetime.timedelta(days=1)
-    return dates
-
-
-def our_dates(data):
-    dates = {}
-    for line in data.read_bytes().decode("cp1251").split("\r\n")[1:]:
-        match = re.match(r"(\d\d) (\d\d) ... [01] (....) (....) (.+)$", line)
-        if not match:
-            continue
-        introduced = int(match[3]) if match[3].strip() else WINDOW[0]
-        withdrawn = int(match[4]) if match[4].strip() else WINDOW[1] + 1
-        for year in range(max(introduced, WINDOW[0]), min(withdrawn, WINDOW[1] + 1)):
-            try:
-                day = datetime.date(year, int(match[1]), int(match[2]))
-            except ValueError:
-                continue
-            dates.setdefault(match[5], set()).add(day)
-    return dates
+    return calendar([[f"UID:{uid}@tests", "DTSTAMP:20240101T000000Z", *body.split("\n")]
+                     for uid, body in EVENTS], "series changes")
 
 
 def main():
-    cli, work = sys.argv[1], pathlib.Path(sys.argv[2])
-    work.mkdir(parents=True, exist_ok=True)
+    cli, work = sys.argv[1], sys.argv[2]
     text = calendar_text()
-    source = work / "series.ics"
-    source.write_text(text, encoding="utf-8", newline="")
-    data = work / "Tavorin.txt"
-    data.write_bytes(b"RUS\r\n")
-    result = subprocess.run([cli, "import", "-f", str(data), str(source), "--country", "RUS"],
-                            capture_output=True)
-    if result.returncode != 0:
-        print("FAIL: import exited", result.returncode, result.stderr.decode())
-        return 1
-    theirs, ours = client_dates(text), our_dates(data)
-    failures = []
-    for name in sorted(set(theirs) | set(ours)):
-        mine, client = ours.get(name, set()), theirs.get(name, set())
-        if mine != client:
-            failures.append(f"{name}: ours lacks {sorted(client - mine)[:5]}, "
-                            f"has more {sorted(mine - client)[:5]}")
-    for failure in failures:
-        print("FAIL:", failure)
-    if failures:
-        return 1
-    print(f"ok: {len(theirs)} series, {sum(map(len, theirs.values()))} dates")
-    return 0
+    theirs = client_dates(text, WINDOW)
+    failures = disagreements(record_dates(imported(cli, work, text), WINDOW), theirs)
+    return verdict(failures, f"{len(theirs)} series, {sum(map(len, theirs.values()))} dates")
 
 
 if __name__ == "__main__":
