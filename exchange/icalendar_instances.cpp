@@ -80,6 +80,11 @@ SeriesChanges ChangesOf(icalcomponent* vevent, const std::vector<Component>& ove
                         const WrittenTime& start, int days, bool dayOff, const std::string& name,
                         const CalendarZones& zones, const std::string& label) {
     SeriesChanges changes;
+    if (overrides.empty() &&
+        icalcomponent_get_first_property(vevent, ICAL_EXDATE_PROPERTY) == nullptr &&
+        icalcomponent_get_first_property(vevent, ICAL_RDATE_PROPERTY) == nullptr) {
+        return changes; // the common event: its rule alone
+    }
     for (icalproperty* property : Properties(vevent, ICAL_EXDATE_PROPERTY)) {
         const icaltimetype time = icalproperty_get_exdate(property);
         const auto day = SeriesTime(vevent, time, TzidOf(property), start, zones);

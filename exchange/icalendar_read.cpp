@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -144,8 +145,8 @@ private:
     // The overrides of this event's series, taken: those left at the end
     // have no series.
     std::vector<Component> overridesOf(icalcomponent* vevent, const CalendarZones& zones) {
-        const char* uid = icalcomponent_get_uid(vevent);
         std::vector<Component> found;
+        const char* uid = overrides_.empty() ? nullptr : icalcomponent_get_uid(vevent);
         if (uid == nullptr || *uid == '\0') {
             return found;
         }
@@ -271,7 +272,11 @@ private:
             for (const int year : excluded) {
                 shifted.insert(year + shift);
             }
-            std::ranges::move(WithoutYears(record, shifted), std::back_inserter(slot.records));
+            if (excluded.empty()) {
+                slot.records.push_back(std::move(record));
+            } else {
+                std::ranges::move(WithoutYears(record, shifted), std::back_inserter(slot.records));
+            }
         }
         for (const AddedOccurrence& added : changes.added) {
             if (!occurs(added.start.day) || excluded.contains(YearOf(added.start.date()))) {
@@ -544,15 +549,31 @@ private:
     int lastYear_ = 1;
 };
 
-// Whether an event's text may hold RECURRENCE-ID, in any letter case: a
-// fold splits the name at most once, leaving "RECURRE" or "ENCE-ID" whole.
+// Whether an event's text may hold RECURRENCE-ID, in any letter case. A
+// property name starts its line, so a fold (at 75 octets) splits it at most
+// once and only where a writer folds very short lines: "ENCE-ID" or, in the
+// upper case writers use, "RECURRE" stays whole. Each '-' is looked at, not
+// every byte: a calendar of a million events pays little for this.
 bool MayOverride(std::string_view text) {
-    const auto holds = [text](std::string_view part) {
-        return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-                   return std::toupper(static_cast<unsigned char>(a)) == b;
-               }) != text.end();
+    if (text.find("RECURRE") != std::string_view::npos) {
+        return true;
+    }
+    const auto is = [text](std::size_t at, std::string_view upper) {
+        for (std::size_t i = 0; i < upper.size(); ++i) {
+            if (std::toupper(static_cast<unsigned char>(text[at + i])) != upper[i]) {
+                return false;
+            }
+        }
+        return true;
     };
-    return holds("RECURRE") || holds("ENCE-ID");
+    for (std::size_t dash = text.find('-', 4);
+         dash != std::string_view::npos && dash + 2 < text.size();
+         dash = text.find('-', dash + 1)) {
+        if (is(dash - 4, "ENCE") && is(dash + 1, "ID")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -597,8 +618,15 @@ SourceRecords ReadICalendar(std::string_view text, std::optional<int> untilYear)
             continue; // in a calendar libical did not keep
         }
         Component parsed = ParseText(event.text);
-        if (parsed != nullptr && icalcomponent_isa(parsed.get()) == ICAL_VEVENT_COMPONENT) {
-            reader.read(parsed.get(), zones[event.calendar]);
+        if (parsed == nullptr || icalcomponent_isa(parsed.get()) != ICAL_VEVENT_COMPONENT) {
+            continue;
+        }
+        reader.read(parsed.get(), zones[event.calendar]);
+        // An override the first pass could not see (its name folded oddly):
+        // taken now, for a series still to come, else told at the end.
+        if (!MayOverride(event.text) &&
+            icalcomponent_get_first_property(parsed.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr) {
+            reader.addOverride(std::move(parsed), zones[event.calendar]);
         }
     }
     if (reader.count() == 0) {

@@ -230,9 +230,15 @@ Candidate CandidateOf(const Record& record, const std::optional<std::string>& co
                                 CountryRefusal(record.country, event.country))) {
         return candidate;
     }
-    const std::string name = WithLookAlikes(record.name, candidate.lookAlikes);
-    if (candidate.refuse(OutcomeKind::NameRefused,
-                         NameRefusal(name, asStored, event.name, candidate.nameLong))) {
+    std::string refusal = NameRefusal(record.name, asStored, event.name, candidate.nameLong);
+    std::string name;
+    // Look-alikes only where the name as written cannot be held: the common
+    // name pays nothing for them.
+    if (refusal == kNameOutside) {
+        name = WithLookAlikes(record.name, candidate.lookAlikes);
+        refusal = NameRefusal(name, asStored, event.name, candidate.nameLong);
+    }
+    if (candidate.refuse(OutcomeKind::NameRefused, refusal)) {
         if (candidate.refusal == kNameOutside) {
             // Which characters, and on which day, so the user can find the event.
             const std::string outside = CharactersOutside(name);

@@ -992,6 +992,21 @@ TEST(ICalendarImport, ExceptionsAndMovedOccurrencesSplitTheYears) {
          {R(5, 10, false, 2020, kNone, "A")},
          {{"B", alone}},
          {}},
+        {"an override in lower case, its name folded, before its series",
+         VEvent("UID:s1\nrecurrence-i\n d;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210511\n"
+                "SUMMARY:A\n") +
+             VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=3\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, 2023, "A"),
+          R(5, 11, false, 2021, 2022, "A")},
+         {},
+         {}},
+        {"the same after its series is told, not lost",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=3\n") +
+             VEvent("UID:s1\nrecurrence-i\n d;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210511\nSUMMARY:B\n"),
+         {R(5, 10, false, 2020, 2023, "A")},
+         {{"B", alone}},
+         {}},
         {"an override of this and the following occurrences is not held",
          VEvent(yearly + "RRULE:FREQ=YEARLY\n") +
              VEvent("UID:s1\nRECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20210510\n"
