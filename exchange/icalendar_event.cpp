@@ -121,6 +121,17 @@ std::int64_t SpanDays(icalcomponent* vevent, const WrittenTime& start, const Cal
     return FloorDiv(end - 1, kDaySeconds) - start.day.time_since_epoch().count() + 1;
 }
 
+WrittenTime AllDayStart(icalcomponent* vevent, const WrittenTime& start) {
+    if (start.isDate || !IsFlaggedAllDay(vevent)) {
+        return start;
+    }
+    WrittenTime day = start;
+    day.day = start.day + std::chrono::days{start.secondOfDay >= kDaySeconds / 2 ? 1 : 0};
+    day.secondOfDay = 0;
+    day.isDate = true;
+    return day;
+}
+
 bool IsDayOff(icalcomponent* vevent) {
     for (icalproperty* property : Properties(vevent, ICAL_CATEGORIES_PROPERTY)) {
         const char* value = icalproperty_get_categories(property);

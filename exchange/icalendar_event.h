@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavorin::ical {
+
+inline constexpr std::int64_t kMaxSpanDays = 31; // longer is a season, not a feast
+inline constexpr std::string_view kTooLong = "длится больше 31 дня";
 
 // What a VEVENT is called: its name, and how a message names it.
 struct EventLabel {
@@ -34,6 +38,13 @@ WrittenTime StartOf(icalcomponent* vevent, const CalendarZones& zones, const std
 // day covers whole days from the date it starts on, however its times fall.
 std::int64_t SpanDays(icalcomponent* vevent, const WrittenTime& start, const CalendarZones& zones,
                       const std::string& label);
+
+// An event flagged all day (Outlook's X-MICROSOFT-CDO-ALLDAYEVENT) but
+// written with a time of day starts on the day whose midnight, in the zone the
+// time is read in, lies nearest that time: Outlook writes either the local
+// midnight in UTC or UTC midnight itself, and either way the date meant is the
+// one whose midnight is within half a day. Any other start is as it is.
+WrittenTime AllDayStart(icalcomponent* vevent, const WrittenTime& start);
 
 // HOLIDAY among the categories, any letter case. libical splits a list at its
 // commas but keeps the rest of it whole after an escaped comma ("a\,b,Holiday"

@@ -28,7 +28,9 @@ template <std::size_t N> std::vector<short> Values(const short (&list)[N]) {
 } // namespace
 
 Repeat Classify(const icalrecurrencetype& rule, const year_month_day& start) {
-    if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1) {
+    // Every twelfth month is once a year, on the start's month.
+    const bool monthlyByYear = rule.freq == ICAL_MONTHLY_RECURRENCE && rule.interval == 12;
+    if ((rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval != 1) && !monthlyByYear) {
         return Repeat::NotYearly;
     }
     const bool gregorian = rule.rscale == nullptr || EqualsIgnoringCase(rule.rscale, "GREGORIAN");
@@ -38,15 +40,21 @@ Repeat Classify(const icalrecurrencetype& rule, const year_month_day& start) {
     }
     const std::vector<short> months = Values(rule.by_month);
     const std::vector<short> days = Values(rule.by_month_day);
-    // BYMONTHDAY without BYMONTH falls in every month.
-    if (months.size() > 1 || days.size() > 1 || (!days.empty() && months.empty())) {
+    // BYMONTHDAY without BYMONTH falls in every month of a yearly rule.
+    if (months.size() > 1 || days.size() > 1 ||
+        (!days.empty() && months.empty() && !monthlyByYear)) {
         return Repeat::NotYearly;
     }
     if (!months.empty() && (icalrecurrencetype_month_is_leap(months[0]) != 0 ||
                             icalrecurrencetype_month_month(months[0]) != MonthOf(start))) {
         return Repeat::Moves;
     }
-    if (!days.empty() && days[0] != DayOf(start)) {
+    // A day counted from the month's end is a fixed day in any month but
+    // February (BYMONTH=12;BYMONTHDAY=-1 is 31 December).
+    const bool fromEnd = !days.empty() && days[0] < 0 && MonthOf(start) != 2;
+    const int day = fromEnd ? DaysInMonth(YearOf(start), MonthOf(start)) + 1 + days[0]
+                            : (days.empty() ? DayOf(start) : days[0]);
+    if (day != DayOf(start)) {
         return Repeat::Moves;
     }
     // With RSCALE, SKIP=FORWARD or BACKWARD moves 29 February in common years.
@@ -74,19 +82,23 @@ int UntilBound::year() const {
 }
 
 UntilBound BoundOf(const icalrecurrencetype& rule, const WrittenTime& start,
-                   const std::string& label) {
+                   icaltimezone* calendarZone, const std::string& label) {
     auto until = WrittenTimeOf(rule.until);
     if (!until) {
         throw SourceError(label + ": неверная дата в UNTIL (" + ShownTime(rule.until) + ")");
     }
     const bool utc = !rule.until.is_date && icaltime_is_utc(rule.until) != 0;
     UntilBound bound{until->total(), until->isDate ? 0 : start.secondOfDay};
-    if (start.isDate) {
-        bound.limit += utc ? kUntilSlackSeconds : 0;
-        bound.timeOfDay = 0;
-    } else if (utc && start.zone != nullptr) {
-        const auto local = WrittenTimeOf(InZone(rule.until, start.zone));
+    // A day flagged all day keeps the zone its time was read in.
+    icaltimezone* zone = start.zone != nullptr ? start.zone : start.isDate ? calendarZone : nullptr;
+    if (utc && zone != nullptr) {
+        const auto local = WrittenTimeOf(InZone(rule.until, zone));
         bound.limit = local ? local->total() : bound.limit;
+    } else if (start.isDate) {
+        bound.limit += utc ? kUntilSlackSeconds : 0;
+    }
+    if (start.isDate) {
+        bound.timeOfDay = 0;
     }
     return bound;
 }
@@ -95,8 +107,8 @@ namespace {
 
 // The first year after the last occurrence that UNTIL allows.
 int WithdrawnByUntil(const icalrecurrencetype& rule, const WrittenTime& start,
-                     const std::string& label) {
-    const UntilBound bound = BoundOf(rule, start, label);
+                     icaltimezone* calendarZone, const std::string& label) {
+    const UntilBound bound = BoundOf(rule, start, calendarZone, label);
     const int limitYear = bound.year();
     const year_month_day date = start.date();
     // A date a year lacks (29 February) counts as the day after it: no date lies between.
@@ -122,9 +134,9 @@ std::optional<int> WithdrawnByCount(int count, const year_month_day& start) {
 } // namespace
 
 std::optional<int> WithdrawnYear(const icalrecurrencetype& rule, const WrittenTime& start,
-                                 const std::string& label) {
+                                 icaltimezone* calendarZone, const std::string& label) {
     if (icaltime_is_null_time(rule.until) == 0) {
-        return WithinYears(WithdrawnByUntil(rule, start, label));
+        return WithinYears(WithdrawnByUntil(rule, start, calendarZone, label));
     }
     if (rule.count > 0) {
         return WithdrawnByCount(rule.count, start.date());

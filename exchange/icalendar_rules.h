@@ -23,10 +23,11 @@ Repeat Classify(const icalrecurrencetype& rule, const std::chrono::year_month_da
 std::optional<int> WithinYears(std::int64_t year);
 
 // The last instant UNTIL allows. An occurrence counts when its start is not
-// after it: for a DATE start, its date, against a UTC UNTIL its midnight 14
-// hours early (some servers write the evening before the last date in UTC);
-// for a date-time, the instant in its own zone (a UTC UNTIL read in that
-// zone), else its written time.
+// after it: for a DATE start, its date's midnight; against a UTC UNTIL, that
+// midnight in the calendar's zone (`calendarZone`: the UTC UNTIL read as its
+// wall time), and only in a calendar that names no zone 14 hours early (some
+// servers write the evening before the last date in UTC); for a date-time, the instant in its own
+// zone (a UTC UNTIL read in that zone), else its written time.
 struct UntilBound {
     std::int64_t limit = 0;     // seconds, as WrittenTime::total
     std::int64_t timeOfDay = 0; // of each occurrence's start
@@ -39,11 +40,11 @@ struct UntilBound {
 
 // Throws SourceError for an UNTIL that is no date.
 UntilBound BoundOf(const icalrecurrencetype& rule, const WrittenTime& start,
-                   const std::string& label);
+                   icaltimezone* calendarZone, const std::string& label);
 
 // The year a yearly rule is withdrawn by its UNTIL or COUNT; none without either.
 std::optional<int> WithdrawnYear(const icalrecurrencetype& rule, const WrittenTime& start,
-                                 const std::string& label);
+                                 icaltimezone* calendarZone, const std::string& label);
 
 // The years of a day `shift` years after the start of its series.
 void ShiftYears(Record& record, int shift);

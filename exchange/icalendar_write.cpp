@@ -103,13 +103,10 @@ std::string UtcStampText(std::time_t stamp) {
     return text;
 }
 
-// All-day: DTEND the next day. 31 December 9999 has no next day a DATE can
-// hold, so that one lasts P1D instead.
+// All-day: DTEND the next day. A series starting on 31 December 9999, which
+// has no next day a DATE can hold, is not written (WrittenStartYear).
 std::string EndLine(const year_month_day& start) {
     const year_month_day next{sys_days{start} + std::chrono::days{1}};
-    if (YearOf(next) > kLastYear) {
-        return "DURATION:P1D";
-    }
     return "DTEND;VALUE=DATE:" + DateText(next);
 }
 
@@ -221,6 +218,24 @@ void AppendEvent(std::string& out, const Event& event, int startYear, const std:
     AppendLine(out, "END:VEVENT");
 }
 
+// A series whose one day is 31 December 9999 ends past the last date a
+// client can hold: python3-recurring-ical-events then fails on the whole
+// calendar, not on that event alone.
+constexpr std::string_view kPastClients =
+    "наступает только 31.12.9999, а такое событие программы календаря не разворачивают";
+
+// The year the series starts; none, with why, for a record left out.
+std::optional<int> WrittenStartYear(const Event& event, std::string_view& why) {
+    const std::optional<int> year = SeriesStartYear(event);
+    if (!year) {
+        why = kNeverOccurs;
+    } else if (*year == kLastYear && event.month == 12 && event.day == 31) {
+        why = kPastClients;
+        return std::nullopt;
+    }
+    return year;
+}
+
 void AppendCalendarStart(std::string& out, std::string_view calendarName) {
     AppendLine(out, "BEGIN:VCALENDAR");
     AppendLine(out, "VERSION:2.0");
@@ -239,8 +254,9 @@ std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_v
                                  std::time_t stamp, const TextSink& write) {
     // A calendar must hold a component (RFC 5545), and our import refuses one
     // without events: none is written rather than one no reader agrees on.
-    if (std::ranges::none_of(events,
-                             [](const Event& e) { return SeriesStartYear(e).has_value(); })) {
+    std::string_view why;
+    if (std::ranges::none_of(
+            events, [&why](const Event& e) { return WrittenStartYear(e, why).has_value(); })) {
         throw std::runtime_error(std::string(kNoEventToWrite));
     }
     constexpr std::size_t kFlushAt = std::size_t{64} << 10;
@@ -251,9 +267,9 @@ std::vector<Note> WriteICalendar(const std::vector<Event>& events, std::string_v
     AppendCalendarStart(chunk, calendarName);
     UidMaker uids;
     for (const Event& event : events) {
-        const std::optional<int> startYear = SeriesStartYear(event);
+        const std::optional<int> startYear = WrittenStartYear(event, why);
         if (!startYear) {
-            leftOut.push_back({Cp1251ToUtf8(event.name), std::string(kNeverOccurs)});
+            leftOut.push_back({Cp1251ToUtf8(event.name), std::string(why)});
             continue;
         }
         AppendEvent(chunk, event, *startYear, uids(event), stampText);

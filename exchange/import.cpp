@@ -9,6 +9,7 @@
 #include "model/file/event_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <unicode/utf8.h>
 #include <unordered_map>
@@ -28,6 +29,7 @@ constexpr std::string_view kNameLong =
 constexpr std::string_view kYearOutside = "год вне 1..9999";
 constexpr std::string_view kRepeatsSource = "повторяет событие источника";
 constexpr std::string_view kWithdrawnInList = "в списке отменён с ";
+constexpr std::string_view kLookAlikes = "в названии знаки вне Windows-1251 заменены похожими: ";
 
 constexpr std::size_t kCountryCharacters = 3;
 
@@ -54,6 +56,87 @@ bool HasControl(std::string_view cp1251) {
     return false;
 }
 
+// Calls `visit(character, written)` for each character of `utf8`: its code
+// point (negative where the text is not UTF-8) and its bytes. False when the
+// text is longer than ICU's offsets reach.
+template <typename Visit> bool ForEachCharacter(std::string_view utf8, Visit visit) {
+    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(utf8.size());
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t begin = at;
+        UChar32 character = 0;
+        U8_NEXT(bytes, at, length, character);
+        visit(character, utf8.substr(begin, at - begin));
+    }
+    return true;
+}
+
+// Whether Windows-1251 holds the character.
+bool Held(UChar32 character) {
+    return character >= 0 && character <= 0xFFFF &&
+           IsCp1251Encodable(static_cast<char16_t>(character));
+}
+
+// `utf8` with each character Windows-1251 lacks but a look-alike of it
+// holds (Cp1251LookAlike) replaced by that look-alike; `replaced` tells
+// which ("ʻ → '"), each once. Text that is not UTF-8 keeps its bytes, for the
+// conversion to refuse.
+std::string WithLookAlikes(std::string_view utf8, std::string& replaced) {
+    std::string text;
+    text.reserve(utf8.size());
+    const bool whole = ForEachCharacter(utf8, [&](UChar32 character, std::string_view written) {
+        const bool single = character >= 0 && character <= 0xFFFF;
+        const char16_t lookAlike = single && !Held(character)
+                                       ? Cp1251LookAlike(static_cast<char16_t>(character))
+                                       : char16_t{0};
+        if (lookAlike == 0) {
+            text.append(written);
+            return;
+        }
+        text.push_back(static_cast<char>(lookAlike)); // every look-alike is ASCII
+        std::string pair(written);
+        pair.append(" → ").push_back(static_cast<char>(lookAlike));
+        if (replaced.find(pair) == std::string::npos) {
+            replaced.append(replaced.empty() ? "" : ", ").append(pair);
+        }
+    });
+    return whole ? text : std::string(utf8);
+}
+
+// The characters of `utf8` Windows-1251 has no byte for, each once.
+std::string CharactersOutside(std::string_view utf8) {
+    std::string outside;
+    ForEachCharacter(utf8, [&outside](UChar32 character, std::string_view written) {
+        if (character >= 0 && !Held(character) && outside.find(written) == std::string::npos) {
+            outside.append(outside.empty() ? "" : " ").append(written);
+        }
+    });
+    return outside;
+}
+
+// A record's date for a report: 09.05.2024 for one year, else 09.05 and its years.
+std::string ShownDate(const Record& record) {
+    std::string date = TwoDigits(record.day) + "." + TwoDigits(record.month);
+    const std::optional<int>& introduced = record.introduced;
+    const std::optional<int>& withdrawn = record.withdrawn;
+    if (introduced && withdrawn && *withdrawn == *introduced + 1) {
+        return date + "." + std::to_string(*introduced);
+    }
+    if (introduced && withdrawn) {
+        return date + ", " + std::to_string(*introduced) + "-" + std::to_string(*withdrawn - 1);
+    }
+    if (introduced) {
+        return date + ", с " + std::to_string(*introduced);
+    }
+    if (withdrawn) {
+        return date + ", по " + std::to_string(*withdrawn - 1);
+    }
+    return date;
+}
+
 bool YearFits(const std::optional<int>& year) {
     return !year || (*year >= 1 && *year <= 9999);
 }
@@ -67,6 +150,7 @@ struct Candidate {
     OutcomeKind outcome = OutcomeKind::Added;
     bool nameLong = false; // longer than the dialog types, cut unless kept as stored
     bool neverOccurs = false;
+    std::string lookAlikes; // what the name's look-alikes replaced, for the note
 
     // Refuses the record for `reason`, of `kind`, unless the reason is empty;
     // true when it did.
@@ -156,9 +240,27 @@ Candidate CandidateOf(const Record& record, const std::optional<std::string>& co
                                 CountryRefusal(record.country, event.country))) {
         return candidate;
     }
-    if (candidate.refuse(OutcomeKind::NameRefused,
-                         NameRefusal(record.name, asStored, event.name, candidate.nameLong)) ||
-        candidate.refuse(OutcomeKind::EntryRefused, EntryRefusal(event)) ||
+    std::string refusal = NameRefusal(record.name, asStored, event.name, candidate.nameLong);
+    std::string name;
+    // Look-alikes only where the name as written cannot be held: the common
+    // name pays nothing for them.
+    if (refusal == kNameOutside) {
+        name = WithLookAlikes(record.name, candidate.lookAlikes);
+        refusal = NameRefusal(name, asStored, event.name, candidate.nameLong);
+    }
+    if (candidate.refuse(OutcomeKind::NameRefused, refusal)) {
+        if (candidate.refusal == kNameOutside) {
+            // Which characters, and on which day, so the user can find the event.
+            const std::string outside = CharactersOutside(name);
+            candidate.refusal.append(outside.empty() ? "" : ": ")
+                .append(outside)
+                .append(" (")
+                .append(ShownDate(record))
+                .append(")");
+        }
+        return candidate;
+    }
+    if (candidate.refuse(OutcomeKind::EntryRefused, EntryRefusal(event)) ||
         candidate.refuse(OutcomeKind::YearOutside, YearRefusal(event))) {
         return candidate;
     }
@@ -394,20 +496,16 @@ std::string CutName(std::string_view cp1251) {
 }
 
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
-    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return std::nullopt; // past what ICU's offsets reach; no code or name is near it
-    }
     std::u16string units;
     units.reserve(utf8.size());
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    const auto length = static_cast<std::int32_t>(utf8.size());
-    for (std::int32_t at = 0; at < length;) {
-        UChar32 character = 0;
-        U8_NEXT(bytes, at, length, character);
-        if (character < 0 || character > 0xFFFF) {
-            return std::nullopt; // not UTF-8, or beyond what Windows-1251 could hold
-        }
+    bool single = true; // every character UTF-8 and within what Windows-1251 could hold
+    // Past what ICU's offsets reach, no code or name is near it.
+    const bool whole = ForEachCharacter(utf8, [&](UChar32 character, std::string_view) {
+        single = single && character >= 0 && character <= 0xFFFF;
         units.push_back(static_cast<char16_t>(character));
+    });
+    if (!whole || !single) {
+        return std::nullopt;
     }
     return Utf16ToCp1251(units);
 }
@@ -474,6 +572,9 @@ ImportPlan PlanImport(const EventList& list, const SourceRecords& source,
         }
         if (candidate.neverOccurs) {
             plan.notes.push_back({subject, about(kNeverOccurs)});
+        }
+        if (!candidate.lookAlikes.empty()) {
+            plan.notes.push_back({subject, about(std::string(kLookAlikes) + candidate.lookAlikes)});
         }
         if (const std::optional<LineRef> line = seen.continued(candidate.event)) {
             plan.outcomes.push_back(

@@ -99,4 +99,41 @@ bool IsCp1251Encodable(char16_t unit) {
     return GetTables().fromUtf16[unit] >= 0;
 }
 
+char16_t Cp1251LookAlike(char16_t unit) {
+    switch (unit) {
+    case u'\u02B9': // modifier letter prime
+    case u'\u02BB': // turned comma: Uzbek oʻ, gʻ
+    case u'\u02BC': // apostrophe
+    case u'\u02BE': // right half ring
+    case u'\u02BF': // left half ring
+    case u'\u02C8': // vertical line
+    case u'\u2032': // prime
+    case u'\u201B': // reversed single quote
+        return u'\'';
+    case u'\u2010': // hyphen
+    case u'\u2011': // non-breaking hyphen
+    case u'\u2012': // figure dash
+    case u'\u2015': // horizontal bar
+    case u'\u2212': // minus
+        return u'-';
+    case u'\u2033': // double prime
+    case u'\u201F': // reversed double quote
+        return u'"';
+    case u'\u2002':
+    case u'\u2003':
+    case u'\u2004':
+    case u'\u2005':
+    case u'\u2006':
+    case u'\u2007':
+    case u'\u2008':
+    case u'\u2009':
+    case u'\u200A':
+    case u'\u202F':
+    case u'\u205F':
+        return u' ';
+    default:
+        return 0;
+    }
+}
+
 } // namespace tavorin

@@ -18,4 +18,12 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 std::optional<std::string> Utf16ToCp1251(std::u16string_view text);
 bool IsCp1251Encodable(char16_t unit);
 
+// The Windows-1251 character that stands for a common look-alike it lacks:
+// the modifier letters and primes written for an apostrophe (Uzbek
+// "koʻchirilgan": ʻ ʼ ʹ ʾ ʿ ˈ ′ ‛) as ', the hyphens, dashes and minus it lacks
+// (‐ ‑ ‒ ― −) as -, the double prime and reversed quote (″ ‟) as ", the
+// fixed-width spaces as a space; 0 for any other character. What
+// Windows-1251 holds itself (’ ‘ « » – —) has no look-alike: it stays.
+char16_t Cp1251LookAlike(char16_t unit);
+
 } // namespace tavorin

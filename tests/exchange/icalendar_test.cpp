@@ -11,8 +11,10 @@
 #include <libical/ical.h>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace tavorin {
@@ -108,6 +110,25 @@ std::string VEvent(std::string_view lines) {
     return "BEGIN:VEVENT\n" + std::string(lines) + "END:VEVENT\n";
 }
 
+// A calendar's body and what the import makes of it.
+struct ReadCase {
+    const char* what;
+    std::string body;
+    std::vector<Record> records;
+    std::vector<Note> skipped;
+    std::vector<Note> notes;
+};
+
+void ExpectRead(std::span<const ReadCase> cases) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ReadICalendar(Calendar(c.body));
+        EXPECT_EQ(source.records, c.records);
+        EXPECT_EQ(source.skipped, c.skipped);
+        EXPECT_EQ(source.notes, c.notes);
+    }
+}
+
 // ---- export ----
 
 TEST(ICalendarExport, CalendarPropertiesAndLineEnds) {
@@ -166,10 +187,11 @@ TEST(ICalendarExport, EventProperties) {
          {stamp, "DTSTART;VALUE=DATE:19040229", "DTEND;VALUE=DATE:19040301",
           yearly + "UNTIL=19041231;BYMONTHDAY=29;BYMONTH=2", "SUMMARY:Old leap",
           "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS", "X-TAVORIN-INTRODUCED:1897"}},
-        {"the last day a date holds lasts one day",
-         Make(12, 31, false, 9999, kNone, u"Last"),
-         {stamp, "DTSTART;VALUE=DATE:99991231", "DURATION:P1D", yearly + "BYMONTHDAY=31;BYMONTH=12",
-          "SUMMARY:Last", "TRANSP:TRANSPARENT", notBusy, "X-TAVORIN-COUNTRY:RUS"}},
+        {"the last day a client expands ends on the last date",
+         Make(12, 30, false, 9999, kNone, u"Last"),
+         {stamp, "DTSTART;VALUE=DATE:99991230", "DTEND;VALUE=DATE:99991231",
+          yearly + "BYMONTHDAY=30;BYMONTH=12", "SUMMARY:Last", "TRANSP:TRANSPARENT", notBusy,
+          "X-TAVORIN-COUNTRY:RUS"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,26 +215,34 @@ TEST(ICalendarExport, RecordsThatNeverOccurAreLeftOut) {
         Make(2, 29, false, 2001, 2004, u"Нет високосного года"),
         Make(13, 1, false, kNone, kNone, u"Тринадцатый месяц"),
         Make(12, 31, false, 2000, 2001, u"Один раз"),
+        Make(12, 31, false, 9999, kNone, u"Последний день"),
+        Make(12, 30, false, 9999, kNone, u"Предпоследний день"),
     };
     const CalendarExport exported = WriteICalendar(events, "", kStamp);
     const std::string never = "не наступает ни в одном году";
+    const std::string pastClients =
+        "наступает только 31.12.9999, а такое событие программы календаря не разворачивают";
     EXPECT_EQ(exported.leftOut, (std::vector<Note>{{"Тридцать первое апреля", never},
                                                    {"Отменено до введения", never},
                                                    {"Нет високосного года", never},
-                                                   {"Тринадцатый месяц", never}}));
+                                                   {"Тринадцатый месяц", never},
+                                                   {"Последний день", pastClients}}));
     std::vector<std::string> summaries;
     for (const auto& event : Split(exported.text).events) {
         std::ranges::copy_if(event, std::back_inserter(summaries),
                              [](const std::string& l) { return l.starts_with("SUMMARY:"); });
     }
-    EXPECT_EQ(summaries, (std::vector<std::string>{"SUMMARY:Первомай", "SUMMARY:Один раз"}));
+    EXPECT_EQ(summaries, (std::vector<std::string>{"SUMMARY:Первомай", "SUMMARY:Один раз",
+                                                   "SUMMARY:Предпоследний день"}));
 }
 
 // A calendar without events is no calendar (RFC 5545 wants a component, and
 // our own import refuses one): an export with nothing to hold writes nothing.
 TEST(ICalendarExport, NothingToHoldWritesNothing) {
     const std::vector<std::vector<Event>> cases = {
-        {}, {Make(2, 30, false, kNone, kNone, u"Тридцатое февраля")}};
+        {},
+        {Make(2, 30, false, kNone, kNone, u"Тридцатое февраля")},
+        {Make(12, 31, false, 9999, kNone, u"Последний день")}};
     for (const auto& events : cases) {
         std::string written;
         EXPECT_THROW(WriteICalendar(events, "", kStamp,
@@ -264,7 +294,7 @@ TEST(ICalendarExport, UidsAreStableAndDistinct) {
     EXPECT_EQ(again, first);
 
     // Identical records: numbered in the order they come.
-    const std::string uid = first[0];
+    const std::string& uid = first[0];
     const std::string hex = uid.substr(0, 16);
     EXPECT_EQ(uids({base, variants[1], base, base}, kStamp),
               (std::vector<std::string>{uid, first[1], hex + "-2@tavorin", hex + "-3@tavorin"}));
@@ -290,7 +320,7 @@ TEST(ICalendarExport, PassesLibicalRestrictionCheck) {
         Make(1, 1, true, kNone, kNone, u"Новый год"),
         Make(2, 29, false, 1971, 2023, u"Високосный день"),
         Make(3, 8, false, kNone, 1966, u"Женский день; до 1966, \\ с запятой"),
-        Make(12, 31, false, 9999, kNone, u"Последний"),
+        Make(12, 30, false, 9999, kNone, u"Предпоследний"),
         Make(6, 12, true, 1992, kNone, u"День России"),
         Make(6, 12, true, 1992, kNone, u"День России"),
         Make(7, 7, false, kNone, kNone, u""),
@@ -367,7 +397,7 @@ TEST(ICalendarRoundTrip, ImportGivesTheExportedRecords) {
         Make(2, 29, false, 1897, 1905, u"Високосный день 1897–1904"),
         Make(2, 29, false, 1971, 2023, u"Високосный день 1971–2022"),
         Make(12, 31, false, 2000, 2001, u"Один раз в 2000"),
-        Make(12, 31, false, 9999, kNone, u"С 9999"),
+        Make(12, 30, false, 9999, kNone, u"С 9999"),
         Make(7, 14, false, kNone, 1800, u"Только до 1800"),
         Make(4, 1, false, 1970, kNone, u"ЁЖИК; запятая, \\ и \"кавычки\""),
         Make(5, 1, false, kNone, kNone, u"Международный день солидарности трудящихся"),
@@ -497,6 +527,7 @@ TEST(ICalendarImport, DatesSpansAndRules) {
 // with a note. An UNTIL in UTC is compared with each start as an instant.
 TEST(ICalendarImport, TimesInTheCalendarsZone) {
     const std::string moscow = "X-WR-TIMEZONE:Europe/Moscow\n";
+    const std::string pacific = "X-WR-TIMEZONE:America/Los_Angeles\n";
     const std::string tokyo = "BEGIN:VTIMEZONE\nTZID:Asia/Tokyo\nBEGIN:STANDARD\n"
                               "DTSTART:19700101T000000\nTZOFFSETFROM:+0900\nTZOFFSETTO:+0900\n"
                               "END:STANDARD\nEND:VTIMEZONE\n";
@@ -534,11 +565,53 @@ TEST(ICalendarImport, TimesInTheCalendarsZone) {
                 "SUMMARY:A\n"),
          {R(8, 22, false, 2021, kNone, "A")},
          {{"A", asWritten}}},
-        {"an all-day flag without a zone keeps the written date, one day",
+        {"Outlook's all-day event at UTC midnight in a zone behind UTC",
+         pacific + VEvent("DTSTART:20240308T000000Z\nDTEND:20240309T000000Z\n"
+                          "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 8, false, 2024, kNone, "A")},
+         {}},
+        {"Outlook's all-day event at the local midnight in a zone behind UTC",
+         pacific + VEvent("DTSTART:20240308T080000Z\nDTEND:20240309T080000Z\n"
+                          "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 8, false, 2024, kNone, "A")},
+         {}},
+        {"Outlook's all-day event at UTC midnight in a zone ahead of UTC",
+         moscow + VEvent("DTSTART:20240308T000000Z\nDTEND:20240309T000000Z\n"
+                         "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
+         {R(3, 8, false, 2024, kNone, "A")},
+         {}},
+        {"an all-day flag without a zone takes the nearest midnight, one day",
          VEvent("DTSTART:20240307T210000Z\nDTEND:20240308T210000Z\n"
                 "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\nSUMMARY:A\n"),
-         {R(3, 7, false, 2024, kNone, "A")},
+         {R(3, 8, false, 2024, kNone, "A")},
          {{"A", asWritten}}},
+        {"an all-day yearly rule ends by UTC UNTIL read in the calendar's zone",
+         moscow + VEvent("DTSTART;VALUE=DATE:20190612\nRRULE:FREQ=YEARLY;UNTIL=20230611T120000Z\n"
+                         "SUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2023, "A")},
+         {}},
+        {"the same in a zone behind UTC, a second before the local midnight",
+         pacific + VEvent("DTSTART;VALUE=DATE:20190612\n"
+                          "RRULE:FREQ=YEARLY;UNTIL=20230612T065959Z\nSUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2023, "A")},
+         {}},
+        {"and at the local midnight itself",
+         pacific + VEvent("DTSTART;VALUE=DATE:20190612\n"
+                          "RRULE:FREQ=YEARLY;UNTIL=20230612T070000Z\nSUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2024, "A")},
+         {}},
+        {"a calendar without a zone keeps the 14 hours' slack",
+         VEvent("DTSTART;VALUE=DATE:20190612\nRRULE:FREQ=YEARLY;UNTIL=20230611T120000Z\n"
+                "SUMMARY:A\n"),
+         {R(6, 12, false, 2019, 2024, "A")},
+         {}},
+        {"a weekday rule ends by UTC UNTIL in the calendar's zone",
+         moscow + VEvent("DTSTART;VALUE=DATE:20190602\n"
+                         "RRULE:FREQ=YEARLY;BYMONTH=6;BYDAY=1SU;UNTIL=20230603T205959Z\n"
+                         "SUMMARY:A\n"),
+         {R(6, 2, false, 2019, 2020, "A"), R(6, 7, false, 2020, 2021, "A"),
+          R(6, 6, false, 2021, 2022, "A"), R(6, 5, false, 2022, 2023, "A")},
+         {{"A", "1SU/06, 2019-2022"}}},
         {"a UTC UNTIL before the start's instant ends the year before",
          VEvent("DTSTART;TZID=Europe/Moscow:20200315T180000\n"
                 "RRULE:FREQ=YEARLY;UNTIL=20220314T205959Z\nSUMMARY:A\n"),
@@ -768,13 +841,7 @@ TEST(ICalendarImport, WeekdayRulesGiveAtMostAMillionRecords) {
 
 TEST(ICalendarImport, EventsARecordCannotHold) {
     const std::string yearly = "DTSTART;VALUE=DATE:20200510\n";
-    const struct {
-        const char* what;
-        std::string body;
-        std::vector<Record> records;
-        std::vector<Note> skipped;
-        std::vector<Note> notes;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"every Sunday of a month",
          VEvent(yearly + "RRULE:FREQ=YEARLY;BYMONTH=5;BYDAY=SU\nSUMMARY:A\n"),
          {},
@@ -854,21 +921,6 @@ TEST(ICalendarImport, EventsARecordCannotHold) {
          {},
          {{"A", "событие отменено (STATUS:CANCELLED)"}},
          {}},
-        {"an override of one occurrence",
-         VEvent("UID:u1\n" + yearly + "RRULE:FREQ=YEARLY\nSUMMARY:A\n") +
-             VEvent("UID:u1\nRECURRENCE-ID;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210511\n"
-                    "SUMMARY:A moved\n"),
-         {R(5, 10, false, 2020, kNone, "A")},
-         {{"A moved", "изменение одного повторения (RECURRENCE-ID) не переносится"}},
-         {}},
-        {"EXDATE and RDATE: the rule without them",
-         VEvent(yearly +
-                "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20210510\nRDATE;VALUE=DATE:20210601\n"
-                "SUMMARY:A\n"),
-         {R(5, 10, false, 2020, kNone, "A")},
-         {},
-         {{"A", "исключённые даты (EXDATE, EXRULE) не переносятся: взято правило без них"},
-          {"A", "дополнительные даты (RDATE) не переносятся: взято событие без них"}}},
         {"the same UID twice: both kept",
          VEvent("UID:same\n" + yearly + "RRULE:FREQ=YEARLY\nSUMMARY:A\n") +
              VEvent("UID:same\nDTSTART;VALUE=DATE:20200601\nRRULE:FREQ=YEARLY\nSUMMARY:B\n"),
@@ -876,13 +928,210 @@ TEST(ICalendarImport, EventsARecordCannotHold) {
          {},
          {{"B", "UID same повторяется в источнике"}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const SourceRecords source = ReadICalendar(Calendar(c.body));
-        EXPECT_EQ(source.records, c.records);
-        EXPECT_EQ(source.skipped, c.skipped);
-        EXPECT_EQ(source.notes, c.notes);
+    ExpectRead(cases);
+}
+
+// EXDATE, RDATE and an override of one occurrence (RECURRENCE-ID, the same
+// UID) change the series' years: the records are split around a year left
+// out, and an occurrence added or moved is a record of its own year.
+TEST(ICalendarImport, ExceptionsAndMovedOccurrencesSplitTheYears) {
+    const std::string yearly = "UID:s1\nDTSTART;VALUE=DATE:20200510\nSUMMARY:A\n";
+    const std::string alone = "меняет повторение события, которого в календаре нет "
+                              "(RECURRENCE-ID без события с тем же UID)";
+    const ReadCase cases[] = {
+        {"EXDATE splits an endless rule",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20230510\n"),
+         {R(5, 10, false, 2020, 2023, "A"), R(5, 10, false, 2024, kNone, "A")},
+         {},
+         {}},
+        {"EXDATE of the first and of the last year, two in one property",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=4\nEXDATE;VALUE=DATE:20200510,20230510\n"),
+         {R(5, 10, false, 2021, 2023, "A")},
+         {},
+         {}},
+        {"EXDATE on a day the rule does not fall on changes nothing",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\nEXDATE;VALUE=DATE:20230511\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {},
+         {}},
+        {"EXDATE in UTC, the calendar's zone ahead of UTC",
+         "X-WR-TIMEZONE:Europe/Moscow\n" +
+             VEvent("DTSTART:20200509T210000Z\nDTEND:20200510T210000Z\n"
+                    "X-MICROSOFT-CDO-ALLDAYEVENT:TRUE\nRRULE:FREQ=YEARLY\n"
+                    "EXDATE:20220509T210000Z\nSUMMARY:A\n"),
+         {R(5, 10, false, 2020, 2022, "A"), R(5, 10, false, 2023, kNone, "A")},
+         {},
+         {}},
+        {"a span over New Year loses each day's own year",
+         VEvent("DTSTART;VALUE=DATE:20211231\nDURATION:P2D\nRRULE:FREQ=YEARLY;COUNT=3\n"
+                "EXDATE;VALUE=DATE:20221231\nSUMMARY:A\n"),
+         {R(12, 31, false, 2021, 2022, "A"), R(12, 31, false, 2023, 2024, "A"),
+          R(1, 1, false, 2022, 2023, "A"), R(1, 1, false, 2024, 2025, "A")},
+         {},
+         {}},
+        {"RDATE adds a record of its year; one on an occurrence adds nothing",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;UNTIL=20251231\n"
+                         "RDATE;VALUE=DATE:20210601,20220510\n"),
+         {R(5, 10, false, 2020, 2026, "A"), R(6, 1, false, 2021, 2022, "A")},
+         {},
+         {}},
+        {"an override moves one year to its new date, its own name and flag",
+         VEvent("UID:s1\nRECURRENCE-ID;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210511\n"
+                "SUMMARY:A moved\nCATEGORIES:HOLIDAY\n") +
+             VEvent(yearly + "RRULE:FREQ=YEARLY\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, kNone, "A"),
+          R(5, 11, true, 2021, 2022, "A moved")},
+         {},
+         {}},
+        {"an override without a name keeps the series' name",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=3\n") +
+             VEvent("UID:s1\nRECURRENCE-ID;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210512\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, 2023, "A"),
+          R(5, 12, false, 2021, 2022, "A")},
+         {},
+         {}},
+        {"a cancelled occurrence is left out",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\n") +
+             VEvent("UID:s1\nRECURRENCE-ID;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210510\n"
+                    "STATUS:CANCELLED\nSUMMARY:A\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, kNone, "A")},
+         {},
+         {}},
+        {"an override of no series in the calendar",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\n") +
+             VEvent("UID:other\nRECURRENCE-ID;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210511\nSUMMARY:B\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {{"B", alone}},
+         {}},
+        {"an override in lower case, its name folded, before its series",
+         VEvent("UID:s1\nrecurrence-i\n d;VALUE=DATE:20210510\nDTSTART;VALUE=DATE:20210511\n"
+                "SUMMARY:A\n") +
+             VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=3\n"),
+         {R(5, 10, false, 2020, 2021, "A"), R(5, 10, false, 2022, 2023, "A"),
+          R(5, 11, false, 2021, 2022, "A")},
+         {},
+         {}},
+        {"the same after its series is told, not lost",
+         VEvent(yearly + "RRULE:FREQ=YEARLY;COUNT=3\n") +
+             VEvent("UID:s1\nrecurrence-i\n d;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210511\nSUMMARY:B\n"),
+         {R(5, 10, false, 2020, 2023, "A")},
+         {{"B", alone}},
+         {}},
+        {"an override of this and the following occurrences is not held",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\n") +
+             VEvent("UID:s1\nRECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20210510\n"
+                    "DTSTART;VALUE=DATE:20210511\nSUMMARY:B\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {{"B", "изменение этого и следующих повторений (RANGE=THISANDFUTURE) не переносится"}},
+         {}},
+        {"a weekday rule: EXDATE still counts, an override moves",
+         VEvent("UID:w\nDTSTART;VALUE=DATE:20241006\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU;"
+                "COUNT=3\nEXDATE;VALUE=DATE:20251005\nSUMMARY:A\n") +
+             VEvent("UID:w\nRECURRENCE-ID;VALUE=DATE:20261004\nDTSTART;VALUE=DATE:20261003\n"
+                    "SUMMARY:A\n"),
+         {R(10, 6, false, 2024, 2025, "A"), R(10, 3, false, 2026, 2027, "A")},
+         {},
+         {{"A", "1SU/10, 2024-2026"}}},
+        {"EXRULE is still only told",
+         VEvent(yearly + "RRULE:FREQ=YEARLY\nEXRULE:FREQ=YEARLY;COUNT=1\n"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {},
+         {{"A", "исключающее правило (EXRULE) не переносится: взято правило без него"}}},
+    };
+    ExpectRead(cases);
+}
+
+// A single event's RDATE is another date of its name, and an EXDATE of its
+// start leaves that date out: which years they get is the grouping's.
+TEST(ICalendarImport, ASingleEventsExtraDatesAreItsOwn) {
+    const SourceRecords source = ReadICalendar(
+        Calendar(VEvent("UID:a\nDTSTART;VALUE=DATE:20240308\nRDATE;VALUE=DATE:20240309\n"
+                        "SUMMARY:A\n") +
+                 VEvent("UID:b\nDTSTART;VALUE=DATE:20240401\nEXDATE;VALUE=DATE:20240401\n"
+                        "RDATE;VALUE=DATE:20240402\nSUMMARY:B\n")));
+    std::vector<std::tuple<std::string, int, int>> dates;
+    for (const Record& record : source.records) {
+        dates.emplace_back(record.name, record.month, record.day);
     }
+    EXPECT_EQ(dates, (std::vector<std::tuple<std::string, int, int>>{
+                         {"A", 3, 8}, {"A", 3, 9}, {"B", 4, 2}}));
+    EXPECT_EQ(source.notes, std::vector<Note>{});
+}
+
+// A finite rule that is once a year or one run of days, however it is
+// written, comes in as its dates; an endless one only when it is yearly.
+TEST(ICalendarImport, FiniteRulesThatAreYearlyOrSingleBecomeTheirDates) {
+    const auto rule = [](const std::string& start, const std::string& rrule,
+                         const std::string& more = "") {
+        return VEvent("DTSTART;VALUE=DATE:" + start + "\nRRULE:" + rrule + "\nSUMMARY:A\n" + more);
+    };
+    const std::string expanded = "правило развёрнуто по датам, ";
+    const ReadCase cases[] = {
+        {"every twelfth month, endless, is yearly",
+         rule("20200510", "FREQ=MONTHLY;INTERVAL=12"),
+         {R(5, 10, false, 2020, kNone, "A")},
+         {},
+         {}},
+        {"every twelfth month, COUNT",
+         rule("20200510", "FREQ=MONTHLY;INTERVAL=12;COUNT=3"),
+         {R(5, 10, false, 2020, 2023, "A")},
+         {},
+         {}},
+        {"the last day of December is 31 December",
+         rule("20231231", "FREQ=YEARLY;BYMONTH=12;BYMONTHDAY=-1"),
+         {R(12, 31, false, 2023, kNone, "A")},
+         {},
+         {}},
+        {"the last day of February, COUNT: its dates",
+         rule("20230228", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1;COUNT=3"),
+         {R(2, 28, false, 2023, 2024, "A"), R(2, 29, false, 2024, 2025, "A"),
+          R(2, 28, false, 2025, 2026, "A")},
+         {},
+         {{"A", expanded + "2023-2025"}}},
+        {"eight days running over New Year",
+         rule("20241228", "FREQ=DAILY;COUNT=8"),
+         {R(12, 28, false, 2024, 2025, "A"), R(12, 29, false, 2024, 2025, "A"),
+          R(12, 30, false, 2024, 2025, "A"), R(12, 31, false, 2024, 2025, "A"),
+          R(1, 1, false, 2025, 2026, "A"), R(1, 2, false, 2025, 2026, "A"),
+          R(1, 3, false, 2025, 2026, "A"), R(1, 4, false, 2025, 2026, "A")},
+         {},
+         {{"A", expanded + "2024-2025"}}},
+        {"one week",
+         rule("20240308", "FREQ=WEEKLY;COUNT=1"),
+         {R(3, 8, false, 2024, 2025, "A")},
+         {},
+         {{"A", expanded + "2024-2024"}}},
+        {"every twelfth month on the second Sunday",
+         rule("20240512", "FREQ=MONTHLY;INTERVAL=12;BYDAY=2SU;COUNT=2"),
+         {R(5, 12, false, 2024, 2025, "A"), R(5, 11, false, 2025, 2026, "A")},
+         {},
+         {{"A", expanded + "2024-2025"}}},
+        {"daily to a UTC UNTIL read in the calendar's zone, an EXDATE inside",
+         "X-WR-TIMEZONE:Europe/Moscow\n" +
+             rule("20240101", "FREQ=DAILY;UNTIL=20240103T120000Z", "EXDATE;VALUE=DATE:20240102\n"),
+         {R(1, 1, false, 2024, 2025, "A"), R(1, 3, false, 2024, 2025, "A")},
+         {},
+         {{"A", expanded + "2024-2024"}}},
+        {"daily for longer than a month is still refused",
+         rule("20240101", "FREQ=DAILY;COUNT=40"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"three months in a year are still refused",
+         rule("20240101", "FREQ=MONTHLY;COUNT=3"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+        {"an endless daily rule is still refused",
+         rule("20240101", "FREQ=DAILY"),
+         {},
+         {{"A", kNotYearly}},
+         {}},
+    };
+    ExpectRead(cases);
 }
 
 TEST(ICalendarImport, EveryCalendarOfTheText) {

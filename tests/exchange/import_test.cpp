@@ -125,8 +125,18 @@ TEST(PlanImport, SkipsWhatTheDialogWouldRefuseWithItsOwnWords) {
          "в коде страны есть символы вне Windows-1251", Kind::CountryRefused},
         {"country with a line break", Rec(5, 9, "R\nS", "x"),
          "в коде страны есть управляющие символы", Kind::CountryRefused},
-        {"name outside Windows-1251", Rec(5, 9, "RUS", "Tag 日"),
-         "в названии есть символы вне Windows-1251", Kind::NameRefused},
+        {"name outside Windows-1251: the characters and the date", Rec(5, 9, "RUS", "Tag 日本 日"),
+         "в названии есть символы вне Windows-1251: 日 本 (09.05)", Kind::NameRefused},
+        {"a lone year's date", Rec(5, 9, "RUS", "Tag 日", 2024, 2025),
+         "в названии есть символы вне Windows-1251: 日 (09.05.2024)", Kind::NameRefused},
+        {"a run of years", Rec(5, 9, "RUS", "Tag 日", 2024, 2027),
+         "в названии есть символы вне Windows-1251: 日 (09.05, 2024-2026)", Kind::NameRefused},
+        {"from a year on", Rec(5, 9, "RUS", "Tag 日", 2024),
+         "в названии есть символы вне Windows-1251: 日 (09.05, с 2024)", Kind::NameRefused},
+        {"up to a year", Rec(5, 9, "RUS", "Tag 日", std::nullopt, 2024),
+         "в названии есть символы вне Windows-1251: 日 (09.05, по 2023)", Kind::NameRefused},
+        {"a look-alike does not save the rest", Rec(5, 9, "RUS", "oʻ 日"),
+         "в названии есть символы вне Windows-1251: 日 (09.05)", Kind::NameRefused},
         {"name with a line break", Rec(5, 9, "RUS", "two\nlines"),
          "в названии есть управляющие символы", Kind::NameRefused},
         {"name with a tab", Rec(5, 9, "RUS", "a\tb"), "в названии есть управляющие символы",
@@ -151,11 +161,41 @@ TEST(PlanImport, SkipsWhatTheDialogWouldRefuseWithItsOwnWords) {
         {"bad country and bad name", Rec(5, 9, "RU", "日"),
          "Название страны должно состоять из 3 символов", Kind::CountryRefused},
         {"bad name and bad month", Rec(13, 9, "RUS", "日"),
-         "в названии есть символы вне Windows-1251", Kind::NameRefused},
+         "в названии есть символы вне Windows-1251: 日 (09.13)", Kind::NameRefused},
         {"bad month and bad year", Rec(13, 9, "RUS", "x", 0), "Укажите месяц", Kind::EntryRefused},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PlanAlone(c.record), (Alone{c.reason, RecordOutcome{c.kind, 0}})) << c.name;
+    }
+}
+
+// A character Windows-1251 lacks but a look-alike of it holds comes in as
+// that look-alike, told; what Windows-1251 holds itself stays as it is.
+TEST(PlanImport, LookAlikesStandForWhatWindows1251Lacks) {
+    const std::string replaced = "в названии знаки вне Windows-1251 заменены похожими: ";
+    const struct {
+        const char* what;
+        std::string name;
+        std::string stored; // UTF-8
+        std::string note;   // "" for none
+    } cases[] = {
+        {"Uzbek turned comma", "koʻchirilgan kun", "ko'chirilgan kun", replaced + "ʻ → '"},
+        {"apostrophe letter, twice, and a prime", "ʼaʼb′", "'a'b'", replaced + "ʼ → ', ′ → '"},
+        {"hyphen, figure dash, minus", "a‐b‒c−d", "a-b-c-d", replaced + "‐ → -, ‒ → -, − → -"},
+        {"a narrow no-break space", "1\u202Fмая", "1 мая", replaced + "\u202F →  "},
+        {"quotes and dashes Windows-1251 holds are kept", "«Он’с» – ‘д’ — к", "«Он’с» – ‘д’ — к",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportPlan plan =
+            PlanImport(ListOf("ALL\r\n"), SourceOf({Rec(9, 1, "UZB", c.name)}), {});
+        EXPECT_EQ(plan.skipped, std::vector<Note>{});
+        ASSERT_EQ(plan.added.size(), 1u);
+        EXPECT_EQ(plan.added.front().name, Cp1251(c.stored));
+        const std::vector<Note> notes =
+            c.note.empty() ? std::vector<Note>{} : std::vector<Note>{{c.name, c.note}};
+        EXPECT_EQ(plan.notes, notes);
     }
 }
 

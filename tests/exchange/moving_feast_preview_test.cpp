@@ -68,7 +68,8 @@ TEST(PreviewMovingFeast, ALineAYear) {
         // Skipped for another reason: the plan's own words (after the years the
         // source itself skipped).
         {"a name Windows-1251 cannot hold", "", Series("Радуница 日", "5SU/02", 2031, 2033),
-         "2031: такого дня нет\n2032: 29.02, вс — в названии есть символы вне Windows-1251\n"
+         "2031: такого дня нет\n2032: 29.02, вс — в названии есть символы вне Windows-1251: 日 "
+         "(29.02.2032)\n"
          "2033: такого дня нет"},
         // The model's words instead of dates.
         {"more than 1000 years", "", Series("Радуница", "-1SU/08", 2000, 3000),

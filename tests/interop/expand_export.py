@@ -36,6 +36,9 @@ RECORDS = [
     (6, 12, 1, 1992, None, "День России"),
     (4, 31, 0, None, None, "Тридцать первое апреля"),
     (10, 5, 0, 2030, 2020, "Отменено до введения"),
+    # Its one day ends past any date a client holds: left out, with a warning,
+    # or the client fails on the whole calendar.
+    (12, 31, 0, 9999, None, "Только 31.12.9999"),
 ]
 
 

@@ -11,14 +11,12 @@ packages). By RFC 5545 an occurrence counts when its start, as an instant in
 its own zone, is not after UNTIL.
 """
 import datetime
-import pathlib
-import re
-import subprocess
 import sys
 
-import icalendar
 import pytz
-import recurring_ical_events
+
+from calendar_judge import (calendar, client_dates, disagreements, imported, record_dates,
+                            verdict)
 
 ZONES = ["Etc/GMT+12", "Pacific/Honolulu", "America/New_York", "America/Sao_Paulo",
          "Europe/London", "Europe/Moscow", "Asia/Kolkata", "Asia/Almaty",
@@ -40,69 +38,28 @@ def cases():
 
 
 def calendar_text():
-    lines = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Tavorin tests//until//EN"]
+    events = []
     for name, zone, hour, minute, shift in cases():
         tz = pytz.timezone(zone)
         occurrence = tz.localize(datetime.datetime(2022, START[1], START[2], hour, minute))
         until = occurrence.astimezone(pytz.utc) + datetime.timedelta(seconds=shift)
-        lines += ["BEGIN:VEVENT", f"UID:{name}@tests", "DTSTAMP:20240101T000000Z",
-                  f"DTSTART;TZID={zone}:{START[0]:04d}{START[1]:02d}{START[2]:02d}"
-                  f"T{hour:02d}{minute:02d}00",
-                  f"RRULE:FREQ=YEARLY;UNTIL={until:%Y%m%dT%H%M%S}Z",
-                  f"SUMMARY:{name}", "END:VEVENT"]
-    lines.append("END:VCALENDAR")
-    return "\r\n".join(lines) + "\r\n"
-
-
-def client_years(text):
-    calendar = icalendar.Calendar.from_ical(text)
-    years = {}
-    for event in recurring_ical_events.of(calendar).between(
-            datetime.date(WINDOW[0], 1, 1), datetime.date(WINDOW[1] + 1, 1, 1)):
-        years.setdefault(str(event["SUMMARY"]), set()).add(event["DTSTART"].dt.year)
-    return years
-
-
-def our_years(data):
-    years = {}
-    for line in data.read_bytes().decode("cp1251").split("\r\n")[1:]:
-        match = re.match(r"(\d\d) (\d\d) ... [01] (....) (....) (U\d+)$", line)
-        if not match:
-            continue
-        introduced = int(match[3]) if match[3].strip() else WINDOW[0]
-        withdrawn = int(match[4]) if match[4].strip() else WINDOW[1] + 1
-        span = range(max(introduced, WINDOW[0]), min(withdrawn, WINDOW[1] + 1))
-        years[match[5]] = set(span)
-    return years
+        events.append([f"UID:{name}@tests", "DTSTAMP:20240101T000000Z",
+                       f"DTSTART;TZID={zone}:{START[0]:04d}{START[1]:02d}{START[2]:02d}"
+                       f"T{hour:02d}{minute:02d}00",
+                       f"RRULE:FREQ=YEARLY;UNTIL={until:%Y%m%dT%H%M%S}Z", f"SUMMARY:{name}"])
+    return calendar(events, "until")
 
 
 def main():
-    cli, work = sys.argv[1], pathlib.Path(sys.argv[2])
-    work.mkdir(parents=True, exist_ok=True)
-    source = work / "until.ics"
-    source.write_text(calendar_text(), encoding="utf-8", newline="")
-    data = work / "Tavorin.txt"
-    data.write_bytes(b"RUS\r\n")
-    result = subprocess.run([cli, "import", "-f", str(data), str(source), "--country", "RUS"],
-                            capture_output=True)
-    if result.returncode != 0:
-        print("FAIL: import exited", result.returncode, result.stderr.decode())
-        return 1
-    theirs = client_years(source.read_text(encoding="utf-8"))
-    ours = our_years(data)
-    failures = []
-    for name, zone, hour, minute, shift in cases():
-        if ours.get(name) != theirs.get(name):
-            failures.append(f"{name} {zone} {hour:02d}:{minute:02d} UNTIL {shift:+d} s: "
-                            f"ours {sorted(ours.get(name, []))}, "
-                            f"client {sorted(theirs.get(name, []))}")
-    for failure in failures:
-        print("FAIL:", failure)
-    if failures:
-        print(f"{len(failures)} of {len(list(cases()))} cases disagree")
-        return 1
-    print(f"ok: {len(list(cases()))} cases")
-    return 0
+    cli, work = sys.argv[1], sys.argv[2]
+    text = calendar_text()
+    ours = record_dates(imported(cli, work, text), WINDOW)
+    theirs = client_dates(text, WINDOW)
+    details = {name: f"{zone} {hour:02d}:{minute:02d} UNTIL {shift:+d} s"
+               for name, zone, hour, minute, shift in cases()}
+    failures = [f"{details.get(line.split(':')[0], '')} {line}"
+                for line in disagreements(ours, theirs)]
+    return verdict(failures, f"{len(details)} cases")
 
 
 if __name__ == "__main__":
