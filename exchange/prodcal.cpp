@@ -245,13 +245,18 @@ struct HolidayDates {
     std::map<MonthDay, std::set<int>> yearsHeld; // the years it holds each date
 };
 
-// The name a holiday's records get in the list, cut as the import cuts it.
-// Titles the list stores alike are one holiday (a year's title with the
-// law's reference added is still "Новогодние каникулы"), so that its years
-// run on as one record, as they do when the files come a year at a time.
-std::string ListNameOf(const std::string& title) {
+// What makes two holidays of the calendars one: the name the list stores
+// (cut as the import cuts it), letter case aside, as an import continues a
+// list's record. A year's title with the law's reference added is still
+// "Новогодние каникулы", and "Праздник Труда" still "Праздник труда", so
+// their years run on as one record, as they do when the files come a year
+// at a time.
+std::string HolidayKey(const std::string& country, const std::string& title) {
+    Event named;
+    named.country = country;
     const std::optional<std::string> cp1251 = Utf8ToCp1251(title);
-    return cp1251 ? CutName(*cp1251) : title;
+    named.name = cp1251 ? CutName(*cp1251) : title;
+    return DuplicateKey(named);
 }
 
 // Records of a holiday over the years its calendars hold it in, as
@@ -347,7 +352,7 @@ private:
 
     void holiday(const std::string& country, const std::string& title, const CalendarDate& date) {
         auto [place, added] =
-            holidayIndex_.try_emplace({country, ListNameOf(title)}, holidays_.size());
+            holidayIndex_.try_emplace(HolidayKey(country, title), holidays_.size());
         if (added) {
             holidays_.push_back({country, title, {}, {}});
         }
@@ -373,7 +378,7 @@ private:
     SourceRecords source_;
     std::map<std::string, ListDaysOff> daysOff_;
     std::vector<HolidayDates> holidays_;
-    std::map<std::pair<std::string, std::string>, std::size_t> holidayIndex_;
+    std::map<std::string, std::size_t> holidayIndex_; // by HolidayKey
     std::vector<DecreeDates> decrees_;
     std::map<std::pair<std::string, std::string>, std::size_t> decreeIndex_;
 };

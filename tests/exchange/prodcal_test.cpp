@@ -247,6 +247,36 @@ TEST(ProductionCalendarRecords, TheLeapDayRunsOverTheCommonYears) {
                               }));
 }
 
+// A holiday whose title changes from one year's file to the next only where
+// the list does not see it (a law's reference cut off, another letter case)
+// is one holiday: its years run on as one record, as they do when the files
+// are imported a year at a time.
+TEST(ProductionCalendarRecords, TitlesTheListStoresAlikeAreOneHoliday) {
+    const EventList empty = EventList::FromBytes("BLR\r\n");
+    const auto calendar = [](int year, const char* title) {
+        return ProductionCalendar{
+            year, "", "by", {{5, 1, ProductionDay::Kind::DayOff, title, std::nullopt}}};
+    };
+    const struct {
+        const char* what;
+        const char* second; // the 2021 file's title
+    } cases[] = {
+        {"another letter case", "Праздник Труда"},
+        {"a law's reference that the list's name cuts off",
+         "Праздник труда (в ред. Закона от 23.04.2012 № 35-З)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRecords source = ProductionCalendarRecords(
+            {calendar(2020, "Праздник труда"), calendar(2021, c.second),
+             calendar(2022, "Праздник труда")},
+            empty, {});
+        ASSERT_EQ(source.records.size(), 1U);
+        EXPECT_EQ(source.records.front().introduced, 2020);
+        EXPECT_EQ(source.records.front().withdrawn, 2023);
+    }
+}
+
 TEST(ProductionCalendarRecords, TheCountryIsTheCalendarsUnlessOneIsGiven) {
     const EventList empty = EventList::FromBytes("ALL\r\n");
     const SourceRecords belarus =
