@@ -381,8 +381,10 @@ private:
         return key.append(dayOff ? "\n1\n" : "\n0\n").append(std::to_string(year));
     }
 
-    static int dateCode(int month, int day) {
-        constexpr int kDays = 32;
+    // A source's month and day are any numbers until the entry checks refuse
+    // them, so the code is wide enough for any pair of ints.
+    static std::int64_t dateCode(int month, int day) {
+        constexpr std::int64_t kDays = 32;
         return month * kDays + day;
     }
 
@@ -416,7 +418,7 @@ private:
 
     RepeatIndex seen_;
     std::unordered_set<std::string> listNever_;
-    std::unordered_set<int> sourceDates_;                // by DateCode
+    std::unordered_set<std::int64_t> sourceDates_;       // by dateCode
     std::unordered_map<std::string, LineRef> endingIn_;  // by endKey
     std::unordered_map<std::string, int> lastWithdrawn_; // by DuplicateKey
 };

@@ -144,6 +144,9 @@ TEST(PlanImport, SkipsWhatTheDialogWouldRefuseWithItsOwnWords) {
         {"blank name", Rec(5, 9, "RUS", "  "), "Введите название события", Kind::EntryRefused},
         {"no month", Rec(0, 9, "RUS", "x"), "Укажите месяц", Kind::EntryRefused},
         {"month 13", Rec(13, 9, "RUS", "x"), "Укажите месяц", Kind::EntryRefused},
+        // Near the int's end: refused like 13, read without overflow first.
+        {"a month no int arithmetic holds", Rec(1333333333, 9, "RUS", "x"), "Укажите месяц",
+         Kind::EntryRefused},
         {"no day", Rec(5, 0, "RUS", "x"), "Укажите день", Kind::EntryRefused},
         {"day 32", Rec(5, 32, "RUS", "x"), "Укажите день", Kind::EntryRefused},
         {"31 April", Rec(4, 31, "RUS", "x"),
