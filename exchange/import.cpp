@@ -118,8 +118,13 @@ std::string CharactersOutside(std::string_view utf8) {
 }
 
 // A record's date for a report: 09.05.2024 for one year, else 09.05 and its years.
+// A source's month and day are any numbers until the entry checks refuse
+// them, so one that two digits cannot hold is shown as it is.
 std::string ShownDate(const Record& record) {
-    std::string date = TwoDigits(record.day) + "." + TwoDigits(record.month);
+    const auto part = [](int number) {
+        return number >= 0 && number <= 99 ? TwoDigits(number) : std::to_string(number);
+    };
+    std::string date = part(record.day) + "." + part(record.month);
     const std::optional<int>& introduced = record.introduced;
     const std::optional<int>& withdrawn = record.withdrawn;
     if (introduced && withdrawn && *withdrawn == *introduced + 1) {

@@ -9,6 +9,7 @@
 #include "model/calendar/event.h"
 #include "model/file/event_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,7 +35,12 @@ EventList SmallList() {
 
 void CheckAdded(EventList& list, const SourceRecords& source, const ImportOptions& options) {
     const ImportPlan plan = PlanImport(list, source, options);
-    Check(plan.added.size() + plan.skipped.size() == source.records.size() + source.skipped.size());
+    // Each record is added, skipped or continues a record of the list.
+    const auto continuing = std::ranges::count_if(plan.outcomes, [](const RecordOutcome& outcome) {
+        return outcome.kind == RecordOutcome::Kind::Extended;
+    });
+    Check(plan.added.size() + plan.skipped.size() + static_cast<std::size_t>(continuing) ==
+          source.records.size() + source.skipped.size());
     for (const Event& event : plan.added) {
         const std::string line = LineFromEvent(event);
         Check(line.find_first_of("\r\n") == std::string::npos);

@@ -135,6 +135,8 @@ TEST(PlanImport, SkipsWhatTheDialogWouldRefuseWithItsOwnWords) {
          "в названии есть символы вне Windows-1251: 日 (09.05, с 2024)", Kind::NameRefused},
         {"up to a year", Rec(5, 9, "RUS", "Tag 日", std::nullopt, 2024),
          "в названии есть символы вне Windows-1251: 日 (09.05, по 2023)", Kind::NameRefused},
+        {"a refused name's date that two digits cannot hold", Rec(1333333333, 123, "RUS", "Tag 日"),
+         "в названии есть символы вне Windows-1251: 日 (123.1333333333)", Kind::NameRefused},
         {"a look-alike does not save the rest", Rec(5, 9, "RUS", "oʻ 日"),
          "в названии есть символы вне Windows-1251: 日 (09.05)", Kind::NameRefused},
         {"name with a line break", Rec(5, 9, "RUS", "two\nlines"),
