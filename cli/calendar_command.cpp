@@ -250,20 +250,21 @@ int RunCalendar(const CalendarArguments& arguments, const StandardOutputKind& ou
     if (format == "pdf") {
         const Drawing drawing(err);
         const QByteArray pdf = print::YearPagePdf(print::YearPageOf(rows.view(), year));
-        WriteOutput(arguments.output,
+        WriteOutput(arguments.output, arguments.file,
                     std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), out);
         return kExitDone;
     }
     const YearMarks marks = ShownDates(rows.view()).marksOf(year);
     if (format == "json") {
-        WriteOutput(arguments.output, WriteYearJson(marks, EventsOfYear(rows.view(), marks)), out);
+        WriteOutput(arguments.output, arguments.file,
+                    WriteYearJson(marks, EventsOfYear(rows.view(), marks)), out);
         return kExitDone;
     }
     const std::string title =
         "Календарь на " + std::to_string(year) + " год — " + Cp1251ToUtf8(rows.country());
     // Red for days off on a terminal only: a file or a pipe gets the text plain.
     const bool colour = toTerminal && output.colour;
-    WriteOutput(arguments.output,
+    WriteOutput(arguments.output, arguments.file,
                 CalendarText(title, marks, EventsOfYear(rows.view(), marks), colour), out);
     return kExitDone;
 }

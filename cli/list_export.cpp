@@ -108,7 +108,7 @@ int RunExport(const ExportArguments& arguments, std::ostream& out, std::ostream&
     const ExportLayout written{calendarName, std::time(nullptr), layout};
     std::vector<Note> leftOut;
     WriteOutput(
-        arguments.output,
+        arguments.output, arguments.file,
         [&](const TextWriter& write) {
             leftOut = WriteEvents(exported.events, format, written, write);
         },

@@ -68,16 +68,20 @@ std::string ReadAll(std::istream& in) {
 
 } // namespace
 
-void WriteOutput(const std::string& path, std::string_view text, std::ostream& out) {
+void WriteOutput(const std::string& path, const std::filesystem::path& dataFile,
+                 std::string_view text, std::ostream& out) {
     WriteOutput(
-        path, [text](const TextWriter& write) { write(text); }, out);
+        path, dataFile, [text](const TextWriter& write) { write(text); }, out);
 }
 
-void WriteOutput(const std::string& path, const std::function<void(const TextWriter&)>& produce,
-                 std::ostream& out) {
+void WriteOutput(const std::string& path, const std::filesystem::path& dataFile,
+                 const std::function<void(const TextWriter&)>& produce, std::ostream& out) {
     if (IsStandardStream(path)) {
         produce([&out](std::string_view text) { out << text; });
-    } else if (IsSpecialFile(path)) {
+        return;
+    }
+    RequireOtherThanDataFile(path, dataFile);
+    if (IsSpecialFile(path)) {
         WriteInPlace(path, produce);
     } else {
         WriteFileAtomically(path, [&produce](ContentWriter& file) {

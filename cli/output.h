@@ -3,6 +3,7 @@
 // pipes and the standard streams, every write checked.
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -18,12 +19,15 @@ inline constexpr std::string_view kStandardStream = "-";
 // Writes `text` to `out` for "" or "-". A regular file, or none yet, is
 // replaced as a save replaces Tavorin.txt; anything else (a device, a pipe)
 // is written in place, as renaming a new file over it would destroy it.
-void WriteOutput(const std::string& path, std::string_view text, std::ostream& out);
+// An output that is `dataFile`, the list the command read, is refused before
+// anything is written (RequireOtherThanDataFile).
+void WriteOutput(const std::string& path, const std::filesystem::path& dataFile,
+                 std::string_view text, std::ostream& out);
 // The same for a text made piece by piece: `produce` hands each piece to the
 // writer it is given, so that a large output never stands whole in memory.
 using TextWriter = std::function<void(std::string_view)>;
-void WriteOutput(const std::string& path, const std::function<void(const TextWriter&)>& produce,
-                 std::ostream& out);
+void WriteOutput(const std::string& path, const std::filesystem::path& dataFile,
+                 const std::function<void(const TextWriter&)>& produce, std::ostream& out);
 
 // A name (UTF-8) as a report line shows it: line breaks and other control
 // characters as blanks, and no more than its first 100 characters, then "…".

@@ -105,6 +105,7 @@ std::vector<Note> ExportShownEvents(const CountryView& view, const std::filesyst
                                     std::string_view calendarName, std::time_t stamp) {
     // A record whose years cannot be read stays out, as one that never occurs:
     // read as "no year" it would become a rule that never ends.
+    RequireOtherThanDataFile(path, view.file()); // a listing over the list would replace it
     ExportedEvents exported = ShownEventsToExport(view);
     std::vector<Note> leftOut = std::move(exported.leftOut);
     const ExportFormat format = ExportFormatOf(path);

@@ -355,6 +355,7 @@ void YearCalendarWindow::onPdfButtonClicked() {
         if (path.isEmpty()) {
             return;
         }
+        tavorin::RequireOtherThanDataFile(tavorin::ui::PathOf(path), view_.file());
         const QByteArray pdf = tavorin::print::YearPagePdf(page);
         tavorin::WriteFileAtomically(
             tavorin::ui::PathOf(path),

@@ -396,4 +396,17 @@ FileSnapshot WriteFileAtomically(const std::filesystem::path& path, std::string_
     return WriteFileAtomically(path, [contents](ContentWriter& out) { out.write(contents); });
 }
 
+void RequireOtherThanDataFile(const std::filesystem::path& output,
+                              const std::filesystem::path& dataFile) {
+    struct stat out {};
+    struct stat data {};
+    if (::stat(output.c_str(), &out) != 0 || ::stat(dataFile.c_str(), &data) != 0) {
+        return; // nothing there yet, or no list to lose
+    }
+    if (out.st_dev == data.st_dev && out.st_ino == data.st_ino) {
+        throw FileError("Файл «" + output.string() + "» — это сам список событий «" +
+                        dataFile.string() + "»: вывод в него не записан, список не изменён");
+    }
+}
+
 } // namespace tavorin

@@ -127,6 +127,13 @@ private:
     std::uint64_t handedOver_ = 0; // of them, already on their way to the disk
 };
 
+// Throws FileError when `output` is the data file itself: the same file
+// on the same device, under its own name, a symbolic link or a hard link.
+// A command's output written there would replace the list with a listing
+// of part of it. An output that is not there yet is never the data file.
+void RequireOtherThanDataFile(const std::filesystem::path& output,
+                              const std::filesystem::path& dataFile);
+
 // Replaces the file at `path` with what `writeContents` writes: a new file in
 // the same folder, flushed to disk, then renamed over the old one (its
 // permission bits kept, a symbolic link's target replaced), then the folder

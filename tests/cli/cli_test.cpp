@@ -321,6 +321,42 @@ TEST_F(Cli, ExportWritesTheOutputInTheFormatOfItsExtension) {
     EXPECT_EQ(dataUtf8(), kList);
 }
 
+// An output that is the list itself, under any of its names, would replace
+// the list with a listing of part of it: refused, nothing written.
+TEST_F(Cli, AnOutputThatIsTheDataFileIsRefusedAndTheListKept) {
+    writeData(kList);
+    const fs::path symbolic = folder_ / "link.ics";
+    fs::create_symlink(data(), symbolic);
+    const fs::path hard = folder_ / "hard.txt";
+    fs::create_hard_link(data(), hard);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {
+        {"export onto the list", {"export", "-f", data(), "-o"}, data()},
+        {"export --all", {"export", "-f", data(), "--all", "--format", "csv", "-o"}, data()},
+        {"through a symbolic link", {"export", "-f", data(), "-o"}, symbolic.string()},
+        {"through a hard link", {"export", "-f", data(), "--format", "json", "-o"}, hard.string()},
+        {"the calendar as text", {"calendar", "-f", data(), "--format", "text", "-o"}, data()},
+        {"the calendar as JSON", {"calendar", "-f", data(), "--format", "json", "-o"}, data()},
+        {"the calendar as PDF", {"calendar", "-f", data(), "--format", "pdf", "-o"}, data()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(c.output);
+        ExpectRun(Run(arguments), 1, "",
+                  "tavorin-cli: Файл «" + c.output + "» — это сам список событий «" + data() +
+                      "»: вывод в него не записан, список не изменён\n");
+        EXPECT_EQ(dataUtf8(), kList);
+        EXPECT_TRUE(fs::is_symlink(symbolic));
+        EXPECT_EQ(fs::hard_link_count(data()), 2U);
+    }
+    // Another file of the same folder is written as ever.
+    ExpectRun(Run({"export", "-f", data(), "-o", (folder_ / "other.ics").string()}), 0, "", "");
+}
+
 TEST_F(Cli, ExportAsCalendarWarnsOfRecordsLeftOut) {
     writeData("RUS\r\n05 09 RUS 1 1945      День Победы\r\n05 10 RUS 1 2000 2000 Никогда\r\n");
     const ChildResult result = Run({"export", "-f", data()});

@@ -95,6 +95,8 @@ private slots:
     void productionCalendarForAnotherCountry();
     void exportByFormat_data();
     void exportByFormat();
+    void exportOntoTheListIsRefused_data();
+    void exportOntoTheListIsRefused();
     void exportNamesTheRecordsLeftOut_data();
     void exportNamesTheRecordsLeftOut();
     void exportLeavesOutYearsThatCannotBeRead();
@@ -1093,6 +1095,36 @@ void ExchangeCommandsTest::exportByFormat() {
         filter.startsWith("CSV") ? tavorin::ReadCsv(text) : tavorin::ReadJson(text);
     QCOMPARE(read.records.size(), std::size_t(kRusKeys.size()));
     QCOMPARE(read.records.front(), Yearly(1, 7, "RUS", true, 1991, "Рождество"));
+}
+
+void ExchangeCommandsTest::exportOntoTheListIsRefused_data() {
+    QTest::addColumn<bool>("hard"); // a hard link, else a symbolic one
+    QTest::newRow("a symbolic link to the list") << false;
+    QTest::newRow("a hard link to the list") << true;
+}
+
+// A calendar written over the list through another of its names would
+// replace it with a listing of the shown rows: refused, the list kept.
+void ExchangeCommandsTest::exportOntoTheListIsRefused() {
+    QFETCH(bool, hard);
+    const std::filesystem::path list = main_->folder().file();
+    const std::filesystem::path link = tavorin::ui::PathOf(outputPath("list.ics"));
+    if (hard) {
+        std::filesystem::create_hard_link(list, link);
+    } else {
+        std::filesystem::create_symlink(list, link);
+    }
+    const std::string before = main_->folder().read();
+    Tfrm_hol& w = open();
+    FileDialogs::queuePath(outputPath("list.ics"));
+    choose(w.exportAction, "menu key");
+
+    QCOMPARE(MessageBox::shown().size(), 1u);
+    QCOMPARE(MessageBox::shown().front().kind, MessageBox::Kind::Error);
+    QVERIFY2(MessageBox::shown().front().text.contains("это сам список событий"),
+             qPrintable(MessageBox::shown().front().text));
+    QCOMPARE(main_->folder().read(), before);
+    QCOMPARE(std::filesystem::is_symlink(link), !hard);
 }
 
 void ExchangeCommandsTest::exportNamesTheRecordsLeftOut_data() {
