@@ -3,6 +3,8 @@
 // std::chrono, the years a record can hold and the seconds of a day.
 // Private to exchange/.
 
+#include "model/calendar/event.h" // CivilDate
+
 #include <chrono>
 #include <cstdint>
 
@@ -10,12 +12,6 @@ namespace tavorin::ical {
 
 inline constexpr int kLastYear = 9999; // the last a year field can hold
 inline constexpr std::int64_t kDaySeconds = 86400;
-
-// Not checked: `ok()` says whether the date exists.
-inline std::chrono::year_month_day CivilDate(int year, int month, int day) {
-    return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
-           std::chrono::day{static_cast<unsigned>(day)};
-}
 
 inline int YearOf(const std::chrono::year_month_day& date) {
     return static_cast<int>(date.year());

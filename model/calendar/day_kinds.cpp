@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <unicode/unistr.h>
 #include <utility>
 
 namespace tavorin {
@@ -14,25 +15,13 @@ namespace {
 
 namespace chrono = std::chrono;
 
-chrono::year_month_day Date(int year, int month, int day) {
-    return chrono::year{year} / chrono::month{static_cast<unsigned>(month)} /
-           chrono::day{static_cast<unsigned>(day)};
-}
-
-// The names are Cyrillic and ASCII only, two bytes or one a character in
-// UTF-8; the list holds them in Windows-1251.
+// The names are written in UTF-8 here; the list holds them in Windows-1251.
 std::string Cp1251Of(std::string_view utf8) {
-    std::u16string text;
-    for (std::size_t at = 0; at < utf8.size(); ++at) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        if (lead < 0x80 || at + 1 == utf8.size()) {
-            text.push_back(lead);
-        } else {
-            const auto next = static_cast<unsigned char>(utf8[++at]);
-            text.push_back(static_cast<char16_t>(((lead & 0x1Fu) << 6u) | (next & 0x3Fu)));
-        }
-    }
-    return Utf16ToCp1251(text).value_or(std::string());
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    return Utf16ToCp1251(
+               std::u16string_view(text.getBuffer(), static_cast<std::size_t>(text.length())))
+        .value_or(std::string());
 }
 
 struct MarkerNames {
@@ -55,13 +44,13 @@ bool Dated(int year, int month, int day) {
 } // namespace
 
 int DayOfYear(int year, int month, int day) {
-    const chrono::sys_days date{Date(year, month, day)};
-    const chrono::sys_days newYear{Date(year, 1, 1)};
+    const chrono::sys_days date{CivilDate(year, month, day)};
+    const chrono::sys_days newYear{CivilDate(year, 1, 1)};
     return static_cast<int>((date - newYear).count()) + 1;
 }
 
 int WeekdayFromMonday(int year, int month, int day) {
-    const chrono::weekday weekday{chrono::sys_days{Date(year, month, day)}};
+    const chrono::weekday weekday{chrono::sys_days{CivilDate(year, month, day)}};
     return static_cast<int>(weekday.iso_encoding()) - 1;
 }
 

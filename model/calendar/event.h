@@ -5,6 +5,7 @@
 
 #include "model/calendar/event_entry.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ EventEntry EntryFromEvent(const Event& event);
 bool IsLeapYear(int year);
 // The days of `month` (1..12) in `year`.
 int DaysInMonth(int year, int month);
+// The civil date of std::chrono, not checked: `ok()` says whether it exists.
+inline std::chrono::year_month_day CivilDate(int year, int month, int day) {
+    return std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+           std::chrono::day{static_cast<unsigned>(day)};
+}
 
 // Whether the event falls on its month and day in `year`: on or after the year
 // of introduction, before the year of withdrawal, and only in years that have

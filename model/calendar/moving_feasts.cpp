@@ -25,18 +25,13 @@ constexpr int kMaxOffset = 400;
 constexpr int kMaxYears = 1000;
 constexpr std::array<std::string_view, 7> kWeekdays = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
-year_month_day YearMonthDay(int year, int month, int day) {
-    return {std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-            std::chrono::day{static_cast<unsigned>(day)}};
-}
-
 CalendarDate DateFrom(const year_month_day& date) {
     return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
             static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
 CalendarDate AddDays(const CalendarDate& date, int days) {
-    return DateFrom(year_month_day{sys_days{YearMonthDay(date.year, date.month, date.day)} +
+    return DateFrom(year_month_day{sys_days{CivilDate(date.year, date.month, date.day)} +
                                    std::chrono::days{days}});
 }
 
@@ -49,7 +44,7 @@ void RequireEasterYear(int year) {
 
 // 0 Monday .. 6 Sunday.
 int WeekdayOf(int year, int month, int day) {
-    const std::chrono::weekday weekday{sys_days{YearMonthDay(year, month, day)}};
+    const std::chrono::weekday weekday{sys_days{CivilDate(year, month, day)}};
     return static_cast<int>(weekday.iso_encoding()) - 1;
 }
 
@@ -275,8 +270,8 @@ bool Gives(const MovingRule& rule, const CalendarDate& date) {
 }
 
 int DaysBetween(const CalendarDate& from, const CalendarDate& to) {
-    return static_cast<int>((sys_days{YearMonthDay(to.year, to.month, to.day)} -
-                             sys_days{YearMonthDay(from.year, from.month, from.day)})
+    return static_cast<int>((sys_days{CivilDate(to.year, to.month, to.day)} -
+                             sys_days{CivilDate(from.year, from.month, from.day)})
                                 .count());
 }
 
